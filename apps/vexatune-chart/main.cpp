@@ -218,6 +218,11 @@ bool spawnWorker(Chart& chart, const Options& options) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    // The decoding libraries talk on stderr about every junk byte they skip; the parent reports
+    // what matters. VEXATUNE_CHART_DEBUG=1 keeps their output.
+    const char* debug = std::getenv("VEXATUNE_CHART_DEBUG");
+    if (!debug || std::strcmp(debug, "1") != 0)
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     const std::string difficulty = std::to_string(static_cast<int>(chart.difficulty));
     std::vector<std::string> args = {"vexatune-chart", "--worker",    chart.file,      difficulty,
                                      chart.title,      chart.artist,  options.dataDir, options.outPath};
