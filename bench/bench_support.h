@@ -123,6 +123,8 @@ inline double median(std::vector<double> v) {
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
+inline double fastest(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
+
 /// A fresh empty directory under the work directory.
 inline std::string freshDir(const std::string& name) {
     const std::filesystem::path dir = workDir() / name;

@@ -43,7 +43,7 @@ int main() {
     const std::string out = bench::freshDir("chart-vs-decode");
     std::printf("song: %s (4 min, 44.1 kHz stereo, 128 kbit/s)\n", song.c_str());
     const char* names[] = {"easy", "normal", "hard", "crazy"};
-    constexpr int kRounds = 5;
+    constexpr int kRounds = 7;
     std::vector<double> decode;
     std::vector<std::vector<double>> chart(4);
     long long samples = 0;
@@ -59,14 +59,18 @@ int main() {
             chart[d].push_back(r.seconds);
         }
     }
-    const double decodeSec = bench::median(decode);
-    std::printf("decode alone with libmpg123: %.3f s (%lld samples), median of %d\n", decodeSec, samples, kRounds);
+    // Medians, and the fastest runs beside them: on a shared machine the minimum is the run least
+    // disturbed by other work.
+    const double decodeSec = bench::median(decode), decodeMin = bench::fastest(decode);
+    std::printf("decode alone with libmpg123: median %.3f s, fastest %.3f s (%lld samples), %d rounds\n", decodeSec,
+                decodeMin, samples, kRounds);
     double worst = 0;
     for (int d = 0; d < 4; ++d) {
-        const double sec = bench::median(chart[d]);
+        const double sec = bench::median(chart[d]), min = bench::fastest(chart[d]);
         worst = std::max(worst, sec / decodeSec);
-        std::printf("chart %-6s: %.3f s  ratio %.3f x\n", names[d], sec, sec / decodeSec);
+        std::printf("chart %-6s: median %.3f s ratio %.3f x; fastest %.3f s ratio %.3f x\n", names[d], sec,
+                    sec / decodeSec, min, min / decodeMin);
     }
-    std::printf("RESULT chart one difficulty / decode alone: %.3f x at worst (target 1.15 x)\n", worst);
+    std::printf("RESULT chart one difficulty / decode alone: %.3f x at worst, medians (target 1.15 x)\n", worst);
     return 0;
 }
