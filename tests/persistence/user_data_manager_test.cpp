@@ -21,7 +21,7 @@ protected:
 };
 
 TEST_F(UserDataManagerTest, FreshInstallationTurnsSoundAndNotificationsOnAndKeepsOtherDefaults) {
-    EXPECT_TRUE(user()->isFreshInstallation());
+    EXPECT_TRUE(user()->getIsFreshInstallation());
     for (const char* key : {kKeyForHasBeenInitialized, kKeyForUseBgm, kKeyForUseSfx, kKeyForUseNotification})
         EXPECT_TRUE(store()->getBoolForKey(key, false)) << key;
     EXPECT_TRUE(user()->getUseBGM());
@@ -46,7 +46,7 @@ TEST_F(UserDataManagerTest, ASecondStartKeepsThePlayersChoices) {
     user()->setUseNotification(false);
     user()->setSelectMusicSceneState(SelectMusicSceneStateArtists);
     restart();
-    EXPECT_FALSE(user()->isFreshInstallation());
+    EXPECT_FALSE(user()->getIsFreshInstallation());
     EXPECT_FALSE(user()->getUseBGM());
     EXPECT_FALSE(user()->getUseSFX());
     EXPECT_FALSE(user()->getUseNotification());
