@@ -14,14 +14,14 @@ class NoteListModelTest : public FreshGameState {
 protected:
     NoteListModel* chart() { return NoteListModel::sharedInstance(); }
 
-    struct NoteSpec {
+    struct NoteData {
         double time;
         int lane;
         DJNoteType type = DJNoteTypeNormal;
         double hold = 0;
     };
-    void fill(NoteArray* list, const std::vector<NoteSpec>& notes) {
-        for (const NoteSpec& n : notes) {
+    void fill(NoteArray* list, const std::vector<NoteData>& notes) {
+        for (const NoteData& n : notes) {
             NoteModel* note = chart()->addNoteByData(list, n.time, n.lane, n.lane, GameDifficultyEasy);
             note->setNoteType(n.type);
             note->setLongNoteDuration(n.hold);
