@@ -261,7 +261,7 @@ def cover():
 def track_effect():
     w, h = 64, 600
     return svg(w, h, '<defs><linearGradient id="up" x1="0" y1="1" x2="0" y2="0">'
-                     '<stop offset="0" stop-color="#fff" stop-opacity="0.7"/><stop offset="0.4" stop-color="#fff" stop-opacity="0.25"/>'
+                     '<stop offset="0" stop-color="#fff" stop-opacity="0.85"/><stop offset="0.3" stop-color="#fff" stop-opacity="0.3"/>'
                      '<stop offset="1" stop-color="#fff" stop-opacity="0"/></linearGradient>'
                      '<linearGradient id="side" x1="0" y1="0" x2="1" y2="0">'
                      '<stop offset="0" stop-color="#fff" stop-opacity="0.6"/><stop offset="0.15" stop-color="#fff" stop-opacity="0"/>'

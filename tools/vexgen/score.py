@@ -12,7 +12,7 @@ NOTE_NAMES = ["C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"]
 LOWEST, HIGHEST = 36, 96          # C2 .. C7: the piano samples every song can rely on
 DIFFICULTIES = ("easy", "normal", "hard", "crazy")
 # Shortest time between two chart notes of one difficulty, seconds.
-MIN_GAP = {"easy": 0.42, "normal": 0.24, "hard": 0.15, "crazy": 0.095}
+MIN_GAP = {"easy": 0.56, "normal": 0.2, "hard": 0.125, "crazy": 0.095}
 CHORD_WINDOW = 0.03               # notes struck this close together count as one chord
 
 
@@ -88,7 +88,7 @@ def candidates(song, difficulty, rh, lh, min_gap=None):
         cands = list(rh)
     elif difficulty == "hard":
         rh_times = [s.time for s in rh]
-        cands = list(rh) + [s for s in lh if on_beat(song, s) and not _near(rh_times, s.time, 0.2)]
+        cands = list(rh) + [s for s in lh if on_beat(song, s) and not _near(rh_times, s.time, CHORD_WINDOW)]
     else:
         cands = list(rh) + list(lh)
     cands.sort(key=lambda s: (s.time, s.hand != "rh"))
@@ -133,13 +133,20 @@ def _near(times, t, window):
 
 
 def assign_lanes(chart, difficulty, beat_sec):
-    pitches = sorted({s.top.pitch for s in chart})
-    rank = {p: i for i, p in enumerate(pitches)}
+    # Lanes by where a pitch lies among the chart's pitches, weighted by use, so that all four
+    # lanes get a fair share whatever the melody's range.
+    counts = {}
+    for s in chart:
+        counts[s.top.pitch] = counts.get(s.top.pitch, 0) + 1
+    below, quantile = 0, {}
+    for p in sorted(counts):
+        quantile[p] = (below + counts[p] / 2.0) / max(1, len(chart))
+        below += counts[p]
     busy = [-1.0] * 4                      # time until which each lane is held or just used
     out, prev = [], None
     long_min = {"easy": 2.0, "normal": 1.0, "hard": 1.0, "crazy": 1.0}[difficulty] * beat_sec
     for i, s in enumerate(chart):
-        lane = rank[s.top.pitch] * 4 // max(1, len(pitches))
+        lane = min(3, int(quantile[s.top.pitch] * 4))
         if prev is not None and s.time - prev[0].time < 0.6:
             ps, plane = prev
             if s.top.pitch == ps.top.pitch:
@@ -148,8 +155,8 @@ def assign_lanes(chart, difficulty, beat_sec):
                 lane = plane + (1 if s.top.pitch > ps.top.pitch else -1)
                 if lane < 0 or lane > 3:
                     lane = plane - (1 if s.top.pitch > ps.top.pitch else -1)
-        if s.hand == "lh":
-            lane = min(lane, 1)
+        if s.hand == "lh" and prev is not None and s.time - prev[0].time < CHORD_WINDOW:
+            lane = prev[1] - 1 if prev[1] > 0 else prev[1] + 1     # the left hand sits left of the right
         free = [l for l in range(4) if busy[l] < s.time - 0.02]
         if not free:
             continue
