@@ -182,10 +182,10 @@ def note_object(strike, lane, hold):
     }
 
 
-def convert(song, difficulties=None, offset=0.6, min_gap=None, density=None):
+def convert(song, difficulties=None, offset=2.0, min_gap=None, density=None):
     """The score dictionary of a song read by smf.read; difficulties=None picks them by density.
 
-    offset delays everything so the first note does not fall at the very start of play; min_gap
+    offset delays everything so the first notes fall in from the top of the screen; min_gap
     replaces the difficulties' own shortest gap between chart notes; density (notes per second)
     makes every chart hold that many notes, picked by metrical weight."""
     for n in song.notes:
