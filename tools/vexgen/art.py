@@ -170,8 +170,8 @@ def note_icon():
 def logo():
     """Wordmark with the stage line under it; the bouncing note lands at x = 141 on the bottom."""
     w, h = 520, 210
-    body = ('<g filter="url(#blur8)" opacity="0.8">%s</g>' % text(260, 118, "VEXATUNE", 104, fill=PINK, extra='letter-spacing="4"'))
-    body += text(260, 118, "VEXATUNE", 104, fill="url(#hotx)", extra='letter-spacing="4" stroke="#fff" stroke-width="2.5"')
+    body = ('<g filter="url(#blur8)" opacity="0.8">%s</g>' % text(260, 118, "VEXATUNE", 94, fill=PINK, extra='letter-spacing="4"'))
+    body += text(260, 118, "VEXATUNE", 94, fill="url(#hotx)", extra='letter-spacing="4" stroke="#fff" stroke-width="2.5"')
     body += text(520 - 8, 160, "TAP TO THE BEAT", 24, fill="#fff", anchor="end", extra='letter-spacing="5" opacity="0.85"')
     body += '<rect x="8" y="202" width="504" height="6" rx="3" fill="url(#hotx)"/>'
     for x in (134, 260, 386):
