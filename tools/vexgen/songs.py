@@ -74,7 +74,8 @@ def build_all(songs_dir, resources):
         "KEY_FOR_SCORE_FILE_NAME": ENDLESS_NAME % 1,
         "KEY_FOR_IS_MIDI": 1,
         "KEY_FOR_IS_ENDLESS": 1,
-        "KEY_FOR_HAS_EASY": 0, "KEY_FOR_HAS_NORMAL": 1, "KEY_FOR_HAS_HARD": 0, "KEY_FOR_HAS_CRAZY": 0,
+        # endless play always runs at difficulty 2
+        "KEY_FOR_HAS_EASY": 0, "KEY_FOR_HAS_NORMAL": 0, "KEY_FOR_HAS_HARD": 1, "KEY_FOR_HAS_CRAZY": 0,
     }
     os.makedirs(os.path.join(resources, "config"), exist_ok=True)
     with open(os.path.join(resources, "config", "rmc.json"), "w", encoding="utf-8") as f:
