@@ -367,6 +367,18 @@ int checkScoreFile(const std::string& rel) {
     return notes;
 }
 
+TEST(ScoreFiles, EveryFileParsesAndNamesOnlySamplesThatExist) {
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(kResources / "scores")) {
+        if (entry.path().extension() != ".json") continue;
+        EXPECT_GT(checkScoreFile("scores/" + entry.path().filename().string()), 0) << "a score file without notes";
+        ++files;
+    }
+    EXPECT_GE(files, 8 + 13);
+    for (const char* missChord : {"sounds/piano/A#3.mp3", "sounds/piano/C#3.mp3"})
+        EXPECT_TRUE(fs::exists(kResources / missChord)) << missChord << " (the miss chord) is missing";
+}
+
 TEST(ScoreFiles, EndlessPartsExistAndGrowDenser) {
     double previous = 0;
     for (int part = 1; part <= 13; ++part) {
