@@ -50,18 +50,19 @@ class Strike:
 
 
 def split_hands(song):
-    """Right hand and left hand notes: by track when the file has several, else by pitch."""
-    tracks = sorted({n.track for n in song.notes})
-    if len(tracks) >= 2:
-        named = {t: song.track_names.get(t, "").lower() for t in tracks}
-        left = [t for t in tracks if "left" in named[t] or "bass" in named[t]]
-        if not left:
-            mean = {t: sum(n.pitch for n in song.notes if n.track == t) /
-                    max(1, sum(1 for n in song.notes if n.track == t)) for t in tracks}
-            top = max(tracks, key=lambda t: mean[t])
-            left = [t for t in tracks if t != top]
-        return ([n for n in song.notes if n.track not in left],
-                [n for n in song.notes if n.track in left])
+    """Right hand and left hand notes: by part (track, or channel in a one-track file) when the
+    file has several, the highest part being the right hand; else split at middle C."""
+    parts = sorted({(n.track, n.channel) for n in song.notes})
+    if len(parts) >= 2:
+        named = {p: song.track_names.get(p[0], "").lower() for p in parts}
+        left = [p for p in parts if "left" in named[p] or "bass" in named[p]]
+        if not left or len(left) == len(parts):
+            mean = {p: sum(n.pitch for n in song.notes if (n.track, n.channel) == p) /
+                    max(1, sum(1 for n in song.notes if (n.track, n.channel) == p)) for p in parts}
+            top = max(parts, key=lambda p: mean[p])
+            left = [p for p in parts if p != top]
+        return ([n for n in song.notes if (n.track, n.channel) not in left],
+                [n for n in song.notes if (n.track, n.channel) in left])
     return [n for n in song.notes if n.pitch >= 60], [n for n in song.notes if n.pitch < 60]
 
 
