@@ -12,6 +12,7 @@
 
 #include "analysis/decode_completion.h"
 #include "analysis/music_lib_manager.h"
+#include "engine/core/log.h"
 #include "engine/core/notification_center.h"
 #include "engine/scene/director.h"
 #include "library/song_model.h"
@@ -93,10 +94,12 @@ protected:
         // Notes read the game speed when made; the settings are opened here, on the main thread.
         UserDataManager::sharedInstance()->getGameSpeed();
         HostActivity::setCurrent(&host_);
+        vexa::setLogSink([](const std::string&) {});  // each save logs the whole chart
     }
     ~AnalysisTest() override {
         vexa::NotificationCenter::getInstance()->removeAllObservers(this);
         setDecodeSceneHooks({});
+        vexa::setLogSink({});
         HostActivity::setCurrent(nullptr);
         vexa::Director::getInstance()->resetForTesting();
         MusicLibManager::purgeSharedInstance();
