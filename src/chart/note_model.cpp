@@ -40,9 +40,11 @@ void NoteModel::setSyncTime(double seconds) {
 }
 
 void NoteModel::setTrackModel(TrackModel* model) {
-    trackModel_.reset();
+    // Take the new reference before dropping the old one: handing the note the model it already
+    // holds, when nothing else holds it, must not destroy it in between.
+    vexa::RefPtr<TrackModel> held(model);
+    trackModel_ = held;
     if (model == nullptr) return;
-    trackModel_ = model;
     const float laneWidth = model->getLaneWidth();
     currentPosition_.x = laneWidth * static_cast<float>(laneIndex_) + laneWidth * 0.5f;
 }

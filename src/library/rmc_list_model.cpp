@@ -36,6 +36,7 @@ void RMCListModel::setDataFromArchivedJSONString(const std::string& json) {
     if (doc.HasParseError() || !doc.IsObject()) return;
     auto entries = doc.FindMember(kKeyForRmcList);
     if (entries == doc.MemberEnd() || !entries->value.IsArray()) return;
+    if (!list_) list_ = vexa::RefArray<SongModel>::create();
     for (const auto& entry : entries->value.GetArray()) {
         if (!entry.IsObject()) continue;
         vexa::RefPtr<SongModel> song = SongModel::create();

@@ -2,6 +2,7 @@
 // or a header, message or back row.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 

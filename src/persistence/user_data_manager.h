@@ -44,8 +44,9 @@ public:
     /// case reads the sound-delay flag into memory. Returns true.
     virtual bool init();
 
-    /// Set by init() when this process ran the first-run initialisation.
-    bool isFreshInstallation() const { return freshInstallation_; }
+    /// Set by init() when this process ran the first-run initialisation (a fresh installation).
+    virtual bool getIsFreshInstallation() { return freshInstallation_; }
+    virtual void setIsFreshInstallation(bool value) { freshInstallation_ = value; }
 
     virtual bool getUseBGM();
     virtual void setUseBGM(bool value);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 #include "support/fresh_game_state.h"
@@ -13,14 +14,14 @@ class NoteListModelTest : public FreshGameState {
 protected:
     NoteListModel* chart() { return NoteListModel::sharedInstance(); }
 
-    struct NoteSpec {
+    struct NoteData {
         double time;
         int lane;
         DJNoteType type = DJNoteTypeNormal;
         double hold = 0;
     };
-    void fill(NoteArray* list, const std::vector<NoteSpec>& notes) {
-        for (const NoteSpec& n : notes) {
+    void fill(NoteArray* list, const std::vector<NoteData>& notes) {
+        for (const NoteData& n : notes) {
             NoteModel* note = chart()->addNoteByData(list, n.time, n.lane, n.lane, GameDifficultyEasy);
             note->setNoteType(n.type);
             note->setLongNoteDuration(n.hold);
@@ -70,6 +71,27 @@ TEST_F(NoteListModelTest, AddedNotesAreNumberedByTheirListAndCentredOnTheirLane)
     EXPECT_DOUBLE_EQ(note->getFireTime(), 4.0);
     EXPECT_EQ(chart()->getEasyList()->count(), 0u) << "the difficulty argument picks no list";
     EXPECT_EQ(chart()->addNoteByData(nullptr, 1.0, 0, 0, GameDifficultyHard), nullptr);
+}
+
+// The analysis adds notes on the decoding thread; the first use of the shared track and settings
+// may come from there while the main thread asks too.
+TEST_F(NoteListModelTest, NotesAddedOnTwoThreadsAtFirstUseShareOneTrackAndSpeed) {
+    vexa::RefPtr<NoteArray> lists[2] = {NoteArray::create(), NoteArray::create()};
+    vexa::RefPtr<NoteListModel> chart = NoteListModel::create();
+    std::vector<std::thread> threads;
+    for (auto& list : lists)
+        threads.emplace_back([&chart, list] {
+            for (int i = 0; i < 200; ++i) chart->addNoteByData(list.get(), i * 0.1, i % 4, i % 4, GameDifficultyHard);
+        });
+    for (auto& t : threads) t.join();
+    TrackModel* track = TrackModel::sharedInstance();
+    for (const auto& list : lists) {
+        ASSERT_EQ(list->count(), 200u);
+        for (const auto& note : *list) {
+            EXPECT_EQ(note->getTrackModel(), track);
+            EXPECT_EQ(note->getVelocity(), 600.0f);
+        }
+    }
 }
 
 TEST_F(NoteListModelTest, BarLinesAreNumberedInTheBarLineList) {

@@ -102,6 +102,27 @@ TEST_F(NoteModelTest, TrackModelPlacesTheNoteAtTheCentreOfItsLane) {
     EXPECT_EQ(note->getCurrentPosition().x, 450) << "dropping the track leaves the position";
 }
 
+TEST_F(NoteModelTest, HandingTheNoteItsOwnTrackKeepsTheTrackAlive) {
+    setVisibleWidth(720);
+    auto note = noteAt(1.0);
+    note->setLaneIndex(1);
+    note->setTrackModel(TrackModel::create().get());
+    ASSERT_EQ(note->getTrackModel()->referenceCount(), 1u) << "only the note holds this track";
+    note->setTrackModel(note->getTrackModel());
+    ASSERT_NE(note->getTrackModel(), nullptr);
+    EXPECT_EQ(note->getTrackModel()->referenceCount(), 1u);
+    EXPECT_EQ(note->getTrackModel()->getLaneCount(), 4);
+    EXPECT_EQ(note->getCurrentPosition().x, 270.0f);
+}
+
+TEST_F(NoteModelTest, NewMidiNoteIsAHalfVolumeSampleWithNoName) {
+    vexa::RefPtr<MidiNote> sound = MidiNote::create();
+    ASSERT_TRUE(sound);
+    EXPECT_EQ(sound->getLengthUnit(), 1.0);
+    EXPECT_EQ(sound->getVolume(), 0.5);
+    EXPECT_EQ(sound->getSound(), "");
+}
+
 struct JudgeCase {
     double error;  // syncTime - playback time
     DJNoteJudgeResult analysed;
