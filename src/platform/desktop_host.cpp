@@ -75,8 +75,22 @@ void initMpg123() {
     std::call_once(once, [] { mpg123_init(); });
 }
 
+// mpg123 reads a header and a body per frame; through a stdio buffer that is a few large reads
+// instead of two system calls for every frame.
+mpg123_ssize_t readBuffered(void* handle, void* buffer, size_t bytes) {
+    const size_t got = std::fread(buffer, 1, bytes, static_cast<FILE*>(handle));
+    return got == 0 && std::ferror(static_cast<FILE*>(handle)) ? -1 : static_cast<mpg123_ssize_t>(got);
+}
+off_t seekBuffered(void* handle, off_t offset, int whence) {
+    FILE* file = static_cast<FILE*>(handle);
+    if (::fseeko(file, offset, whence) != 0) return -1;
+    return ::ftello(file);
+}
+
 struct Mpg123File {
+    static constexpr size_t kReadBufferBytes = 64 * 1024;
     mpg123_handle* handle = nullptr;
+    FILE* file = nullptr;
     bool open = false;
     explicit Mpg123File(const std::string& path) {
         initMpg123();
@@ -86,12 +100,17 @@ struct Mpg123File {
         mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
         // A damaged file may hold long runs of junk between good frames: search on to the end.
         mpg123_param(handle, MPG123_RESYNC_LIMIT, -1, 0.0);
-        open = mpg123_open(handle, path.c_str()) == MPG123_OK;
+        file = std::fopen(path.c_str(), "rb");
+        if (!file) return;
+        std::setvbuf(file, nullptr, _IOFBF, kReadBufferBytes);
+        open = mpg123_replace_reader_handle(handle, readBuffered, seekBuffered, nullptr) == MPG123_OK &&
+               mpg123_open_handle(handle, file) == MPG123_OK;
     }
     ~Mpg123File() {
         if (!handle) return;
         if (open) mpg123_close(handle);
         mpg123_delete(handle);
+        if (file) std::fclose(file);
     }
     Mpg123File(const Mpg123File&) = delete;
     Mpg123File& operator=(const Mpg123File&) = delete;
