@@ -184,6 +184,15 @@ struct Chart {
     std::string pending;  // a partial line from the worker
     double progress = 0;
     std::string outcome;  // the worker's last "done" or "fail" line
+    size_t order = 0;     // place in the order the charts were asked for
+};
+
+/// A chart that has ended, waiting for the ones asked for before it to be reported first.
+struct Ended {
+    bool ready = false;
+    Chart chart;
+    int status = 0;
+    rusage usage{};
 };
 
 std::string displayName(const std::string& file) { return file; }
@@ -253,8 +262,10 @@ void takeLines(Chart& chart, const char* data, size_t size) {
     chart.pending.erase(0, start);
 }
 
-/// The outcome of a worker that has ended: its summary line, or why it failed.
+/// The outcome of a worker that has ended: its summary line, or why it failed. A file that fails
+/// the same way at every difficulty is named once.
 bool report(const Chart& chart, int status, const rusage& usage, const Options& options) {
+    static std::string lastFailure;
     const std::string name = displayName(chart.file);
     const char* difficulty = difficultyName(chart.difficulty);
     if (chart.outcome.rfind("done ", 0) == 0) {
@@ -278,7 +289,14 @@ bool report(const Chart& chart, int status, const rusage& usage, const Options& 
         why = std::string("the analysis crashed (") + strsignal(WTERMSIG(status)) + ")";
     else
         why = "the analysis ended without a result";
-    std::fprintf(stderr, "vexatune-chart: %s [%s]: %s\n", name.c_str(), difficulty, why.c_str());
+    const std::string key = chart.file + '\n' + why;
+    if (key != lastFailure) {
+        if (options.difficulties.size() > 1)
+            std::fprintf(stderr, "vexatune-chart: %s: %s\n", name.c_str(), why.c_str());
+        else
+            std::fprintf(stderr, "vexatune-chart: %s [%s]: %s\n", name.c_str(), difficulty, why.c_str());
+    }
+    lastFailure = key;
     return false;
 }
 
@@ -308,6 +326,7 @@ int runCharts(const Options& options) {
         const std::string artist = options.artist ? *options.artist : tags.artist;
         for (GameDifficulty d : options.difficulties) {
             Chart chart;
+            chart.order = queue.size();
             chart.file = file;
             chart.difficulty = d;
             chart.title = title;
@@ -318,6 +337,15 @@ int runCharts(const Options& options) {
 
     const size_t total = queue.size();
     size_t finished = 0;
+    // Summaries come in the order the charts were asked for, whichever worker ends first.
+    std::vector<Ended> ended(total);
+    size_t nextReport = 0;
+    auto reportReady = [&] {
+        for (; nextReport < total && ended[nextReport].ready; ++nextReport) {
+            const Ended& e = ended[nextReport];
+            if (!report(e.chart, e.status, e.usage, options)) anyFailed = true;
+        }
+    };
     ProgressBar bar(!options.quiet && ::isatty(STDERR_FILENO));
     std::vector<Chart> running;
     while (!queue.empty() || !running.empty()) {
@@ -325,10 +353,11 @@ int runCharts(const Options& options) {
             Chart chart = std::move(queue.front());
             queue.pop_front();
             if (!spawnWorker(chart, options)) {
+                chart.outcome = std::string("fail cannot start a worker: ") + std::strerror(errno);
                 bar.clear();
-                std::fprintf(stderr, "vexatune-chart: %s [%s]: cannot start a worker: %s\n", chart.file.c_str(),
-                             difficultyName(chart.difficulty), std::strerror(errno));
-                anyFailed = true;
+                const size_t order = chart.order;
+                ended[order] = Ended{true, std::move(chart), 0, {}};
+                reportReady();
                 ++finished;
                 continue;
             }
@@ -356,7 +385,9 @@ int runCharts(const Options& options) {
             while (::wait4(chart.pid, &status, 0, &usage) < 0 && errno == EINTR) {
             }
             bar.clear();
-            if (!report(chart, status, usage, options)) anyFailed = true;
+            const size_t order = chart.order;
+            ended[order] = Ended{true, std::move(chart), status, usage};
+            reportReady();
             ++finished;
             running.erase(running.begin() + static_cast<std::ptrdiff_t>(i));
         }
