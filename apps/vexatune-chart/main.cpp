@@ -204,8 +204,12 @@ public:
         if (!enabled_) return;
         constexpr int kWidth = 30;
         const int filled = static_cast<int>(fraction * kWidth + 0.5);
-        std::fprintf(stderr, "\r[%.*s%*s] %3d%%  %zu/%zu charts", filled, "##############################",
-                     kWidth - filled, "", static_cast<int>(fraction * 100 + 0.5), done, total);
+        char text[128];
+        std::snprintf(text, sizeof text, "[%.*s%*s] %3d%%  %zu/%zu charts", filled, "##############################",
+                      kWidth - filled, "", static_cast<int>(fraction * 100 + 0.5), done, total);
+        if (shown_ && last_ == text) return;
+        last_ = text;
+        std::fprintf(stderr, "\r%s", text);
         std::fflush(stderr);
         shown_ = true;
     }
@@ -219,6 +223,7 @@ public:
 private:
     bool enabled_;
     bool shown_ = false;
+    std::string last_;
 };
 
 bool spawnWorker(Chart& chart, const Options& options) {
