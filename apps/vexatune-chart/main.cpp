@@ -195,8 +195,6 @@ struct Ended {
     rusage usage{};
 };
 
-std::string displayName(const std::string& file) { return file; }
-
 class ProgressBar {
 public:
     explicit ProgressBar(bool enabled) : enabled_(enabled) {}
@@ -271,7 +269,7 @@ void takeLines(Chart& chart, const char* data, size_t size) {
 /// the same way at every difficulty is named once.
 bool report(const Chart& chart, int status, const rusage& usage, const Options& options) {
     static std::string lastFailure;
-    const std::string name = displayName(chart.file);
+    const std::string& name = chart.file;
     const char* difficulty = difficultyName(chart.difficulty);
     if (chart.outcome.rfind("done ", 0) == 0) {
         int notes = 0, longNotes = 0, doubleNotes = 0;
