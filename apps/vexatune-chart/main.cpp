@@ -14,6 +14,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -34,6 +36,8 @@ namespace {
 constexpr int kExitCharted = 0;
 constexpr int kExitSomeFailed = 1;
 constexpr int kExitUsage = 2;
+// A worker reports every percent of its song; one silent this long is stuck and is stopped.
+constexpr auto kWorkerSilenceLimit = std::chrono::seconds(120);
 
 const char* const kUsage =
     "usage: vexatune-chart [options] FILE...\n"
@@ -183,6 +187,8 @@ struct Chart {
     int pipeFd = -1;
     std::string pending;  // a partial line from the worker
     double progress = 0;
+    std::chrono::steady_clock::time_point lastHeard;  // the worker's last line
+    bool stalled = false;
     std::string outcome;  // the worker's last "done" or "fail" line
     size_t order = 0;     // place in the order the charts were asked for
 };
@@ -364,20 +370,32 @@ int runCharts(const Options& options) {
                 ++finished;
                 continue;
             }
+            chart.lastHeard = std::chrono::steady_clock::now();
             running.push_back(std::move(chart));
         }
         if (running.empty()) break;
 
         std::vector<pollfd> fds;
         for (const Chart& c : running) fds.push_back({c.pipeFd, POLLIN, 0});
-        if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) break;
+        if (::poll(fds.data(), fds.size(), 1000) < 0 && errno != EINTR) break;
+        const auto now = std::chrono::steady_clock::now();
+        for (Chart& c : running) {
+            if (!c.stalled && now - c.lastHeard > kWorkerSilenceLimit) {
+                c.stalled = true;  // its pipe closes once it is gone, and it is reported below
+                c.outcome = "fail stopped after " +
+                            std::to_string(std::chrono::duration_cast<std::chrono::seconds>(kWorkerSilenceLimit).count()) +
+                            " s without progress";
+                ::kill(c.pid, SIGKILL);
+            }
+        }
         for (size_t i = running.size(); i-- > 0;) {
             if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
             Chart& chart = running[i];
             char buffer[4096];
             const ssize_t n = ::read(chart.pipeFd, buffer, sizeof buffer);
             if (n > 0) {
-                takeLines(chart, buffer, static_cast<size_t>(n));
+                chart.lastHeard = now;
+                if (!chart.stalled) takeLines(chart, buffer, static_cast<size_t>(n));
                 continue;
             }
             if (n < 0 && errno == EINTR) continue;
