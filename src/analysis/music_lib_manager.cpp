@@ -12,6 +12,7 @@
 #include "platform/fft.h"
 #include "platform/host_activity.h"
 #include "platform/mp3_frame_decoder.h"
+#include "platform/native_entry_points.h"
 
 namespace vexatune {
 
@@ -132,13 +133,12 @@ void MusicLibManager::analyze() {
         vexa::log("MusicLibManager: no analysis window for N = %d", sampleBufferSize_);
     }
 
-    if (!song) {
-        vexa::log("MusicLibManager: analyze() without a selected song");
-        return;
-    }
+    // Nothing to decode, or nobody to decode it: end as a failed decode, or the game would wait for
+    // a stream that never comes.
     HostActivity* host = HostActivity::current();
-    if (!host) {
-        vexa::log("MusicLibManager: no host to decode %s", song->getAudioPath().c_str());
+    if (!song || !host) {
+        vexa::log("MusicLibManager: cannot decode %s", song ? song->getAudioPath().c_str() : "(no song selected)");
+        vexatune::onDecodeError();
         return;
     }
     host->startDecode(song->getAudioPath());
