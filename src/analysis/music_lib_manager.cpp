@@ -2,6 +2,7 @@
 // decimation of the incoming stream, and one frame per full window.
 #include "analysis/music_lib_manager.h"
 
+#include <algorithm>
 #include <new>
 #include <random>
 
@@ -11,6 +12,7 @@
 #include "platform/fft.h"
 #include "platform/host_activity.h"
 #include "platform/mp3_frame_decoder.h"
+#include "platform/native_entry_points.h"
 
 namespace vexatune {
 
@@ -131,13 +133,12 @@ void MusicLibManager::analyze() {
         vexa::log("MusicLibManager: no analysis window for N = %d", sampleBufferSize_);
     }
 
-    if (!song) {
-        vexa::log("MusicLibManager: analyze() without a selected song");
-        return;
-    }
+    // Nothing to decode, or nobody to decode it: end as a failed decode, or the game would wait for
+    // a stream that never comes.
     HostActivity* host = HostActivity::current();
-    if (!host) {
-        vexa::log("MusicLibManager: no host to decode %s", song->getAudioPath().c_str());
+    if (!song || !host) {
+        vexa::log("MusicLibManager: cannot decode %s", song ? song->getAudioPath().c_str() : "(no song selected)");
+        vexatune::onDecodeError();
         return;
     }
     host->startDecode(song->getAudioPath());
@@ -181,14 +182,28 @@ bool MusicLibManager::canIngest() const {
     return sampleBuffer_ && fft_ && sampleRate_ > 0 && channelCount_ >= 1 && resampleFactor_ >= 1;
 }
 
-void MusicLibManager::pushSample(int sample) {
-    if (static_cast<unsigned>(sampleIndex_) >= static_cast<unsigned>(sampleBufferSize_)) sampleIndex_ = 0;
-    sampleBuffer_[static_cast<std::size_t>(sampleIndex_)] = static_cast<float>(sample) * kSampleScale;
-    if (++sampleIndex_ == sampleBufferSize_) {
-        ++fftCount_;
-        sampleIndex_ = 0;
-        processAudioBufferInternal();
+template <class SampleAt>
+void MusicLibManager::ingestSamples(long count, SampleAt sampleAt) {
+    // Per kept sample only a store and a counter step: the buffer is filled in runs up to the end of
+    // the window, and SampleIndex is 0 again before a full window becomes a frame.
+    float* buffer = sampleBuffer_.get();
+    const int n = sampleBufferSize_;
+    int index = static_cast<unsigned>(sampleIndex_) < static_cast<unsigned>(n) ? sampleIndex_ : 0;
+    long k = 0;
+    while (k < count) {
+        const long run = std::min<long>(count - k, n - index);
+        float* out = buffer + index;
+        for (long j = 0; j < run; ++j) out[j] = static_cast<float>(sampleAt(k + j)) * kSampleScale;
+        k += run;
+        index += static_cast<int>(run);
+        if (index == n) {
+            index = 0;
+            sampleIndex_ = 0;
+            ++fftCount_;
+            processAudioBufferInternal();
+        }
     }
+    sampleIndex_ = index;
 }
 
 void MusicLibManager::processAudioData(const void* data, int byteCount) {
@@ -199,10 +214,14 @@ void MusicLibManager::processAudioData(const void* data, int byteCount) {
     // piece, so a piece whose frame count is not a multiple of the factor shifts the kept frames.
     const long frameBytes = 2L * channels;
     const long step = frameBytes * resampleFactor_;
-    for (long p = 0; p + frameBytes <= byteCount; p += step) {
-        int s = readLittleEndian16(bytes + p);
-        if (channels >= 2) s = mixToMono(s, readLittleEndian16(bytes + p + 2));
-        pushSample(s);
+    const long kept = byteCount < frameBytes ? 0 : (byteCount - frameBytes) / step + 1;
+    if (channels >= 2) {
+        ingestSamples(kept, [&](long k) {
+            const std::uint8_t* frame = bytes + k * step;
+            return mixToMono(readLittleEndian16(frame), readLittleEndian16(frame + 2));
+        });
+    } else {
+        ingestSamples(kept, [&](long k) { return static_cast<int>(readLittleEndian16(bytes + k * step)); });
     }
 }
 
@@ -213,13 +232,14 @@ void MusicLibManager::processEncodedMP3Data(const void* data, int byteCount) {
     if (written <= 0) return;  // a rejected frame is skipped
     // The channel count is the one the host reported, not the frame's own.
     const int channels = channelCount_;
-    const int used = channels >= 2 ? 2 : 1;
-    const int step = channels * resampleFactor_;
+    const long used = channels >= 2 ? 2 : 1;
+    const long step = static_cast<long>(channels) * resampleFactor_;
+    const long kept = written < used ? 0 : (written - used) / step + 1;
     const std::int16_t* pcm = mp3Output_.get();
-    for (int i = 0; i + used <= written; i += step) {
-        int s = pcm[i];
-        if (channels >= 2) s = mixToMono(s, pcm[i + 1]);
-        pushSample(s);
+    if (channels >= 2) {
+        ingestSamples(kept, [&](long k) { return mixToMono(pcm[k * step], pcm[k * step + 1]); });
+    } else {
+        ingestSamples(kept, [&](long k) { return static_cast<int>(pcm[k * step]); });
     }
 }
 

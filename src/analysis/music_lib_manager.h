@@ -128,7 +128,8 @@ private:
         void operator()(float* p) const;
     };
 
-    void pushSample(int sample);
+    template <class SampleAt>
+    void ingestSamples(long count, SampleAt sampleAt);
     bool canIngest() const;
     vexa::RefPtr<WaveData> acquireFrame();
     void recycleIfUnused(WaveData* frame);

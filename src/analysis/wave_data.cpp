@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 #include "analysis/music_lib_manager.h"
 #include "chart/note_list_model.h"
 #include "game/game_data_manager.h"
@@ -18,7 +22,31 @@ constexpr float kMaxMagnitude = 10.0f;
 // The total flux only counts bins whose magnitude more than quadrupled since the last window.
 constexpr float kTotalFluxRise = 4.0f;
 
-bool isOverloaded(float magnitude) { return std::isnan(magnitude) || std::fabs(magnitude) > kMaxMagnitude; }
+// Also true for a NaN, which fails every comparison.
+// |bin| / 150 for bins [first, last). Four at a time where SSE is there: its square root and
+// division round exactly like the scalar ones, so the values are the same.
+void computeMagnitudes(const std::complex<float>* spec, float* mags, int first, int last) {
+    int i = first;
+#if defined(__SSE__)
+    const __m128 scale = _mm_set1_ps(kMagnitudeScale);
+    for (; i + 4 <= last; i += 4) {
+        const float* p = reinterpret_cast<const float*>(spec + i);
+        const __m128 a = _mm_loadu_ps(p);      // re0 im0 re1 im1
+        const __m128 b = _mm_loadu_ps(p + 4);  // re2 im2 re3 im3
+        const __m128 re = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 im = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
+        const __m128 power = _mm_add_ps(_mm_mul_ps(re, re), _mm_mul_ps(im, im));
+        _mm_storeu_ps(mags + i, _mm_div_ps(_mm_sqrt_ps(power), scale));
+    }
+#endif
+    for (; i < last; ++i) {
+        const float re = spec[i].real();
+        const float im = spec[i].imag();
+        mags[i] = std::sqrt(re * re + im * im) / kMagnitudeScale;
+    }
+}
+
+bool isOverloaded(float magnitude) { return !(std::fabs(magnitude) <= kMaxMagnitude); }
 }  // namespace
 
 WaveDataBuffers::WaveDataBuffers(int size)
@@ -61,35 +89,59 @@ void WaveData::computeFeatures(const WaveData* previous, int startBin, int endBi
     int last = std::min(endBin, fftSize() / 2 + 1);
     if (prev) last = std::min(last, previous->fftSize() / 2 + 1);
     const int first = std::max(startBin, 0);
-    const long bandedEnd = static_cast<long>(startBin) + 6L * bandWidth;
 
+    computeMagnitudes(spec, mags, first, last);
+
+    // The bins in band order, sums in bin order: band k (0-based) holds the bins from
+    // startBin + k x bandWidth; bins at or beyond startBin + 6 x bandWidth belong to no band.
     int count = 0;
     float sum = 0;
     float totalFlux = 0;
     std::array<float, kBandCount> energy{};
     std::array<float, kBandCount> flux{};
-    for (int i = first; i < last; ++i) {
-        const float re = spec[i].real();
-        const float im = spec[i].imag();
-        const float m = std::sqrt(re * re + im * im) / kMagnitudeScale;
-        mags[i] = m;
-        if (isOverloaded(m)) continue;
-        float bandRise = 0;
-        float totalRise = 0;
-        if (prev) {
-            if (isOverloaded(prev[i])) continue;
-            bandRise = m - prev[i];
-            totalRise = m - kTotalFluxRise * prev[i];
+    auto accumulate = [&](int from, int to, float* bandEnergy, float* bandFlux) {
+        // Local sums, so they stay in registers; each is added in bin order.
+        int binCount = count;
+        float binSum = sum;
+        float total = totalFlux;
+        float e = 0;
+        float f = 0;
+        for (int i = from; i < to; ++i) {
+            const float m = mags[i];
+            if (isOverloaded(m)) continue;
+            float bandRise = 0;
+            float totalRise = 0;
+            if (prev) {
+                const float pm = prev[i];
+                if (isOverloaded(pm)) continue;
+                bandRise = m - pm;
+                totalRise = m - kTotalFluxRise * pm;
+            }
+            ++binCount;
+            binSum += m;
+            e += m;
+            if (bandRise > 0) f += bandRise;
+            if (totalRise > 0) total += totalRise;
         }
-        ++count;
-        sum += m;
-        if (i < bandedEnd) {
-            const int band = (i - startBin) / bandWidth;
-            energy[band] += m;
-            if (bandRise > 0) flux[band] += bandRise;
+        count = binCount;
+        sum = binSum;
+        totalFlux = total;
+        if (bandEnergy) {
+            *bandEnergy = e;
+            *bandFlux = f;
         }
-        if (totalRise > 0) totalFlux += totalRise;
+    };
+    int at = first;
+    if (bandWidth > 0) {
+        for (int k = 0; k < kBandCount && at < last; ++k) {
+            const long bandEnd = static_cast<long>(startBin) + static_cast<long>(k + 1) * bandWidth;
+            if (bandEnd <= at) continue;
+            const int to = static_cast<int>(std::min<long>(bandEnd, last));
+            accumulate(at, to, &energy[k], &flux[k]);
+            at = to;
+        }
     }
+    accumulate(at, last, nullptr, nullptr);
 
     flux_ = totalFlux;
     totalEnergy_ = sum / static_cast<float>(count);  // NaN when no bin counted

@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include <rapidjson/document.h>
-#include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
 #include "analysis/music_lib_manager.h"
@@ -18,7 +17,20 @@
 namespace vexatune {
 
 namespace {
-using Writer = rapidjson::Writer<rapidjson::StringBuffer>;
+// Writes straight into the text that is logged and saved, so a long chart is held once, not in a
+// growing buffer and its copy as well.
+struct StringOutput {
+    using Ch = char;
+    std::string* text;
+    void Put(char c) { text->push_back(c); }
+    void Flush() {}
+};
+using Writer = rapidjson::Writer<StringOutput>;
+
+// Room for one note object with a long time and duration.
+constexpr std::size_t kBytesPerNote = 96;
+
+std::size_t noteCount(NoteArray* notes) { return notes ? notes->count() : 0; }
 
 // JSON has no infinities or NaNs, and the writer stops at the first one, which would leave a
 // broken file: such a value is stored as 0.
@@ -80,8 +92,11 @@ bool NoteListModel::hasCache() {
 
 void NoteListModel::save() {
     SongModel* song = GameDataManager::sharedInstance()->getSelectedSongModel();
-    rapidjson::StringBuffer buffer;
-    Writer writer(buffer);
+    std::string text;
+    text.reserve(128 + kBytesPerNote * (noteCount(getEasyList()) + noteCount(getNormalList()) + noteCount(getHardList()) +
+                                        noteCount(getCrazyList()) + noteCount(getBarLineList())));
+    StringOutput output{&text};
+    Writer writer(output);
     writer.StartObject();
     writeNotes(writer, "easy", getEasyList());
     writeNotes(writer, "normal", getNormalList());
@@ -92,7 +107,6 @@ void NoteListModel::save() {
     writer.Double(finiteOrZero(song ? static_cast<double>(song->getDuration()) : 0.0));
     writer.EndObject();
 
-    const std::string text(buffer.GetString(), buffer.GetSize());
     vexa::log("JsonData1 = %s", text.c_str());
     if (!song) return;
     // Written through a temporary file and renamed: a crash mid-write leaves the old file or none.

@@ -75,45 +75,63 @@ TEST_F(AnalysisThreadTest, PcmFedFromAnotherThreadGivesTheSameChartAsOnTheMainTh
     EXPECT_EQ(GameDataManager::sharedInstance()->getSelectedSongModel()->getDuration(), 8.0f);
 }
 
-// Forwards to the game and counts what a second decoder makes of each MP3 frame.
+// Forwards to the game and counts the samples a second decoder makes of each MP3 frame, and how
+// many of them the analysis should keep (the first of every channels x factor values).
 class CountingEntryPoints final : public EntryPoints {
 public:
     void onDecodeStarted(int channels, int rate, float duration) override {
+        step_ = channels * (rate > 50000 ? 4 : rate > 30000 ? 2 : 1);
+        used_ = channels >= 2 ? 2 : 1;
         gameEntryPoints().onDecodeStarted(channels, rate, duration);
     }
     void processAudioData(const void* data, int byteCount) override { gameEntryPoints().processAudioData(data, byteCount); }
     void processEncodedMP3Data(const void* data, int byteCount) override {
         const int n = counter_->decodeFrame(data, byteCount, out_, Mp3FrameDecoder::kOutputCapacitySamples);
-        if (n > 0) decodedSamples += n;
+        if (n >= used_) {
+            decodedSamples += n;
+            keptSamples += (n - used_) / step_ + 1;
+        }
         gameEntryPoints().processEncodedMP3Data(data, byteCount);
     }
     void onDecodeFinished() override { gameEntryPoints().onDecodeFinished(); }
     void onDecodeError() override { gameEntryPoints().onDecodeError(); }
 
     long decodedSamples = 0;
+    long keptSamples = 0;
 
 private:
     vexa::RefPtr<Mp3FrameDecoder> counter_ = Mp3FrameDecoder::create();
     std::int16_t out_[Mp3FrameDecoder::kOutputCapacitySamples];
+    int step_ = 1;
+    int used_ = 1;
 };
 
-TEST_F(AnalysisThreadTest, AMonoMp3DecodedByTheDesktopHostUsesEveryDecodedSample) {
-    CountingEntryPoints sink;
-    DesktopHost desktop(sink);
-    HostActivity::setCurrent(&desktop);
-    startAnalysis(1, VEXATUNE_SOURCE_DIR "/tests/platform/fixtures/tone_22k_mono_10s.mp3");
-    pumpUntilAnalysed();
-    desktop.waitForDecode();
-    HostActivity::setCurrent(&host_);
+TEST_F(AnalysisThreadTest, Mp3FramesDecodedOnTheDesktopHostsThreadFeedEveryKeptSample) {
+    struct Case {
+        const char* file;
+        int channels, factor;
+    };
+    const Case cases[] = {{"tone_44k_stereo.mp3", 2, 2}, {"tone_48k_stereo.mp3", 2, 2}, {"tone_22k_mono_10s.mp3", 1, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        finished_ = 0;
+        CountingEntryPoints sink;
+        DesktopHost desktop(sink);
+        HostActivity::setCurrent(&desktop);
+        startAnalysis(1, std::string(VEXATUNE_SOURCE_DIR "/tests/platform/fixtures/") + c.file);
+        pumpUntilAnalysed();
+        desktop.waitForDecode();
+        HostActivity::setCurrent(&host_);
 
-    EXPECT_EQ(finished_, 1);
-    EXPECT_EQ(manager()->getChannelCount(), 1);
-    EXPECT_EQ(manager()->getResampleFactor(), 1);
-    ASSERT_GT(sink.decodedSamples, 22050L * 9);
-    EXPECT_EQ(1024L * manager()->getFFTCount() + manager()->getSampleIndex(), sink.decodedSamples)
-        << "factor 1, one channel: every decoded sample goes into a window";
-    EXPECT_GT(chart()->getNormalList()->count(), 0u) << "the bursts give notes";
-    EXPECT_TRUE(NoteListModel::hasCache());
+        EXPECT_EQ(finished_, 1);
+        EXPECT_EQ(manager()->getChannelCount(), c.channels);
+        EXPECT_EQ(manager()->getResampleFactor(), c.factor);
+        ASSERT_GT(sink.decodedSamples, 20000L);
+        EXPECT_EQ(sink.keptSamples * c.channels * c.factor, sink.decodedSamples) << "whole frames of samples";
+        EXPECT_EQ(1024L * manager()->getFFTCount() + manager()->getSampleIndex(), sink.keptSamples);
+        EXPECT_TRUE(NoteListModel::hasCache());
+    }
+    EXPECT_GT(chart()->getNormalList()->count(), 0u) << "the 10-second song's bursts give notes";
 }
 
 TEST_F(AnalysisThreadTest, AFileThatCannotBeDecodedEndsTheAnalysisWithoutANotification) {

@@ -83,6 +83,24 @@ TEST_F(AnalysisCompletionTest, DecodeFailuresShowTheirMessageOnTheMainThreadAndE
     EXPECT_FALSE(manager()->getIsAnalyzing());
 }
 
+TEST_F(AnalysisCompletionTest, AnAnalysisWithNoHostOrNoSongEndsAsAFailedDecodeInsteadOfWaitingForever) {
+    installHooks();
+    HostActivity::setCurrent(nullptr);
+    startAnalysis(0);
+    runMainThread();
+    EXPECT_EQ(events, std::vector<std::string>{"failure notAvailable, analysing on"});
+    EXPECT_FALSE(manager()->getIsAnalyzing());
+
+    events.clear();
+    HostActivity::setCurrent(&host_);
+    GameDataManager::sharedInstance()->setSelectedSongModel(nullptr);
+    manager()->setIsAnalyzing(true);
+    manager()->analyze();
+    runMainThread();
+    EXPECT_EQ(events, std::vector<std::string>{"failure notAvailable, analysing on"});
+    EXPECT_TRUE(host_.decoded.empty());
+}
+
 TEST_F(AnalysisCompletionTest, ASongFromTheHostsPickerIsSelectedAndOpensTheModeSelection) {
     installHooks();
     loadSongFromAndroid("", "", "", "/sdcard/Music/a.mp3");
