@@ -165,6 +165,8 @@ struct OptionCase {
     std::vector<DJNoteType> types;
 };
 
+void PrintTo(const OptionCase& c, std::ostream* os) { *os << c.name; }
+
 class PlayListOptionsTest : public NoteListModelTest, public ::testing::WithParamInterface<OptionCase> {};
 
 // 0.004: a double of the starting time 0.0; 1.0 / 1.005: a pair; 2.0 candidate, 2.005 after it;

@@ -62,6 +62,8 @@ struct PositionCase {
     bool missedByTime;
 };
 
+void PrintTo(const PositionCase& c, std::ostream* os) { *os << "at " << c.playbackTime << " s"; }
+
 class NotePositionTest : public NoteModelTest, public ::testing::WithParamInterface<PositionCase> {};
 
 TEST_P(NotePositionTest, FallsTowardsTheJudgeLineAndMissesAfterTheFailTime) {
@@ -128,6 +130,8 @@ struct JudgeCase {
     DJNoteJudgeResult analysed;
     DJNoteJudgeResult scoreFile;
 };
+
+void PrintTo(const JudgeCase& c, std::ostream* os) { *os << "error " << c.error << " s"; }
 
 class NoteJudgeTest : public NoteModelTest, public ::testing::WithParamInterface<JudgeCase> {};
 

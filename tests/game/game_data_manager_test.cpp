@@ -113,6 +113,8 @@ struct ResultCase {
     bool perfectBadge, noMissBadge;
 };
 
+void PrintTo(const ResultCase& c, std::ostream* os) { *os << c.name; }
+
 class GameResultTest : public GameDataManagerTest, public ::testing::WithParamInterface<ResultCase> {};
 
 TEST_P(GameResultTest, RankScoreAndBadges) {
