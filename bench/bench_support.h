@@ -33,10 +33,14 @@ inline std::filesystem::path workDir() {
 }
 
 /// A song with something to chart: drum-like noise bursts on a grid with random gaps, a few held
-/// tones, and a quiet pad under it all. The same seed gives the same song.
-inline std::string makeSong(double minutes, unsigned seed) {
-    char name[64];
-    std::snprintf(name, sizeof name, "song-%gmin-%u.mp3", minutes, seed);
+/// tones, and a quiet pad under it all. The same seed gives the same song. With `musicMinutes`
+/// set, the music stops there and silence fills the rest.
+inline std::string makeSong(double minutes, unsigned seed, double musicMinutes = -1) {
+    char name[80];
+    if (musicMinutes >= 0)
+        std::snprintf(name, sizeof name, "song-%gmin-%u-music-%gmin.mp3", minutes, seed, musicMinutes);
+    else
+        std::snprintf(name, sizeof name, "song-%gmin-%u.mp3", minutes, seed);
     const std::string path = (workDir() / name).string();
     if (std::filesystem::exists(path)) return path;
 
@@ -59,7 +63,13 @@ inline std::string makeSong(double minutes, unsigned seed) {
     double burstFreq = 0, burstAmp = 0, toneFreq = 0, toneAmp = 0;
     long long toneLeft = 0;
     std::vector<int16_t> block(static_cast<size_t>(step) * channels);
+    const long long musicFrames = musicMinutes >= 0 ? static_cast<long long>(musicMinutes * 60 * rate) : frames;
     for (long long start = 0; start < frames; start += step) {
+        if (start >= musicFrames) {
+            std::fill(block.begin(), block.end(), 0);
+            std::fwrite(block.data(), 2, std::min<size_t>(block.size(), size_t(frames - start) * channels), lame);
+            continue;
+        }
         if (rng() % 3 != 0) {
             burstAmp = 0.5 + 0.5 * (rng() % 100) / 100.0;
             burstFreq = 1500 + rng() % 6000;

@@ -14,6 +14,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -34,6 +36,8 @@ namespace {
 constexpr int kExitCharted = 0;
 constexpr int kExitSomeFailed = 1;
 constexpr int kExitUsage = 2;
+// A worker reports every percent of its song; one silent this long is stuck and is stopped.
+constexpr auto kWorkerSilenceLimit = std::chrono::seconds(120);
 
 const char* const kUsage =
     "usage: vexatune-chart [options] FILE...\n"
@@ -183,10 +187,19 @@ struct Chart {
     int pipeFd = -1;
     std::string pending;  // a partial line from the worker
     double progress = 0;
+    std::chrono::steady_clock::time_point lastHeard;  // the worker's last line
+    bool stalled = false;
     std::string outcome;  // the worker's last "done" or "fail" line
+    size_t order = 0;     // place in the order the charts were asked for
 };
 
-std::string displayName(const std::string& file) { return file; }
+/// A chart that has ended, waiting for the ones asked for before it to be reported first.
+struct Ended {
+    bool ready = false;
+    Chart chart;
+    int status = 0;
+    rusage usage{};
+};
 
 class ProgressBar {
 public:
@@ -195,8 +208,12 @@ public:
         if (!enabled_) return;
         constexpr int kWidth = 30;
         const int filled = static_cast<int>(fraction * kWidth + 0.5);
-        std::fprintf(stderr, "\r[%.*s%*s] %3d%%  %zu/%zu charts", filled, "##############################",
-                     kWidth - filled, "", static_cast<int>(fraction * 100 + 0.5), done, total);
+        char text[128];
+        std::snprintf(text, sizeof text, "[%.*s%*s] %3d%%  %zu/%zu charts", filled, "##############################",
+                      kWidth - filled, "", static_cast<int>(fraction * 100 + 0.5), done, total);
+        if (shown_ && last_ == text) return;
+        last_ = text;
+        std::fprintf(stderr, "\r%s", text);
         std::fflush(stderr);
         shown_ = true;
     }
@@ -210,6 +227,7 @@ public:
 private:
     bool enabled_;
     bool shown_ = false;
+    std::string last_;
 };
 
 bool spawnWorker(Chart& chart, const Options& options) {
@@ -253,9 +271,11 @@ void takeLines(Chart& chart, const char* data, size_t size) {
     chart.pending.erase(0, start);
 }
 
-/// The outcome of a worker that has ended: its summary line, or why it failed.
+/// The outcome of a worker that has ended: its summary line, or why it failed. A file that fails
+/// the same way at every difficulty is named once.
 bool report(const Chart& chart, int status, const rusage& usage, const Options& options) {
-    const std::string name = displayName(chart.file);
+    static std::string lastFailure;
+    const std::string& name = chart.file;
     const char* difficulty = difficultyName(chart.difficulty);
     if (chart.outcome.rfind("done ", 0) == 0) {
         int notes = 0, longNotes = 0, doubleNotes = 0;
@@ -278,7 +298,14 @@ bool report(const Chart& chart, int status, const rusage& usage, const Options& 
         why = std::string("the analysis crashed (") + strsignal(WTERMSIG(status)) + ")";
     else
         why = "the analysis ended without a result";
-    std::fprintf(stderr, "vexatune-chart: %s [%s]: %s\n", name.c_str(), difficulty, why.c_str());
+    const std::string key = chart.file + '\n' + why;
+    if (key != lastFailure) {
+        if (options.difficulties.size() > 1)
+            std::fprintf(stderr, "vexatune-chart: %s: %s\n", name.c_str(), why.c_str());
+        else
+            std::fprintf(stderr, "vexatune-chart: %s [%s]: %s\n", name.c_str(), difficulty, why.c_str());
+    }
+    lastFailure = key;
     return false;
 }
 
@@ -308,6 +335,7 @@ int runCharts(const Options& options) {
         const std::string artist = options.artist ? *options.artist : tags.artist;
         for (GameDifficulty d : options.difficulties) {
             Chart chart;
+            chart.order = queue.size();
             chart.file = file;
             chart.difficulty = d;
             chart.title = title;
@@ -318,6 +346,15 @@ int runCharts(const Options& options) {
 
     const size_t total = queue.size();
     size_t finished = 0;
+    // Summaries come in the order the charts were asked for, whichever worker ends first.
+    std::vector<Ended> ended(total);
+    size_t nextReport = 0;
+    auto reportReady = [&] {
+        for (; nextReport < total && ended[nextReport].ready; ++nextReport) {
+            const Ended& e = ended[nextReport];
+            if (!report(e.chart, e.status, e.usage, options)) anyFailed = true;
+        }
+    };
     ProgressBar bar(!options.quiet && ::isatty(STDERR_FILENO));
     std::vector<Chart> running;
     while (!queue.empty() || !running.empty()) {
@@ -325,27 +362,40 @@ int runCharts(const Options& options) {
             Chart chart = std::move(queue.front());
             queue.pop_front();
             if (!spawnWorker(chart, options)) {
+                chart.outcome = std::string("fail cannot start a worker: ") + std::strerror(errno);
                 bar.clear();
-                std::fprintf(stderr, "vexatune-chart: %s [%s]: cannot start a worker: %s\n", chart.file.c_str(),
-                             difficultyName(chart.difficulty), std::strerror(errno));
-                anyFailed = true;
+                const size_t order = chart.order;
+                ended[order] = Ended{true, std::move(chart), 0, {}};
+                reportReady();
                 ++finished;
                 continue;
             }
+            chart.lastHeard = std::chrono::steady_clock::now();
             running.push_back(std::move(chart));
         }
         if (running.empty()) break;
 
         std::vector<pollfd> fds;
         for (const Chart& c : running) fds.push_back({c.pipeFd, POLLIN, 0});
-        if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) break;
+        if (::poll(fds.data(), fds.size(), 1000) < 0 && errno != EINTR) break;
+        const auto now = std::chrono::steady_clock::now();
+        for (Chart& c : running) {
+            if (!c.stalled && now - c.lastHeard > kWorkerSilenceLimit) {
+                c.stalled = true;  // its pipe closes once it is gone, and it is reported below
+                c.outcome = "fail stopped after " +
+                            std::to_string(std::chrono::duration_cast<std::chrono::seconds>(kWorkerSilenceLimit).count()) +
+                            " s without progress";
+                ::kill(c.pid, SIGKILL);
+            }
+        }
         for (size_t i = running.size(); i-- > 0;) {
             if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
             Chart& chart = running[i];
             char buffer[4096];
             const ssize_t n = ::read(chart.pipeFd, buffer, sizeof buffer);
             if (n > 0) {
-                takeLines(chart, buffer, static_cast<size_t>(n));
+                chart.lastHeard = now;
+                if (!chart.stalled) takeLines(chart, buffer, static_cast<size_t>(n));
                 continue;
             }
             if (n < 0 && errno == EINTR) continue;
@@ -356,7 +406,9 @@ int runCharts(const Options& options) {
             while (::wait4(chart.pid, &status, 0, &usage) < 0 && errno == EINTR) {
             }
             bar.clear();
-            if (!report(chart, status, usage, options)) anyFailed = true;
+            const size_t order = chart.order;
+            ended[order] = Ended{true, std::move(chart), status, usage};
+            reportReady();
             ++finished;
             running.erase(running.begin() + static_cast<std::ptrdiff_t>(i));
         }

@@ -6,7 +6,10 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <algorithm>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -18,6 +21,8 @@ namespace vexatune {
 namespace {
 
 constexpr int kMaxChannels = 64;
+// Frames back to back that make a file MP3: a tenth of a second or more at any rate.
+constexpr int kMinMp3Run = 8;
 
 bool isNonEmptyRegularFile(const std::string& path) {
     struct stat st {};
@@ -87,6 +92,15 @@ off_t seekBuffered(void* handle, off_t offset, int whence) {
     return ::ftello(file);
 }
 
+struct FrameFormat {
+    int rateHz = 0;
+    int channels = 0;
+    bool operator==(const FrameFormat&) const = default;
+    bool operator<(const FrameFormat& o) const {
+        return rateHz != o.rateHz ? rateHz < o.rateHz : channels < o.channels;
+    }
+};
+
 struct Mpg123File {
     static constexpr size_t kReadBufferBytes = 64 * 1024;
     mpg123_handle* handle = nullptr;
@@ -120,6 +134,12 @@ struct Mpg123File {
         const int rc = mpg123_framebyframe_next(handle);
         return rc == MPG123_OK || rc == MPG123_NEW_FORMAT;
     }
+    /// The current frame's format, or {} when it is not a Layer III frame.
+    std::optional<FrameFormat> layer3Format() {
+        mpg123_frameinfo info{};
+        if (mpg123_info(handle, &info) != MPG123_OK || info.layer != 3) return std::nullopt;
+        return FrameFormat{static_cast<int>(info.rate), info.mode == MPG123_M_MONO ? 1 : 2};
+    }
 };
 
 }  // namespace
@@ -142,16 +162,42 @@ AudioProbe probeAudioFile(const std::string& path) {
             return probe;
         }
     }
+    // The parser takes bytes that merely look like frame headers (in junk, or in files that are
+    // not audio at all) for frames. A real song is runs of Layer III frames back to back: a format
+    // counts only once it has such a run, and the song is the format most of the file is in. The
+    // stream later sends only that format's frames.
+    struct FormatStats {
+        long long samples = 0;
+        int longestRun = 0;
+    };
     Mpg123File mp3(path);
+    std::map<FrameFormat, FormatStats> stats;
+    std::optional<FrameFormat> previous;
+    off_t previousEnd = -1;
+    int run = 0;
     while (mp3.next()) {
-        mpg123_frameinfo info{};
-        if (mpg123_info(mp3.handle, &info) != MPG123_OK) break;
-        if (probe.sampleRateHz == 0) {
-            probe.sampleRateHz = static_cast<int>(info.rate);
-            probe.channels = info.mode == MPG123_M_MONO ? 1 : 2;
-        }
+        const std::optional<FrameFormat> format = mp3.layer3Format();
         const int spf = mpg123_spf(mp3.handle);
-        if (spf > 0) probe.frames += spf;
+        unsigned long header = 0;
+        unsigned char* body = nullptr;
+        size_t bodyBytes = 0;
+        if (!format || spf <= 0 || mpg123_framedata(mp3.handle, &header, &body, &bodyBytes) != MPG123_OK) {
+            previous.reset();
+            continue;
+        }
+        const off_t start = mpg123_framepos(mp3.handle);
+        run = (previous == format && start == previousEnd) ? run + 1 : 1;
+        previous = format;
+        previousEnd = start + 4 + static_cast<off_t>(bodyBytes);
+        FormatStats& s = stats[*format];
+        s.samples += spf;
+        s.longestRun = std::max(s.longestRun, run);
+    }
+    for (const auto& [format, s] : stats) {
+        if (s.longestRun < kMinMp3Run || s.samples <= probe.frames) continue;
+        probe.frames = s.samples;
+        probe.sampleRateHz = format.rateHz;
+        probe.channels = format.channels;
     }
     if (probe.frames > 0 && probe.sampleRateHz > 0) probe.kind = AudioProbe::Kind::Mp3;
     return probe;
@@ -185,8 +231,10 @@ void DesktopHost::decodeNow(const std::string& audioPath) {
         }
     } else {
         Mpg123File mp3(audioPath);
+        const FrameFormat songFormat{probe.sampleRateHz, probe.channels};
         std::vector<unsigned char> frame;
         while (mp3.next()) {
+            if (mp3.layer3Format() != songFormat) continue;
             unsigned long header = 0;
             unsigned char* body = nullptr;
             size_t bodyBytes = 0;

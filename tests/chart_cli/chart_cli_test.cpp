@@ -181,15 +181,21 @@ TEST_F(ChartCli, BadFilesFailAloneAndByName) {
     const std::string spliced = songs_.path() + "/spliced.mp3";
     testing::writeBytes(spliced, mp3.substr(0, mp3.size() / 2) + random.substr(0, 9000) + mp3.substr(mp3.size() / 2));
     const std::string missing = songs_.path() + "/missing.flac";
+    std::vector<std::string> cutCompressed;
+    for (const auto& [name, format] : {std::pair{"cutflac.flac", AudioFormat::Flac}, std::pair{"cutogg.ogg", AudioFormat::Ogg}}) {
+        const std::string whole = testing::readBytes(song(name, format, 44100, 2, 8));
+        testing::writeBytes(songs_.path() + "/" + name, whole.substr(0, whole.size() / 2));
+        cutCompressed.push_back(songs_.path() + "/" + name);
+    }
 
     const CliRun run = chart({"--data-dir", data_.path(), "--difficulty", "normal", good, empty, text, noise, cut,
-                           spliced, missing, songs_.path()});
+                              spliced, missing, songs_.path(), cutCompressed[0], cutCompressed[1]});
     EXPECT_EQ(run.status, 1) << run.out << run.err;
     for (const std::string& bad : {empty, text, noise, missing, songs_.path()})
         EXPECT_NE(run.err.find("vexatune-chart: " + bad), std::string::npos) << "no message for " << bad
                                                                                     << " in:\n" << run.err;
     EXPECT_NE(run.err.find("No such file"), std::string::npos) << run.err;
-    for (const char* charted : {"good", "cut", "spliced"})
+    for (const char* charted : {"good", "cut", "spliced", "cutflac", "cutogg"})
         EXPECT_GE(notesReadBack(charted, "", GameDifficultyNormal), 0) << charted << " should still be charted";
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <thread>
 
@@ -146,10 +147,12 @@ TEST(DesktopHost, UnreadableFilesEndInOneDecodeError) {
     testing::writeBytes(dir.path() + "/header-only.wav",
                         testing::readBytes(fixturePath("tone_44k_stereo.mp3")).substr(0, 0) +
                             std::string("RIFF\x24\x00\x00\x00WAVEfmt ", 16));
-    for (const std::string name : {"missing.wav", "empty.mp3", "notes.txt", "header-only.wav", ""}) {
+    // Programs are full of bytes that look like MP3 frame headers, but never of frames back to back.
+    const std::string program = std::filesystem::canonical("/proc/self/exe").string();
+    for (const std::string name : {"missing.wav", "empty.mp3", "notes.txt", "header-only.wav", "", "program"}) {
         RecordingEntryPoints sink;
         DesktopHost host(sink);
-        host.startDecode(name.empty() ? dir.path() : dir.path() + "/" + name);
+        host.startDecode(name == "program" ? program : name.empty() ? dir.path() : dir.path() + "/" + name);
         host.waitForDecode();
         EXPECT_EQ(sink.shape(), "error") << "for '" << name << "'";
     }
