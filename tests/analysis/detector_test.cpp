@@ -169,7 +169,8 @@ INSTANTIATE_TEST_SUITE_P(Gate, AnalysisLoudnessTest,
                                            LoudnessCase{3, 0.0041f, 0.3f, 3.0f, 0}, LoudnessCase{1, 0.003f, 0.08f, 3.0f, 1},
                                            LoudnessCase{1, 0.0029f, 5.0f, 3.0f, 0}, LoudnessCase{2, 0.004f, 0.06f, 3.0f, 0},
                                            LoudnessCase{2, 0.006f, 0.031f, 3.0f, 1}, LoudnessCase{2, 0.006f, 0.029f, 3.0f, 0},
-                                           LoudnessCase{1, 0.01f, 1.0f, 2.0f, 0}, LoudnessCase{1, 0.01f, 1.0f, 2.01f, 1}));
+                                           LoudnessCase{1, 0.01f, 1.0f, 2.0f, 0}, LoudnessCase{1, 0.01f, 1.0f, 2.01f, 1},
+                                           LoudnessCase{1, NAN, 1.0f, 3.0f, 0}, LoudnessCase{0, NAN, 1.0f, 3.0f, 0}));
 
 TEST_F(AnalysisDetectorTest, TheLouderOfThePeakAndItsSuccessorGivesTheTime) {
     use(1, 1.99f - 15 * kSpacingSec);  // the peak ends at 1.99 s, its successor at 2.04 s
