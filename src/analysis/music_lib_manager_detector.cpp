@@ -1,5 +1,6 @@
 // The onset detector: adaptive spectral-flux thresholds over a window of 2W + 1 frames, peak
 // picking on the frame in its middle, long notes from steady middle bands, double notes, lanes.
+#include <algorithm>
 #include <cmath>
 
 #include "analysis/music_lib_manager.h"
@@ -79,7 +80,7 @@ void MusicLibManager::analyzeWaveData(WaveData* frame, vexa::RefArray<NoteModel>
                     const float pe = p->bandEnergy(k);
                     const float me = m->bandEnergy(k);
                     if (p->bandThresholdPeakValueForEasy(k) > m->bandThresholdPeakValueForEasy(k) &&
-                        std::fmax(pe, me) > 1.1f * p->getTotalEnergy() &&
+                        std::max(pe, me) > 1.1f * p->getTotalEnergy() &&
                         std::fabs(static_cast<double>(pe) - me) > 0.015 * pe && p->bandFlux(k) > 1.0)
                         m->setBandIsPeakForEasy(k, true);
                 }
@@ -178,17 +179,18 @@ bool MusicLibManager::passesLoudnessGate(WaveData* m, WaveData* p) const {
     if (!(louder->getTimestamp() > kEarliestNoteSec)) return false;
     const float e = louder->getTotalEnergy();
     const float flux = p->getFlux();
+    // Every range is tested as such, so an energy that is not a number falls in none of them.
     switch (currentDifficulty()) {
         case GameDifficultyNormal:
         case GameDifficultyHard:
-            if (e < 0.003) return false;
-            if (e < 0.005) return flux > 0.07;
-            return flux > 0.03;
+            if (e >= 0.003 && e < 0.005) return flux > 0.07;
+            if (e >= 0.005) return flux > 0.03;
+            return false;
         case GameDifficultyEasy:
         case GameDifficultyCrazy:
-            if (e <= 0.004) return false;
-            if (e < 0.005) return flux > 0.35;
-            return flux > 0.2;
+            if (e > 0.004 && e < 0.005) return flux > 0.35;
+            if (e >= 0.005) return flux > 0.2;
+            return false;
         default:
             return false;
     }

@@ -25,12 +25,12 @@ constexpr float kTotalFluxRise = 4.0f;
 // Also true for a NaN, which fails every comparison.
 // |bin| / 150 for bins [first, last). Four at a time where SSE is there: its square root and
 // division round exactly like the scalar ones, so the values are the same.
-void computeMagnitudes(const std::complex<float>* spec, float* mags, int first, int last) {
+void computeMagnitudes(const std::complex<float>* bins, float* mags, int first, int last) {
     int i = first;
 #if defined(__SSE__)
     const __m128 scale = _mm_set1_ps(kMagnitudeScale);
     for (; i + 4 <= last; i += 4) {
-        const float* p = reinterpret_cast<const float*>(spec + i);
+        const float* p = reinterpret_cast<const float*>(bins + i);
         const __m128 a = _mm_loadu_ps(p);      // re0 im0 re1 im1
         const __m128 b = _mm_loadu_ps(p + 4);  // re2 im2 re3 im3
         const __m128 re = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
@@ -40,8 +40,8 @@ void computeMagnitudes(const std::complex<float>* spec, float* mags, int first, 
     }
 #endif
     for (; i < last; ++i) {
-        const float re = spec[i].real();
-        const float im = spec[i].imag();
+        const float re = bins[i].real();
+        const float im = bins[i].imag();
         mags[i] = std::sqrt(re * re + im * im) / kMagnitudeScale;
     }
 }
@@ -80,8 +80,8 @@ void WaveData::clearFields() {
 
 void WaveData::computeFeatures(const WaveData* previous, int startBin, int endBin, int bandWidth) {
     float* mags = magnitudes();
-    const std::complex<float>* spec = spectrum();
-    if (!mags || !spec) return;
+    const std::complex<float>* bins = spectrum();
+    if (!mags || !bins) return;
     // A previous frame without arrays has left the detector's window and cannot be compared with.
     const float* prev = previous ? previous->magnitudes() : nullptr;
 
@@ -90,7 +90,7 @@ void WaveData::computeFeatures(const WaveData* previous, int startBin, int endBi
     if (prev) last = std::min(last, previous->fftSize() / 2 + 1);
     const int first = std::max(startBin, 0);
 
-    computeMagnitudes(spec, mags, first, last);
+    computeMagnitudes(bins, mags, first, last);
 
     // The bins in band order, sums in bin order: band k (0-based) holds the bins from
     // startBin + k x bandWidth; bins at or beyond startBin + 6 x bandWidth belong to no band.

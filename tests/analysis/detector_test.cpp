@@ -9,7 +9,7 @@ namespace {
 
 constexpr double kSpacingSec = 0.05;
 
-struct FrameSpec {
+struct FrameFeatures {
     float flux = 0;
     float totalEnergy = 0.01f;
     std::array<float, 6> energy{0.004f, 0.004f, 0.004f, 0.004f, 0.004f, 0.004f};
@@ -33,53 +33,53 @@ protected:
             default: return chart()->getCrazyList();
         }
     }
-    WaveData* push(const FrameSpec& spec) {
+    WaveData* push(const FrameFeatures& features) {
         vexa::RefPtr<WaveData> f = WaveData::create(manager()->getEngineDataFFTWindowSize());
         f->setTimestamp(static_cast<float>(firstSec_ + kSpacingSec * static_cast<double>(frames_.size())));
-        f->setFlux(spec.flux);
-        f->setTotalEnergy(spec.totalEnergy);
-        f->setEnergy1(spec.energy[0]);
-        f->setEnergy2(spec.energy[1]);
-        f->setEnergy3(spec.energy[2]);
-        f->setEnergy4(spec.energy[3]);
-        f->setEnergy5(spec.energy[4]);
-        f->setEnergy6(spec.energy[5]);
-        f->setFlux1(spec.bandFlux[0]);
-        f->setFlux2(spec.bandFlux[1]);
-        f->setFlux3(spec.bandFlux[2]);
-        f->setFlux4(spec.bandFlux[3]);
-        f->setFlux5(spec.bandFlux[4]);
-        f->setFlux6(spec.bandFlux[5]);
+        f->setFlux(features.flux);
+        f->setTotalEnergy(features.totalEnergy);
+        f->setEnergy1(features.energy[0]);
+        f->setEnergy2(features.energy[1]);
+        f->setEnergy3(features.energy[2]);
+        f->setEnergy4(features.energy[3]);
+        f->setEnergy5(features.energy[4]);
+        f->setEnergy6(features.energy[5]);
+        f->setFlux1(features.bandFlux[0]);
+        f->setFlux2(features.bandFlux[1]);
+        f->setFlux3(features.bandFlux[2]);
+        f->setFlux4(features.bandFlux[3]);
+        f->setFlux5(features.bandFlux[4]);
+        f->setFlux6(features.bandFlux[5]);
         frames_.push_back(f);
         manager()->analyzeWaveData(f.get(), notes(), manager()->getWaveDataList());
         return f.get();
     }
     /// Quiet frames until frame `index` exists.
-    void padTo(std::size_t index, FrameSpec spec = {}) {
-        while (frames_.size() <= index) push(spec);
+    void padTo(std::size_t index, FrameFeatures features = {}) {
+        while (frames_.size() <= index) push(features);
     }
     /// Enough quiet frames for every frame so far to have been a centre frame.
-    void flush(FrameSpec spec = {}) { padTo(frames_.size() + static_cast<std::size_t>(w_), spec); }
+    void flush(FrameFeatures features = {}) { padTo(frames_.size() + static_cast<std::size_t>(w_), features); }
     /// The time of a note found from the spike at frame `i`: the middle of its window.
     double noteTimeOf(std::size_t i) const {
         const float half = static_cast<float>(manager()->getEngineDataFFTWindowSize()) / 22050.0f * 0.5f;
         return frames_[i]->getTimestamp() - half;
     }
-    static FrameSpec spike(float flux, float energy = 0.01f) {
-        FrameSpec s;
+    static FrameFeatures spike(float flux, float energy = 0.01f) {
+        FrameFeatures s;
         s.flux = flux;
         s.totalEnergy = energy;
         return s;
     }
     /// A spike whose bands 1 and 3 peak too: a double note, with `after` the frame that follows.
-    static FrameSpec doubleSpike() {
-        FrameSpec s = spike(1.0f, 0.02f);
+    static FrameFeatures doubleSpike() {
+        FrameFeatures s = spike(1.0f, 0.02f);
         s.energy[0] = s.energy[2] = 0.05f;
         s.bandFlux[0] = s.bandFlux[2] = 2.0f;
         return s;
     }
-    static FrameSpec afterDoubleSpike(float totalEnergy = 0.02f) {
-        FrameSpec s;
+    static FrameFeatures afterDoubleSpike(float totalEnergy = 0.02f) {
+        FrameFeatures s;
         s.totalEnergy = totalEnergy;
         s.energy[0] = s.energy[2] = 0.02f;
         return s;
@@ -98,7 +98,7 @@ protected:
 TEST_F(AnalysisDetectorTest, ThresholdsAreTheMultipliedMeanFluxOfTheWindowAroundTheCentreFrame) {
     use(2);  // hard: W = 6, multiplier 2
     for (int i = 0; i <= 13; ++i) {
-        FrameSpec s;
+        FrameFeatures s;
         s.flux = static_cast<float>(i);
         s.bandFlux[2] = 2.0f * static_cast<float>(i);
         s.totalEnergy = 0.001f;  // too quiet for notes
@@ -154,7 +154,7 @@ class AnalysisLoudnessTest : public AnalysisDetectorTest, public ::testing::With
 TEST_P(AnalysisLoudnessTest, NotesNeedTimeEnergyAndFluxByDifficulty) {
     const LoudnessCase c = GetParam();
     use(c.difficulty, c.peakSec - 15 * kSpacingSec);
-    FrameSpec quiet;
+    FrameFeatures quiet;
     quiet.totalEnergy = c.energy;
     padTo(14, quiet);
     push(spike(c.flux, c.energy));  // frame 15, at peakSec
@@ -169,7 +169,8 @@ INSTANTIATE_TEST_SUITE_P(Gate, AnalysisLoudnessTest,
                                            LoudnessCase{3, 0.0041f, 0.3f, 3.0f, 0}, LoudnessCase{1, 0.003f, 0.08f, 3.0f, 1},
                                            LoudnessCase{1, 0.0029f, 5.0f, 3.0f, 0}, LoudnessCase{2, 0.004f, 0.06f, 3.0f, 0},
                                            LoudnessCase{2, 0.006f, 0.031f, 3.0f, 1}, LoudnessCase{2, 0.006f, 0.029f, 3.0f, 0},
-                                           LoudnessCase{1, 0.01f, 1.0f, 2.0f, 0}, LoudnessCase{1, 0.01f, 1.0f, 2.01f, 1}));
+                                           LoudnessCase{1, 0.01f, 1.0f, 2.0f, 0}, LoudnessCase{1, 0.01f, 1.0f, 2.01f, 1},
+                                           LoudnessCase{1, NAN, 1.0f, 3.0f, 0}, LoudnessCase{0, NAN, 1.0f, 3.0f, 0}));
 
 TEST_F(AnalysisDetectorTest, TheLouderOfThePeakAndItsSuccessorGivesTheTime) {
     use(1, 1.99f - 15 * kSpacingSec);  // the peak ends at 1.99 s, its successor at 2.04 s
@@ -192,10 +193,10 @@ TEST_F(AnalysisDetectorTest, EasyAlsoTakesAFallingExcessFluxInBandsTwoToFour) {
         startAnalysis(c.difficulty);
         // Before 2 s, where the first centre frame's predecessor (its whole flux in excess) gives no note.
         use(c.difficulty, 1.0);
-        FrameSpec flat;
+        FrameFeatures flat;
         flat.flux = 0.5f;  // the total flux never rises above its threshold
         padTo(24, flat);
-        FrameSpec s = flat;
+        FrameFeatures s = flat;
         s.bandFlux[c.band - 1] = 1.0f;
         push(s);
         flush(flat);
@@ -214,12 +215,12 @@ protected:
     /// A note from the spike at frame 20, then band 4 steady on frames 21..20 + held, a candidate
     /// spike at frame 23 inside the hold, and a jump of band 4 on the frame after.
     void playLongNote(std::size_t held) {
-        FrameSpec base;
+        FrameFeatures base;
         base.energy[3] = 0.05f;
         padTo(19, base);
         push(spike(1.0f));
         for (std::size_t i = 1; i <= held; ++i) {
-            FrameSpec steady = i == 3 ? spike(1.0f) : FrameSpec{};
+            FrameFeatures steady = i == 3 ? spike(1.0f) : FrameFeatures{};
             steady.energy[3] = 0.02f;
             push(steady);
         }
@@ -268,12 +269,12 @@ TEST_F(AnalysisDetectorTest, CandidatesDuringAHoldTakeALaneAwayFromTheLastNote) 
         startAnalysis(0);
         use(0);
         manager()->setRandomSource(ScriptedRandom({v}));
-        FrameSpec base;
+        FrameFeatures base;
         base.energy[3] = 0.05f;
         padTo(19, base);
         push(spike(1.0f));
         for (int i = 1; i <= 16; ++i) {  // the hold still runs when the candidate is centre
-            FrameSpec steady = i == 3 ? spike(1.0f) : FrameSpec{};
+            FrameFeatures steady = i == 3 ? spike(1.0f) : FrameFeatures{};
             steady.energy[3] = 0.02f;
             push(steady);
         }
@@ -285,11 +286,11 @@ TEST_F(AnalysisDetectorTest, CandidatesDuringAHoldTakeALaneAwayFromTheLastNote) 
 
 TEST_F(AnalysisDetectorTest, ASecondAnalysisStartsWithoutTheUnfinishedHoldOfTheFirst) {
     use(0);
-    FrameSpec base;
+    FrameFeatures base;
     base.energy[3] = 0.05f;
     padTo(19, base);
     push(spike(1.0f));
-    FrameSpec steady;
+    FrameFeatures steady;
     steady.energy[3] = 0.02f;
     padTo(40, steady);
     ASSERT_FALSE(manager()->getLongNoteWaveformsForEasy()->empty());
@@ -325,7 +326,7 @@ TEST_F(AnalysisDetectorTest, PeaksInALowAndAMiddleBandOfALoudFrameGiveADoubleNot
     startAnalysis(1);
     use(1);
     padTo(19);
-    FrameSpec quiet = doubleSpike();
+    FrameFeatures quiet = doubleSpike();
     quiet.totalEnergy = 0.008f;
     push(quiet);
     push(afterDoubleSpike(0.008f));
