@@ -6,7 +6,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <random>
 
 #include "analysis/music_lib_manager.h"
 #include "chart/note_list_model.h"
@@ -135,6 +138,13 @@ ChartResult chartSong(const ChartRequest& request, const std::function<void(doub
 
     NoteListModel::purgeSharedInstance();
     MusicLibManager* analysis = MusicLibManager::sharedInstance();
+    // Testing aid: VEXATUNE_CHART_SEED=N draws the lanes from a generator seeded with N, so two
+    // builds can be checked to chart a song identically (bench/compare-charts). Charts made for
+    // play leave it unset and get lanes from a fresh random seed, as the game does.
+    if (const char* seed = std::getenv("VEXATUNE_CHART_SEED"); seed && *seed) {
+        auto engine = std::make_shared<std::mt19937>(static_cast<std::uint32_t>(std::strtoul(seed, nullptr, 10)));
+        analysis->setRandomSource([engine] { return static_cast<std::uint32_t>((*engine)()); });
+    }
 
     bool finished = false;
     int observerTag = 0;
