@@ -29,7 +29,7 @@ namespace {
 
 constexpr const char* kAnalyzeFinished = "NOTIFICATION_ANALYZE_FINISHED";
 // Main-thread hand-overs still queued when the decode has ended are drained within a few frames;
-// this bound only keeps a broken completion from spinning for ever.
+// this bound only keeps a completion that never clears the analysing flag from spinning for ever.
 constexpr int kMaxFramesAfterDecode = 1000;
 
 // Passes the stream to the game and watches it go by: how far it is, and whether it failed.
@@ -160,7 +160,9 @@ ChartResult chartSong(const ChartRequest& request, const std::function<void(doub
     analysis->analyze();
     host.waitForDecode();
     vexa::Scheduler* scheduler = vexa::Director::getInstance()->getScheduler();
-    for (int frame = 0; frame < kMaxFramesAfterDecode && !finished && !sink.failed(); ++frame)
+    // Both endings clear the analysing flag last, on the main thread: pumping until it drops runs
+    // everything the analysis queued, so nothing of this chart is left to run in the next one.
+    for (int frame = 0; frame < kMaxFramesAfterDecode && analysis->getIsAnalyzing(); ++frame)
         scheduler->update(0.0f);
 
     HostActivity::setCurrent(previousHost);
