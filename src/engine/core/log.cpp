@@ -18,6 +18,19 @@ std::function<void(const std::string&)>& sink() {
 void log(const char* format, ...) {
     va_list args;
     va_start(args, format);
+    {
+        // Without a sink the line is formatted straight onto stderr: a long line (a whole chart)
+        // is then never held in memory a second time.
+        std::lock_guard lock(sinkMutex);
+        if (!sink()) {
+            ::flockfile(stderr);
+            std::vfprintf(stderr, format, args);
+            std::fputc('\n', stderr);
+            ::funlockfile(stderr);
+            va_end(args);
+            return;
+        }
+    }
     va_list copy;
     va_copy(copy, args);
     int n = std::vsnprintf(nullptr, 0, format, copy);
