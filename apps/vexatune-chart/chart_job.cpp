@@ -3,6 +3,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <bit>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -22,6 +28,7 @@
 #include "library/song_model.h"
 #include "platform/desktop_host.h"
 #include "platform/entry_points.h"
+#include "platform/mp3_frame_decoder.h"
 
 namespace vexatune {
 
@@ -32,36 +39,130 @@ constexpr const char* kAnalyzeFinished = "NOTIFICATION_ANALYZE_FINISHED";
 // this bound only keeps a completion that never clears the analysing flag from spinning for ever.
 constexpr int kMaxFramesAfterDecode = 1000;
 
-// Passes the stream to the game and watches it go by: how far it is, and whether it failed.
-class WatchingEntryPoints final : public EntryPoints {
+// Watches the stream go by (how far it is, and whether it failed) and passes it to the game on a
+// thread of its own: the host's thread reads and decodes the song while the analysis works on the
+// audio before it, so the analysis costs next to no time beside the decoding. MP3 frames are
+// decoded here, with the same frame decoder the analysis would use, and reach the game as the
+// 16-bit PCM that decoder yields for each frame; the analysis mixes and keeps exactly the same
+// samples from one frame's PCM as from the frame itself, so the chart is the same.
+class PipelinedEntryPoints final : public EntryPoints {
 public:
-    explicit WatchingEntryPoints(std::function<void(double)> progress) : progress_(std::move(progress)) {}
+    explicit PipelinedEntryPoints(std::function<void(double)> progress)
+        : progress_(std::move(progress)), decoder_(Mp3FrameDecoder::create()) {
+        consumer_ = std::thread([this] { forwardToGame(); });
+    }
+    ~PipelinedEntryPoints() override { finish(); }
+
+    /// Waits until the game has had every call; after this the analysis thread is gone.
+    void finish() {
+        if (!consumer_.joinable()) return;
+        push(Item{Item::Kind::Stop});
+        consumer_.join();
+    }
 
     void onDecodeStarted(int channelCount, int sampleRateHz, float durationSec) override {
         channels_ = channelCount > 0 ? channelCount : 1;
         rateHz_ = sampleRateHz;
         durationSec_ = durationSec;
-        gameEntryPoints().onDecodeStarted(channelCount, sampleRateHz, durationSec);
+        if (decoder_) decoder_->reset();
+        Item item{Item::Kind::Started};
+        item.channels = channelCount;
+        item.rateHz = sampleRateHz;
+        item.durationSec = durationSec;
+        push(std::move(item));
     }
     void processAudioData(const void* data, int byteCount) override {
-        gameEntryPoints().processAudioData(data, byteCount);
+        pushAudio(data, byteCount);
         advance(double(byteCount) / (2.0 * channels_));
     }
     void processEncodedMP3Data(const void* data, int byteCount) override {
-        gameEntryPoints().processEncodedMP3Data(data, byteCount);
+        static_assert(std::endian::native == std::endian::little, "the PCM is handed on as little-endian bytes");
+        if (decoder_ && data && byteCount > 0) {
+            const int written = decoder_->decodeFrame(data, byteCount, pcm_, Mp3FrameDecoder::kOutputCapacitySamples);
+            if (written > 0) pushAudio(pcm_, written * static_cast<int>(sizeof(std::int16_t)));  // a rejected frame is skipped
+        }
         // MPEG-1 Layer III frames hold 1152 samples, MPEG-2 and 2.5 frames 576.
         const auto* bytes = static_cast<const unsigned char*>(data);
         advance(byteCount >= 2 && ((bytes[1] >> 3) & 3) == 3 ? 1152 : 576);
     }
-    void onDecodeFinished() override { gameEntryPoints().onDecodeFinished(); }
+    void onDecodeFinished() override { push(Item{Item::Kind::Finished}); }
     void onDecodeError() override {
         failed_ = true;
-        gameEntryPoints().onDecodeError();
+        push(Item{Item::Kind::Error});
     }
 
     bool failed() const { return failed_; }
 
 private:
+    struct Item {
+        enum class Kind { Started, Audio, Finished, Error, Stop };
+        explicit Item(Kind k) : kind(k) {}
+        Kind kind;
+        int channels = 0;
+        int rateHz = 0;
+        float durationSec = 0;
+        std::vector<unsigned char> bytes;
+    };
+    // Enough pieces in flight to ride over the analysis's slower windows, few enough that the
+    // memory stays small and fixed whatever the song's length. The analysis thread is woken for a
+    // batch of pieces, not for every one: a wake-up costs the decoding thread a system call.
+    static constexpr size_t kMaxQueued = 64;
+    static constexpr size_t kBatch = 16;
+
+    void pushAudio(const void* data, int byteCount) {
+        Item item{Item::Kind::Audio};
+        if (data && byteCount > 0) {
+            {
+                std::lock_guard lock(mutex_);
+                if (!spare_.empty()) {
+                    item.bytes = std::move(spare_.back());
+                    spare_.pop_back();
+                }
+            }
+            const auto* p = static_cast<const unsigned char*>(data);
+            item.bytes.assign(p, p + byteCount);
+        }
+        push(std::move(item));
+    }
+
+    void push(Item item) {
+        std::unique_lock lock(mutex_);
+        roomLeft_.wait(lock, [this] { return queue_.size() < kMaxQueued; });
+        const bool control = item.kind != Item::Kind::Audio;
+        queue_.push_back(std::move(item));
+        if (control) controlQueued_ = true;
+        if (control || queue_.size() == kBatch) itemReady_.notify_one();
+    }
+
+    void forwardToGame() {
+        EntryPoints& game = gameEntryPoints();
+        std::deque<Item> batch;
+        for (;;) {
+            {
+                std::unique_lock lock(mutex_);
+                for (Item& done : batch)
+                    if (done.bytes.capacity() > 0) spare_.push_back(std::move(done.bytes));
+                batch.clear();
+                itemReady_.wait(lock, [this] { return queue_.size() >= kBatch || controlQueued_; });
+                batch.swap(queue_);
+                controlQueued_ = false;
+                roomLeft_.notify_one();
+            }
+            for (Item& item : batch) {
+                switch (item.kind) {
+                    case Item::Kind::Started: game.onDecodeStarted(item.channels, item.rateHz, item.durationSec); break;
+                    case Item::Kind::Audio:
+                        // An empty piece is passed on as the host gave it; the game ignores it.
+                        game.processAudioData(item.bytes.data(), static_cast<int>(item.bytes.size()));
+                        break;
+                    case Item::Kind::Finished: game.onDecodeFinished(); break;
+                    case Item::Kind::Error: game.onDecodeError(); break;
+                    case Item::Kind::Stop: return;
+                }
+            }
+        }
+    }
+
     void advance(double frames) {
         framesSeen_ += frames;
         if (!progress_ || rateHz_ <= 0 || durationSec_ <= 0) return;
@@ -73,12 +174,21 @@ private:
     }
 
     std::function<void(double)> progress_;
+    vexa::RefPtr<Mp3FrameDecoder> decoder_;
+    std::int16_t pcm_[Mp3FrameDecoder::kOutputCapacitySamples];
     int channels_ = 1;
     int rateHz_ = 0;
     float durationSec_ = 0;
     double framesSeen_ = 0;
     int lastPercent_ = -1;
     std::atomic<bool> failed_{false};
+
+    std::mutex mutex_;
+    std::condition_variable itemReady_, roomLeft_;
+    std::deque<Item> queue_;
+    bool controlQueued_ = false;  // a start, an end or a stop waits in the queue
+    std::vector<std::vector<unsigned char>> spare_;  // byte buffers of forwarded pieces, for reuse
+    std::thread consumer_;
 };
 
 NoteArray* listFor(NoteListModel* chart, GameDifficulty difficulty) {
@@ -151,7 +261,7 @@ ChartResult chartSong(const ChartRequest& request, const std::function<void(doub
     vexa::NotificationCenter::getInstance()->addObserver(&observerTag, kAnalyzeFinished,
                                                          [&finished](vexa::Ref*) { finished = true; });
 
-    WatchingEntryPoints sink(progress);
+    PipelinedEntryPoints sink(progress);
     DesktopHost host(sink);
     HostActivity* previousHost = HostActivity::current();
     HostActivity::setCurrent(&host);
@@ -159,6 +269,7 @@ ChartResult chartSong(const ChartRequest& request, const std::function<void(doub
     analysis->setIsAnalyzing(true);
     analysis->analyze();
     host.waitForDecode();
+    sink.finish();
     vexa::Scheduler* scheduler = vexa::Director::getInstance()->getScheduler();
     // Both endings clear the analysing flag last, on the main thread: pumping until it drops runs
     // everything the analysis queued, so nothing of this chart is left to run in the next one.
