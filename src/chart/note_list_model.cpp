@@ -2,7 +2,7 @@
 
 #include <cmath>
 #include <mutex>
-#include <unordered_set>
+#include <vector>
 
 #include "game/game_data_manager.h"
 #include "library/song_model.h"
@@ -125,33 +125,37 @@ void NoteListModel::copy(GameDifficulty difficulty) {
     const bool useDoubleNote = user->getUseDoubleNote();
 
     // Each note is compared with the note before it in the full copy, before anything is removed,
-    // so a dropped long-note candidate still counts as the predecessor of the next note.
-    std::unordered_set<const NoteModel*> dropped;
-    std::unordered_set<const NoteModel*> doubles;
+    // so a dropped long-note candidate still counts as the predecessor of the next note. What each
+    // note is marked with is kept by its place in the copy: no set of notes is built.
+    SongModel* song = GameDataManager::sharedInstance()->getSelectedSongModel();
+    const bool isScoreFileSong = song != nullptr && song->getIsMidi();
+    // Score-file songs keep their simultaneous notes whatever the option says.
+    const bool removeDoubles = !useDoubleNote && !isScoreFileSong;
+    std::vector<bool> removed(play->count(), false);
+    std::size_t removedCount = 0;
     double previousTime = 0.0;
-    for (const auto& note : *play) {
-        if (std::fabs(previousTime - note->getSyncTime()) < kDoubleNoteWindowSec) doubles.insert(note.get());
+    for (std::size_t i = 0; i < play->count(); ++i) {
+        NoteModel* note = play->at(i);
+        const bool isDouble = std::fabs(previousTime - note->getSyncTime()) < kDoubleNoteWindowSec;
         previousTime = note->getSyncTime();
+        bool drop = false;
         if (useLongNote) {
-            if (note->getNoteType() == DJNoteTypeLongNoteCandidate) dropped.insert(note.get());
+            drop = note->getNoteType() == DJNoteTypeLongNoteCandidate;
         } else {
             note->setNoteType(DJNoteTypeNormal);
         }
+        if (drop || (removeDoubles && isDouble)) {
+            removed[i] = true;
+            ++removedCount;
+        }
     }
-
-    // Score-file songs keep their simultaneous notes whatever the option says.
-    SongModel* song = GameDataManager::sharedInstance()->getSelectedSongModel();
-    const bool isScoreFileSong = song != nullptr && song->getIsMidi();
-    const bool removeDoubles = !useDoubleNote && !isScoreFileSong;
 
     vexa::RefPtr<NoteArray> kept = NoteArray::create();
-    kept->reserve(play->count());
-    for (const auto& note : *play) {
-        if (dropped.count(note.get()) != 0) continue;
-        if (removeDoubles && doubles.count(note.get()) != 0) continue;
-        kept->append(note);
-    }
+    kept->reserve(play->count() - removedCount);
+    for (std::size_t i = 0; i < play->count(); ++i)
+        if (!removed[i]) kept->append(play->at(i));
     setList(kept.get());
+    play = nullptr;  // the notes left out go now, before the lane lists are made
 
     for (const auto& note : *kept) getListByLaneIndex(note->getLaneIndex())->append(note);
 }
