@@ -15,7 +15,9 @@
 
 namespace vexatune {
 
-class NoteModel : public vexa::Ref, public KeyedArchiverInterface {
+// The interface comes first among the bases so that the reference count ends the object's header
+// and the first field can take the padding after it (200 bytes instead of 216 on 64-bit).
+class NoteModel : public KeyedArchiverInterface, public vexa::Ref {
 public:
     /// y of the judgement line in the stage's coordinates, in points.
     static constexpr double kJudgeLineY = 258.0;
@@ -131,15 +133,24 @@ public:
     bool hasBeenJudged() { return getJudgeResult() != DJNoteJudgeResultNone; }
 
 private:
+    // Largest fields first and the 4-byte ones together, so nothing is padded: a chart holds two
+    // objects for every note (its list and the play list), and a long song has tens of thousands.
+    // The first field fits in the padding after the reference count.
     DJNoteJudgeResult judgeResult_ = DJNoteJudgeResultNone;
     double syncTime_ = 0;
-    vexa::RefPtr<TrackModel> trackModel_;
-    DJNoteState noteState_ = 0;
     double longNoteDuration_ = 0;
     double fireTime_ = 0;
     double failTime_ = 0;
     double durationTimeFromTopToBottom_ = 5.0;
     double currentPlaybackTime_ = 0;
+    vexa::RefPtr<TrackModel> trackModel_;
+    vexa::RefPtr<vexa::RefArray<MidiNote>> noteSounds_;
+    std::string noteSound_;
+    vexa::Vec2 currentPosition_;
+    vexa::Vec2 positionToSync_;
+    vexa::Vec2 positionToAlert_;
+    vexa::Vec2 positionToRemove_;
+    DJNoteState noteState_ = 0;
     float longNoteHeight_ = 0;
     float velocity_ = 600.0f;
     float acceleration_ = 10.0f;
@@ -147,10 +158,6 @@ private:
     std::int32_t beatGridIndex_ = -1;
     std::int32_t laneIndex_ = 0;
     DJNoteType noteType_ = DJNoteTypeNormal;
-    vexa::Vec2 currentPosition_;
-    vexa::Vec2 positionToSync_;
-    vexa::Vec2 positionToAlert_;
-    vexa::Vec2 positionToRemove_;
     std::int32_t phraseIndex_ = 0;
     std::int32_t barIndex_ = 0;
     std::int32_t beatIndex_ = 0;
@@ -158,8 +165,6 @@ private:
     bool hasBeenLongNoteHeadJudgeProcessed_ = false;
     bool isCandidate_ = false;
     bool judgedByUserAction_ = false;
-    std::string noteSound_;
-    vexa::RefPtr<vexa::RefArray<MidiNote>> noteSounds_;
 };
 
 }  // namespace vexatune
