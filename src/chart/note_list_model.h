@@ -1,0 +1,113 @@
+// The chart of the song in play: the notes of every difficulty, the bar lines and background notes,
+// and the play list built from one difficulty with the player's long-note and double-note options,
+// indexed by lane so that a tap finds the next note of its lane at once.
+#pragma once
+
+#include <string>
+
+#include "chart/keyed_archiver_interface.h"
+#include "chart/note_model.h"
+#include "engine/core/ref.h"
+#include "engine/core/ref_array.h"
+#include "engine/core/ref_dictionary.h"
+#include "game/game_types.h"
+
+namespace vexatune {
+
+using NoteArray = vexa::RefArray<NoteModel>;
+using LaneDictionary = vexa::IntDictionary<NoteArray>;
+
+class NoteListModel : public vexa::Ref, public KeyedArchiverInterface {
+public:
+    /// Notes closer in time than this to the note before them are double notes, in seconds.
+    static constexpr double kDoubleNoteWindowSec = 0.01;
+
+    static vexa::RefPtr<NoteListModel> create() { return vexa::makeRef<NoteListModel>(); }
+    /// The chart of the song in play, created empty on first use.
+    static NoteListModel* sharedInstance();
+    /// Drops the shared chart; the next sharedInstance() is a fresh, empty one.
+    static void purgeSharedInstance();
+
+    ~NoteListModel() override = default;
+    /// Empty lists and lane dictionary, zero durations. Returns true.
+    virtual bool init();
+    /// Charts are stored only through the chart cache file: both are no-ops.
+    void setDataFromArchivedJSONString(const std::string&) override {}
+    std::string getArchivedJSONString() override { return {}; }
+
+    /// The play list, in time order; the stage takes notes from its head.
+    virtual NoteArray* getList() { return list_.get(); }
+    virtual void setList(NoteArray* value) { list_ = value; }
+    virtual NoteArray* getBarLineList() { return barLineList_.get(); }
+    virtual void setBarLineList(NoteArray* value) { barLineList_ = value; }
+    virtual NoteArray* getReservedBarLineList() { return reservedBarLineList_.get(); }
+    virtual void setReservedBarLineList(NoteArray* value) { reservedBarLineList_ = value; }
+    virtual NoteArray* getEasyList() { return easyList_.get(); }
+    virtual void setEasyList(NoteArray* value) { easyList_ = value; }
+    virtual NoteArray* getNormalList() { return normalList_.get(); }
+    virtual void setNormalList(NoteArray* value) { normalList_ = value; }
+    virtual NoteArray* getHardList() { return hardList_.get(); }
+    virtual void setHardList(NoteArray* value) { hardList_ = value; }
+    virtual NoteArray* getCrazyList() { return crazyList_.get(); }
+    virtual void setCrazyList(NoteArray* value) { crazyList_ = value; }
+    /// Background notes of a score file still to be played.
+    virtual NoteArray* getBGList() { return BGList_.get(); }
+    virtual void setBGList(NoteArray* value) { BGList_ = value; }
+    virtual NoteArray* getReservedBGList() { return reservedBGList_.get(); }
+    virtual void setReservedBGList(NoteArray* value) { reservedBGList_ = value; }
+    virtual vexa::RefArray<vexa::Ref>* getNoteSoundList() { return noteSoundList_.get(); }
+    virtual void setNoteSoundList(vexa::RefArray<vexa::Ref>* value) { noteSoundList_ = value; }
+    /// Lane index to the play-list notes of that lane, in play-list order.
+    virtual LaneDictionary* getLainDictionary() { return lainDictionary_.get(); }
+    virtual void setLainDictionary(LaneDictionary* value) { lainDictionary_ = value; }
+    /// Seconds; used by endless-mode charts, 0 otherwise.
+    virtual double getDuration() { return duration_; }
+    virtual void setDuration(double value) { duration_ = value; }
+    virtual double getOriginalDuration() { return originalDuration_; }
+    virtual void setOriginalDuration(double value) { originalDuration_ = value; }
+    virtual std::string getMissSound1() { return missSound1_; }
+    virtual void setMissSound1(const std::string& value) { missSound1_ = value; }
+    virtual std::string getMissSound2() { return missSound2_; }
+    virtual void setMissSound2(const std::string& value) { missSound2_ = value; }
+
+    /// New empty lane dictionary, difficulty lists, background list, play list and sound list.
+    /// Bar lines, the reserved lists and the durations stay.
+    void reset();
+    /// The lane's array in the lane dictionary, created (and kept there) when missing; never null.
+    NoteArray* getListByLaneIndex(int lane);
+    /// Appends a new note at `time` on `lane` to `array` (its index is the array's count before)
+    /// and returns it. `value` and `difficulty` take no part. Null when `array` is null.
+    NoteModel* addNoteByData(NoteArray* array, double time, int value, int lane, GameDifficulty difficulty);
+    /// Appends a bar line at `time` to the bar-line list and returns it.
+    NoteModel* addBarLine(double time);
+    /// Builds the play list from the list of `difficulty` with the player's options, and adds its
+    /// notes to the lane dictionary (which is not emptied first). A difficulty outside 0..3 leaves
+    /// the play list empty.
+    void copy(GameDifficulty difficulty);
+
+    // The chart cache file of the selected song at the selected difficulty.
+    static bool hasCache();
+    void save();
+    void useCache();
+
+private:
+    NoteArray* listForDifficulty(GameDifficulty difficulty);
+
+    vexa::RefPtr<NoteArray> list_;
+    vexa::RefPtr<NoteArray> barLineList_;
+    vexa::RefPtr<NoteArray> reservedBarLineList_;
+    vexa::RefPtr<NoteArray> easyList_;
+    vexa::RefPtr<NoteArray> normalList_;
+    vexa::RefPtr<NoteArray> hardList_;
+    vexa::RefPtr<NoteArray> crazyList_;
+    vexa::RefPtr<NoteArray> BGList_;
+    vexa::RefPtr<NoteArray> reservedBGList_;
+    vexa::RefPtr<vexa::RefArray<vexa::Ref>> noteSoundList_;
+    vexa::RefPtr<LaneDictionary> lainDictionary_;
+    double duration_ = 0;
+    double originalDuration_ = 0;
+    std::string missSound1_;
+    std::string missSound2_;
+};
+
+}  // namespace vexatune

@@ -1,0 +1,111 @@
+// The state of one play, carried from mode selection through the stage to the result scene: the
+// selected song and difficulty, the judgement counters, combo, energy, and the rank and score
+// derived from them. Nothing here is persisted.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "chart/note_types.h"
+#include "engine/core/ref.h"
+#include "game/game_types.h"
+#include "library/rmc_list_model.h"
+#include "library/song_model.h"
+
+namespace vexatune {
+
+class GameDataManager : public vexa::Ref {
+public:
+    /// The process-wide manager, created with the start values on first use.
+    static GameDataManager* sharedInstance();
+    /// Drops the manager; the next sharedInstance() starts from the start values.
+    static void purgeManager();
+    /// The same as purgeManager().
+    static void purgeSharedInstance() { purgeManager(); }
+
+    ~GameDataManager() override = default;
+    virtual bool init() { return true; }
+
+    virtual std::int32_t getMaxComboCount() { return maxComboCount_; }
+    virtual void setMaxComboCount(std::int32_t value) { maxComboCount_ = value; }
+    virtual std::int32_t getCurrentComboCount() { return currentComboCount_; }
+    virtual void setCurrentComboCount(std::int32_t value) { currentComboCount_ = value; }
+    virtual std::int32_t getPerfectCount() { return perfectCount_; }
+    virtual void setPerfectCount(std::int32_t value) { perfectCount_ = value; }
+    virtual std::int32_t getGreatCount() { return greatCount_; }
+    virtual void setGreatCount(std::int32_t value) { greatCount_ = value; }
+    virtual std::int32_t getGoodCount() { return goodCount_; }
+    virtual void setGoodCount(std::int32_t value) { goodCount_ = value; }
+    /// The stage counts Bad as Miss, so in play this stays 0; the formulas still include it.
+    virtual std::int32_t getBadCount() { return badCount_; }
+    virtual void setBadCount(std::int32_t value) { badCount_ = value; }
+    virtual std::int32_t getMissCount() { return missCount_; }
+    virtual void setMissCount(std::int32_t value) { missCount_ = value; }
+    /// The gauge: 1.0 is full; 0 or less ends the play.
+    virtual float getEnergy() { return energy_; }
+    virtual void setEnergy(float value) { energy_ = value; }
+    /// A stage's music is running.
+    virtual bool getNowPlaying() { return nowPlaying_; }
+    virtual void setNowPlaying(bool value) { nowPlaying_ = value; }
+    /// Play-clock seconds of the latest stage frame.
+    virtual double getLastProgressTime() { return lastProgressTime_; }
+    virtual void setLastProgressTime(double value) { lastProgressTime_ = value; }
+    virtual bool getDidShowSplash() { return didShowSplash_; }
+    virtual void setDidShowSplash(bool value) { didShowSplash_ = value; }
+    virtual GameDifficulty getGameDifficulty() { return gameDifficulty_; }
+    virtual void setGameDifficulty(GameDifficulty value) { gameDifficulty_ = value; }
+    /// The song to analyse and play; null until one is chosen.
+    virtual SongModel* getSelectedSongModel() { return selectedSongModel_.get(); }
+    virtual void setSelectedSongModel(SongModel* song) { selectedSongModel_ = song; }
+    virtual bool getShouldLoadSongs() { return shouldLoadSongs_; }
+    virtual void setShouldLoadSongs(bool value) { shouldLoadSongs_ = value; }
+    virtual bool getmShouldLoadArtists() { return shouldLoadArtists_; }
+    virtual void setmShouldLoadArtists(bool value) { shouldLoadArtists_ = value; }
+
+    /// Counters and combo to 0, energy full. Not called between endless levels, so those carry over.
+    void resetStageData();
+    void resetComboCount();
+    /// Adds one to the combo and raises the max combo when the combo had reached it.
+    void increaseComboCount();
+    void increasePerfectCount();
+    void increaseGreatCount();
+    void increaseGoodCount();
+    void increaseBadCount();
+    void increaseMissCount();
+    /// Adds the gain of the difficulty (larger for Perfect), capped at 1.0.
+    void increaseEnergy(DJNoteJudgeResult result);
+    /// Takes the loss of the difficulty, whatever the result; there is no lower bound.
+    void decreaseEnergy(DJNoteJudgeResult result);
+
+    GameRank getGameRank();
+    /// "S", "A", "B", "C" or "F".
+    std::string getGameRankString();
+    std::int32_t getScore();
+    /// No Great, Good, Bad or Miss.
+    bool isPerfect();
+    /// No Bad or Miss.
+    bool isNoMiss();
+
+    /// The built-in song list, read from the resource "config/rmc.json" on first use and kept.
+    RMCListModel* getRMCListModel();
+
+private:
+    std::int32_t maxComboCount_ = 0;
+    std::int32_t currentComboCount_ = 0;
+    std::int32_t perfectCount_ = 0;
+    std::int32_t greatCount_ = 0;
+    std::int32_t goodCount_ = 0;
+    std::int32_t badCount_ = 0;
+    std::int32_t missCount_ = 0;
+    float energy_ = 1.0f;
+    bool nowPlaying_ = false;
+    double lastProgressTime_ = 0;
+    bool didShowSplash_ = false;
+    GameDifficulty gameDifficulty_ = GameDifficultyEasy;
+    vexa::RefPtr<SongModel> selectedSongModel_;
+    bool shouldLoadSongs_ = true;
+    bool shouldLoadArtists_ = true;
+    vexa::RefPtr<RMCListModel> rmcListModel_;
+};
+
+}  // namespace vexatune

@@ -1,0 +1,99 @@
+// Everything the game remembers about its player between launches: option switches, note speed,
+// the endless-mode record, the last search keyword, version bookkeeping and a per-install number.
+// Values live in the engine's settings store under fixed keys with fixed defaults.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "engine/core/ref.h"
+#include "game/game_types.h"
+
+namespace vexatune {
+
+inline constexpr char kKeyForHasBeenInitialized[] = "KEY_FOR_HAS_BEEN_INITIALIZED";
+inline constexpr char kKeyForUseBgm[] = "KEY_FOR_USE_BGM";
+inline constexpr char kKeyForUseSfx[] = "KEY_FOR_USE_SFX";
+inline constexpr char kKeyForUseNotification[] = "KEY_FOR_USE_NOTIFICATION";
+inline constexpr char kKeyForFixSoundDelay[] = "KEY_FOR_FIX_SOUND_DELAY";
+inline constexpr char kKeyForGameSpeed[] = "KEY_FOR_GAME_SPEED";
+inline constexpr char kKeyForUseRhythmGameMusicBooster[] = "KEY_FOR_USE_RHYTHM_GAME_MUSIC_BOOSTER";
+inline constexpr char kKeyForUseLongNote[] = "KEY_FOR_USE_LONG_NOTE";
+inline constexpr char kKeyForUseDoubleNote[] = "KEY_FOR_USE_DOUBLE_NOTE";
+inline constexpr char kKeyForMaxLevelForEndlessMode[] = "KEY_FOR_MAX_LEVEL_FOR_ENDLESS_MODE";
+inline constexpr char kKeyForLocalizedStringsVersion[] = "KEY_FOR_LOCALIZED_STRINGS_VERSION";
+inline constexpr char kKeyForForceUpdate[] = "KEY_FOR_FORCE_UPDATE";
+inline constexpr char kKeyForStoreVersion[] = "KEY_FOR_STORE_VERSION";
+inline constexpr char kKeyForPrevKeyword[] = "KEY_FOR_PREV_KEYWORD";
+inline constexpr char kKeyForSavedVersion[] = "KEY_FOR_SAVED_VERSION";
+inline constexpr char kKeyForLastLaunchTime[] = "KEY_FOR_LAST_LAUNCH_TIME";
+inline constexpr char kKeyForVexa[] = "KEY_FOR_VEXA";
+inline constexpr char kKeyForRecentPlay2[] = "KEY_FOR_RECENT_PLAY2";
+
+class UserDataManager : public vexa::Ref {
+public:
+    /// The process-wide manager; created, with its first-run initialisation, on first use.
+    static UserDataManager* sharedInstance();
+    static void purgeManager();
+    /// The same as purgeManager().
+    static void purgeSharedInstance() { purgeManager(); }
+
+    ~UserDataManager() override = default;
+    /// On the first start of an installation turns music, effects and notifications on; in every
+    /// case reads the sound-delay flag into memory. Returns true.
+    virtual bool init();
+
+    /// Set by init() when this process ran the first-run initialisation (a fresh installation).
+    virtual bool getIsFreshInstallation() { return freshInstallation_; }
+    virtual void setIsFreshInstallation(bool value) { freshInstallation_ = value; }
+
+    virtual bool getUseBGM();
+    virtual void setUseBGM(bool value);
+    virtual bool getUseSFX();
+    virtual void setUseSFX(bool value);
+    virtual bool getUseNotification();
+    virtual void setUseNotification(bool value);
+    /// Answers from memory (read at init).
+    virtual bool getFixSoundDelay();
+    virtual void setFixSoundDelay(bool value);
+    /// Answers from memory once the store has been read; 1 when never set.
+    virtual GameSpeed getGameSpeed();
+    virtual void setGameSpeed(GameSpeed speed);
+    virtual bool getUseRhythmGameMusicBooster();
+    virtual void setUseRhythmGameMusicBooster(bool value);
+    virtual bool getUseLongNote();
+    virtual void setUseLongNote(bool value);
+    virtual bool getUseDoubleNote();
+    virtual void setUseDoubleNote(bool value);
+    virtual std::int32_t getMaxLevelForEndlessMode();
+    virtual void setMaxLevelForEndlessMode(std::int32_t level);
+    virtual std::int32_t getLocalizedStringsVersion();
+    virtual void setLocalizedStringsVersion(std::int32_t version);
+    virtual bool getForceUpdate();
+    virtual void setForceUpdate(bool value);
+    virtual std::string getStoreVersion();
+    virtual void setStoreVersion(const std::string& version);
+    virtual std::string getPrevKeyword();
+    virtual void setPrevKeyword(const std::string& keyword);
+    virtual std::string getSavedVersion();
+    virtual void setSavedVersion(const std::string& version);
+    /// In memory only; the piano tab at process start.
+    virtual SelectMusicSceneState getSelectMusicSceneState() { return selectMusicSceneState_; }
+    virtual void setSelectMusicSceneState(SelectMusicSceneState state) { selectMusicSceneState_ = state; }
+
+    /// The per-install number as a whole number (the stored value's fraction is dropped).
+    double getVexatune();
+    /// Draws the per-install number once: kept when a positive one is stored, otherwise made from
+    /// the time of day (seconds + microseconds) and stored.
+    void initVexatune();
+
+private:
+    bool freshInstallation_ = false;
+    // NoteModel::init reads the speed on the decoding thread while an analysis runs.
+    std::atomic<GameSpeed> gameSpeed_{0};
+    bool fixSoundDelay_ = false;
+    SelectMusicSceneState selectMusicSceneState_ = SelectMusicSceneStatePiano;
+};
+
+}  // namespace vexatune

@@ -1,0 +1,3 @@
+# The resource test decodes every sound with libmpg123 to check it holds real audio.
+pkg_check_modules(RESOURCE_TEST_MPG123 REQUIRED IMPORTED_TARGET libmpg123)
+target_link_libraries(${name}_tests PRIVATE PkgConfig::RESOURCE_TEST_MPG123)

@@ -1,0 +1,1 @@
+"""Generators for Vexatune's resources (art, sounds, fonts, particles, score files, texts)."""
