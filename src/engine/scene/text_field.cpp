@@ -55,7 +55,7 @@ void TextField::refresh() {
         shown = text_;
         shown.append(cursorChar_);
     }
-    if (shown.empty()) shown = " ";
+    if (shown.empty()) shown.push_back(' ');
     label_->setString(shown);
     label_->setTextColor(empty && !(attached_ && cursorShown_) ? placeholderColor_ : textColor_);
     setContentSize(label_->getContentSize());
