@@ -54,9 +54,11 @@ void HeadlessBackend::shutdown() {
 
 Renderer* HeadlessBackend::getRenderer() { return device_.get(); }
 
+bool HeadlessBackend::readFrame(Image& out) { return device_ && device_->readPixels(out); }
+
 bool HeadlessBackend::saveScreenshot(const std::string& path) {
     Image image;
-    if (!device_ || !device_->readPixels(image)) return false;
+    if (!readFrame(image)) return false;
     return savePng(image, path);
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/backend/backend.h"
+#include "engine/core/image.h"
 
 struct SDL_Surface;
 struct SDL_Renderer;
@@ -26,6 +27,8 @@ public:
     Renderer* getRenderer() override;
     void present() override {}
     bool saveScreenshot(const std::string& path) override;
+    /// The last drawn frame's pixels.
+    bool readFrame(Image& out);
     void waitForNextFrame(double intervalSec) override;
     void openURL(const std::string& url) override;
     std::string getLanguageCode() const override;
