@@ -43,8 +43,9 @@ def write_wav(path, channels):
         w.writeframes(data.tobytes())
 
 
-def encode(wav_path, mp3_path, bitrate=96, mono=False):
-    """Constant bit rate, 44.1 kHz, no ID3 tag: the output depends only on the samples."""
+def encode(wav_path, mp3_path, bitrate=96, mono=False, title=None, artist=None):
+    """Constant bit rate, 44.1 kHz. The encoder's own ID3 tag is stripped so the output depends only
+    on the samples; with a title or artist, a minimal tag of ours is written instead."""
     os.makedirs(os.path.dirname(os.path.abspath(mp3_path)), exist_ok=True)
     subprocess.run([
         "lame", "--silent", "--cbr", "-b", str(bitrate), "--resample", "44.1", "-q", "2",
@@ -52,6 +53,8 @@ def encode(wav_path, mp3_path, bitrate=96, mono=False):
         wav_path, mp3_path,
     ], check=True)
     _strip_id3(mp3_path)
+    if title or artist:
+        write_id3(mp3_path, title or "", artist or "")
 
 
 def _strip_id3(path):
@@ -62,6 +65,21 @@ def _strip_id3(path):
         data = data[size:]
         with open(path, "wb") as f:
             f.write(data)
+
+
+def write_id3(path, title, artist):
+    """Prepends an ID3v2.3 tag holding only a title and an artist (UTF-16 text with BOM)."""
+    def frame(frame_id, text):
+        body = b"\x01" + text.encode("utf-16")
+        return frame_id.encode("ascii") + len(body).to_bytes(4, "big") + b"\x00\x00" + body
+    frames = frame("TIT2", title) + frame("TPE1", artist)
+    n = len(frames)
+    size = bytes([(n >> 21) & 0x7F, (n >> 14) & 0x7F, (n >> 7) & 0x7F, n & 0x7F])
+    _strip_id3(path)
+    with open(path, "rb") as f:
+        audio_bytes = f.read()
+    with open(path, "wb") as f:
+        f.write(b"ID3\x03\x00\x00" + size + frames + audio_bytes)
 
 
 def peak(channels):

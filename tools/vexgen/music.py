@@ -163,7 +163,7 @@ def build_demo_song(out_path):
         chans = [c[:int(total * audio.RATE)] for c in audio.read_wav(wav)]
         chans = [audio.fade_out(c, 2.0) for c in audio.normalise(chans, 0.9)]
         audio.write_wav(wav, chans)
-        audio.encode(wav, out_path, bitrate=128)
+        audio.encode(wav, out_path, bitrate=128, title="Neon Steps", artist="Vexatune")
 
 
 def _tone(freqs, seconds, attack=0.003, decay=8.0, noise=0.0):
