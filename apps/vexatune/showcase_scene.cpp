@@ -102,7 +102,7 @@ bool ShowcaseScene::init() {
         gauge->setBarChangeRate({1, 0});
         gauge->setPercentage(100);
         gauge->setAnchorPoint({1, 1});
-        gauge->setPosition(w - 15, h - 240);
+        gauge->setPosition(w - 20, h - 400);
         gauge->runAction(RepeatForever::create(Sequence::create({ProgressFromTo::create(1.5f, 100, 30), ProgressFromTo::create(1.5f, 30, 100)})));
         addChild(gauge.get(), 2);
     }

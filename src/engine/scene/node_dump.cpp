@@ -19,7 +19,8 @@ std::string escape(const std::string& s) {
 }
 
 void dump(const Node* n, std::string& out) {
-    const Vec2 world = n->convertToWorldSpace(n->getAnchorPointInPoints());
+    // Where the node's position lies on screen (its anchor, unless the anchor is ignored).
+    const Vec2 world = n->getParent() ? n->getParent()->convertToWorldSpace(n->getPosition()) : n->getPosition();
     const Size size = n->getContentSize();
     const Color3B c = n->getColor();
     char buf[512];

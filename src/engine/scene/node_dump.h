@@ -7,7 +7,7 @@ namespace vexa {
 
 class Node;
 
-/// For each node: type, tag, name, world position (of its anchor), size, visibility, opacity
+/// For each node: type, tag, name, world position (of its position point), size, visibility, opacity
 /// (own and displayed), colour, the extras of its class (label text, sprite frame) and children.
 std::string dumpNodeTree(const Node* node);
 
