@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "engine/backend/application_delegate.h"
 #include "engine/backend/backend.h"
 #include "engine/core/log.h"
 #include "engine/input/text_input_delegate.h"
@@ -82,6 +83,15 @@ void Director::setNextScene() {
         old->onExitTransitionDidStart();
         old->onExit();
         old->cleanup();
+        // A transition cut short by another scene: the scene it was bringing in leaves too.
+        if (runningIsTransition) {
+            RefPtr<Scene> orphan = static_cast<TransitionScene*>(old.get())->getInScene();
+            if (orphan && orphan != next && orphan->isRunning()) {
+                orphan->onExitTransitionDidStart();
+                orphan->onExit();
+                orphan->cleanup();
+            }
+        }
     }
     runningScene_ = next;
     // The scene a transition brought in has already entered.
@@ -101,6 +111,14 @@ void Director::setNotificationNode(Node* node) {
         notificationNode_->onEnter();
         notificationNode_->onEnterTransitionDidFinish();
     }
+}
+
+void Director::applicationDidEnterBackground() {
+    if (appDelegate_) appDelegate_->applicationDidEnterBackground();
+}
+
+void Director::applicationWillEnterForeground() {
+    if (appDelegate_) appDelegate_->applicationWillEnterForeground();
 }
 
 std::string Director::getCurrentLanguageCode() const {
@@ -148,6 +166,7 @@ void Director::resetForTesting() {
     openedURLs_.clear();
     textInput_ = nullptr;
     backend_ = nullptr;
+    appDelegate_ = nullptr;
 }
 
 }  // namespace vexa

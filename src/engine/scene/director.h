@@ -14,6 +14,7 @@
 
 namespace vexa {
 
+class ApplicationDelegate;
 class Backend;
 class Node;
 class Renderer;
@@ -86,6 +87,12 @@ public:
     void openURL(const std::string& url);
     const std::vector<std::string>& getOpenedURLs() const { return openedURLs_; }
     void setBackend(Backend* backend) { backend_ = backend; }
+    /// The game's hooks for going to the background and coming back (not owned).
+    void setApplicationDelegate(ApplicationDelegate* delegate) { appDelegate_ = delegate; }
+    ApplicationDelegate* getApplicationDelegate() const { return appDelegate_; }
+    /// Called by the backend when the window is hidden or minimised, and when it returns.
+    void applicationDidEnterBackground();
+    void applicationWillEnterForeground();
     Backend* getBackend() const { return backend_; }
 
     /// Typed text goes to `delegate` (null: nobody); the previous one is told it was detached.
@@ -119,6 +126,7 @@ private:
     std::vector<std::string> openedURLs_;
     Backend* backend_ = nullptr;
     TextInputDelegate* textInput_ = nullptr;
+    ApplicationDelegate* appDelegate_ = nullptr;
 };
 
 }  // namespace vexa

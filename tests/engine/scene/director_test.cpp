@@ -80,6 +80,23 @@ TEST_F(DirectorScenes, ACrossFadeAlsoHandsOverAfterItsDuration) {
     EXPECT_EQ(log.back(), "b.onEnterTransitionDidFinish");
 }
 
+TEST_F(DirectorScenes, ASceneChangeDuringAFadeTakesOutBothScenesOfTheFade) {
+    auto a = LoggingScene::create(&log, "a");
+    Director::getInstance()->replaceScene(a.get());
+    step(0);
+    auto b = LoggingScene::create(&log, "b");
+    Director::getInstance()->replaceScene(TransitionFade::create(0.5f, b.get()));
+    step(0.1f);
+    log.clear();
+    auto c = LoggingScene::create(&log, "c");
+    Director::getInstance()->replaceScene(c.get());
+    step(0);
+    EXPECT_FALSE(a->isRunning());
+    EXPECT_FALSE(b->isRunning()) << "the scene the fade was bringing in must not be left running";
+    EXPECT_EQ(log.back(), "c.onEnterTransitionDidFinish");
+    EXPECT_TRUE(dispatcher()->isEnabled());
+}
+
 TEST(DirectorVisibleSize, HeightStaysTheDesignHeightAndWidthFollowsTheScreen) {
     struct Case { float frameW, frameH, visibleW; } cases[] = {
         {640, 1136, 640}, {1080, 1920, 639}, {1440, 3200, 511.2f}, {768, 1024, 852}, {720, 1280, 639},

@@ -1,7 +1,7 @@
 // Supports: a resizable high-DPI window letterboxing the visible area; SDL_Renderer drawing with tint
 // and opacity; mouse as touch 0; lane keys (D F J K by default) as touches 1-4; touch-screen fingers
 // as touches 5 and up (the mouse events SDL makes from fingers are ignored); Escape as the back key;
-// text input for text fields; SDL2_mixer sound; opening URLs; the user's language.
+// text input for text fields; minimising and restoring as going to the background and back; SDL2_mixer sound; opening URLs; the user's language.
 // Not supported, logged once: a missing sound device (sound goes to the recorder instead).
 #include "engine/backend/sdl/sdl_backend.h"
 
@@ -139,6 +139,22 @@ void SdlBackend::handle(const SDL_Event& e) {
             break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) updateViewport();
+            if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN) {
+                if (!inBackground_) Director::getInstance()->applicationDidEnterBackground();
+                inBackground_ = true;
+            }
+            if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN) {
+                if (inBackground_) Director::getInstance()->applicationWillEnterForeground();
+                inBackground_ = false;
+            }
+            break;
+        case SDL_APP_DIDENTERBACKGROUND:
+            if (!inBackground_) Director::getInstance()->applicationDidEnterBackground();
+            inBackground_ = true;
+            break;
+        case SDL_APP_WILLENTERFOREGROUND:
+            if (inBackground_) Director::getInstance()->applicationWillEnterForeground();
+            inBackground_ = false;
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;

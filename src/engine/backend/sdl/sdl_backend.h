@@ -43,6 +43,7 @@ private:
     std::unique_ptr<SdlRenderDevice> device_;
     bool quit_ = false;
     bool mouseDown_ = false;
+    bool inBackground_ = false;
     int vx_ = 0, vy_ = 0, vw_ = 0, vh_ = 0;  // letterboxed area, output pixels
     std::uint64_t nextFrameTicks_ = 0;
     bool ownsVideo_ = false;
