@@ -163,6 +163,7 @@ void Director::resetForTesting() {
     ending_ = false;
     frameSize_ = designSize_ = {640, 1136};
     animationInterval_ = 1.0 / 60.0;
+    outputScale_ = 1.0f;
     openedURLs_.clear();
     textInput_ = nullptr;
     backend_ = nullptr;

@@ -38,6 +38,10 @@ public:
     /// Design points to frame pixels.
     float getContentScale() const;
     Size getWinSize() const { return getVisibleSize(); }
+    /// Output pixels per design point where the frame is shown (set by the backend; text is drawn
+    /// at this density so it stays sharp on dense screens).
+    void setOutputScale(float scale) { outputScale_ = scale; }
+    float getOutputScale() const { return outputScale_; }
 
     // [SECTION] Time
     void setAnimationInterval(double seconds) { animationInterval_ = seconds; }
@@ -109,6 +113,7 @@ private:
     Size designSize_{640, 1136};
     Size frameSize_{640, 1136};
     double animationInterval_ = 1.0 / 60.0;
+    float outputScale_ = 1.0f;
     Scheduler scheduler_;
     EventDispatcher eventDispatcher_;
     ActionManager actionManager_;

@@ -78,7 +78,7 @@ void Label::rebuild() {
         style.fontSize = fontSize_;
         style.boxWidth = dimensions_.width;
         style.align = hAlign_;
-        style.scale = std::clamp(std::ceil(Director::getInstance()->getContentScale()), 1.0f, 3.0f);
+        style.scale = std::clamp(std::ceil(Director::getInstance()->getOutputScale() - 0.01f), 1.0f, 3.0f);
         Image image;
         if (!text_.empty() && rasterizeText(text_, style, image) && !image.empty()) {
             textSize_ = {image.width / style.scale, image.height / style.scale};

@@ -110,6 +110,7 @@ void SdlBackend::updateViewport() {
     vx_ = (ow - vw_) / 2;
     vy_ = (oh - vh_) / 2;
     device_->setViewport(vx_, vy_, vw_, vh_, visible.width, visible.height);
+    Director::getInstance()->setOutputScale(static_cast<float>(scale));
 }
 
 bool SdlBackend::toDesign(float windowX, float windowY, float& x, float& y) const {
