@@ -145,7 +145,7 @@ void ShowcaseScene::onEnter() {
         for (Touch* t : ts) {
             removeChildByTag(kTouchMarkerTagBase + t->id);
             auto marker = Sprite::createWithSpriteFrameName("icon-focus.png");
-            if (!marker) marker = Sprite::createWithRect({60, 60}, {120, 200, 255});
+            if (marker->getContentSize().width <= 0) marker = Sprite::createWithRect({60, 60}, {120, 200, 255});
             marker->setPosition(t->location);
             addChild(marker.get(), 10, kTouchMarkerTagBase + t->id);
         }

@@ -25,7 +25,8 @@ RefPtr<Label> Label::createWithSystemFont(const std::string& text, const std::st
 RefPtr<Label> Label::createWithBMFont(const std::string& fntFile, const std::string& text, TextHAlignment hAlign,
                                       float maxLineWidth) {
     RefPtr<Label> l = create();
-    if (!l->setBMFontFilePath(fntFile)) return nullptr;
+    // Without its font (logged) the label shows nothing but still takes text.
+    l->setBMFontFilePath(fntFile);
     l->hAlign_ = hAlign;
     l->dimensions_ = {maxLineWidth, 0};
     l->setString(text);

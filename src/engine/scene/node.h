@@ -35,6 +35,8 @@ public:
     void addChild(Node* child, int localZOrder) { addChild(child, localZOrder, child ? child->tag_ : kInvalidTag); }
     /// The first child with `tag`, or null.
     Node* getChildByTag(int tag) const;
+    template <class T>
+    T* getChildByTag(int tag) const { return dynamic_cast<T*>(getChildByTag(tag)); }
     Node* getChildByName(const std::string& name) const;
     const std::vector<RefPtr<Node>>& getChildren() const { return children_; }
     std::size_t getChildrenCount() const { return children_.size(); }

@@ -49,8 +49,13 @@ RefPtr<ParticleSystem> ParticleSystem::create(const std::string& plistFile) {
     const std::string path = fu->fullPathForFilename(plistFile);
     const PlistValue dict = PlistValue::parse(fu->getStringFromFile(path.empty() ? plistFile : path));
     if (!dict.isDict()) {
+        // An empty, stopped system, so the scene still builds.
         log("particles: cannot read \"%s\"", plistFile.c_str());
-        return nullptr;
+        auto empty = RefPtr<ParticleSystem>::adopt(new ParticleSystem());
+        empty->setAnchorPoint({0, 0});
+        empty->setIgnoreAnchorPointForPosition(true);
+        empty->active_ = false;
+        return empty;
     }
     const auto slash = path.rfind('/');
     return createWithDictionary(dict, slash == std::string::npos ? std::string() : path.substr(0, slash + 1));

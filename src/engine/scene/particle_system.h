@@ -19,7 +19,7 @@ public:
     enum class Mode { kGravity = 0, kRadius = 1 };
     static constexpr float kDurationInfinity = -1;
 
-    /// Null when the file cannot be read.
+    /// An empty, stopped system when the file cannot be read.
     static RefPtr<ParticleSystem> create(const std::string& plistFile);
     /// `directory` is where a relative texture name is looked up first.
     static RefPtr<ParticleSystem> createWithDictionary(const PlistValue& dict, const std::string& directory);

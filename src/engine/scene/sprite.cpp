@@ -17,8 +17,9 @@ RefPtr<Sprite> Sprite::createWithRect(const Size& size, const Color3B& color) {
 }
 
 RefPtr<Sprite> Sprite::create(const std::string& filename) {
+    // A missing picture (logged by the cache) gives an empty sprite, so the scene still builds.
     Texture* texture = TextureCache::getInstance()->addImage(filename);
-    return texture ? createWithTexture(texture) : nullptr;
+    return texture ? createWithTexture(texture) : create();
 }
 
 RefPtr<Sprite> Sprite::createWithTexture(Texture* texture) {
@@ -28,7 +29,9 @@ RefPtr<Sprite> Sprite::createWithTexture(Texture* texture) {
 }
 
 RefPtr<Sprite> Sprite::createWithSpriteFrameName(const std::string& name) {
-    return createWithSpriteFrame(SpriteFrameCache::getInstance()->getSpriteFrameByName(name));
+    // A missing frame (logged by the cache) gives an empty sprite, so the scene still builds.
+    SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
+    return frame ? createWithSpriteFrame(frame) : create();
 }
 
 RefPtr<Sprite> Sprite::createWithSpriteFrame(SpriteFrame* frame) {

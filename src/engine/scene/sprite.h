@@ -16,10 +16,10 @@ public:
     static RefPtr<Sprite> create();
     /// A plain rectangle of `size` in `color`.
     static RefPtr<Sprite> createWithRect(const Size& size, const Color3B& color = Color3B::white());
-    /// A whole picture file (a resource name or path); null when unreadable.
+    /// A whole picture file (a resource name or path); an empty sprite when unreadable.
     static RefPtr<Sprite> create(const std::string& filename);
     static RefPtr<Sprite> createWithTexture(Texture* texture);
-    /// A frame of a loaded sprite sheet; null when no sheet has it.
+    /// A frame of a loaded sprite sheet; an empty sprite (drawing nothing) when no sheet has it.
     static RefPtr<Sprite> createWithSpriteFrameName(const std::string& name);
     static RefPtr<Sprite> createWithSpriteFrame(SpriteFrame* frame);
 

@@ -54,7 +54,9 @@ TEST_F(SheetTest, FramesOfASheetBecomeSpritesOfTheirSize) {
     EXPECT_EQ(red->getContentSize(), (Size{30, 30}));
     red->setSpriteFrame("nothing.png");
     EXPECT_EQ(red->getSpriteFrameName(), "blue.png") << "an unknown frame leaves the sprite as it was";
-    EXPECT_EQ(Sprite::createWithSpriteFrameName("nothing.png"), nullptr);
+    auto missing = Sprite::createWithSpriteFrameName("nothing.png");
+    ASSERT_NE(missing, nullptr) << "a missing frame still gives a sprite to place";
+    EXPECT_EQ(missing->getContentSize(), (Size{0, 0}));
     EXPECT_FALSE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile("absent.plist"));
 }
 
@@ -125,7 +127,10 @@ TEST_F(LabelTest, BitmapFontLabelsMeasureByAdvance) {
     const BMFont* f = BMFont::get("fonts/font.fnt");
     EXPECT_FLOAT_EQ(combo->getContentSize().width, f->glyph('1')->xAdvance + f->glyph('2')->xAdvance);
     EXPECT_FLOAT_EQ(combo->getContentSize().height, f->getLineHeight());
-    EXPECT_EQ(Label::createWithBMFont("fonts/none.fnt", "1"), nullptr);
+    auto fontless = Label::createWithBMFont("fonts/none.fnt", "1");
+    ASSERT_NE(fontless, nullptr);
+    EXPECT_FLOAT_EQ(fontless->getContentSize().width, 0) << "a missing font shows nothing";
+    EXPECT_EQ(fontless->getString(), "1");
 }
 
 }  // namespace
