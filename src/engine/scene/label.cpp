@@ -25,7 +25,7 @@ RefPtr<Label> Label::createWithSystemFont(const std::string& text, const std::st
 RefPtr<Label> Label::createWithBMFont(const std::string& fntFile, const std::string& text, TextHAlignment hAlign,
                                       float maxLineWidth) {
     RefPtr<Label> l = create();
-    // Without its font (logged) the label shows nothing but still takes text.
+    // Without its font (logged) the label draws its text in the system font.
     l->setBMFontFilePath(fntFile);
     l->hAlign_ = hAlign;
     l->dimensions_ = {maxLineWidth, 0};

@@ -26,7 +26,8 @@ public:
                                        TextVAlignment vAlign = TextVAlignment::kTop) {
         return createWithSystemFont(text, fontFile, fontSize, dimensions, hAlign, vAlign);
     }
-    /// A bitmap font; `maxLineWidth` (0: none) wraps. A font that cannot be read shows nothing.
+    /// A bitmap font; `maxLineWidth` (0: none) wraps. A font that cannot be read (logged) falls back to the
+    /// interface system font, so the text still shows.
     static RefPtr<Label> createWithBMFont(const std::string& fntFile, const std::string& text,
                                           TextHAlignment hAlign = TextHAlignment::kLeft, float maxLineWidth = 0);
     bool init() override;

@@ -129,7 +129,7 @@ TEST_F(LabelTest, BitmapFontLabelsMeasureByAdvance) {
     EXPECT_FLOAT_EQ(combo->getContentSize().height, f->getLineHeight());
     auto fontless = Label::createWithBMFont("fonts/none.fnt", "1");
     ASSERT_NE(fontless, nullptr);
-    EXPECT_FLOAT_EQ(fontless->getContentSize().width, 0) << "a missing font shows nothing";
+    EXPECT_GT(fontless->getContentSize().width, 0) << "a missing bitmap font falls back to the system font";
     EXPECT_EQ(fontless->getString(), "1");
 }
 
