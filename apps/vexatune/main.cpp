@@ -22,7 +22,11 @@ constexpr const char* kUsage =
     "  --screenshot FILE   write the last frame as a PNG\n"
     "  --data-dir DIR      the writable directory (settings, caches)\n"
     "  --resources DIR     where images, sounds, fonts and scores are read from\n"
-    "  --script FILE       drive the program from timed JSON-lines steps\n"
+    "  --script FILE       drive the program from timed JSON-lines steps, each applied on the first\n"
+    "                      frame whose time reaches its \"t\" (seconds):\n"
+    "                        {\"t\":1.5,\"touch\":\"began\",\"id\":0,\"x\":80,\"y\":300}  (moved, ended, cancelled)\n"
+    "                        {\"t\":2,\"key\":\"back\"}  {\"t\":3,\"screenshot\":\"a.png\"}\n"
+    "                        {\"t\":3,\"dump\":\"a.json\"}  {\"t\":9,\"quit\":true}\n"
     "  --help              this text\n";
 
 struct Options {
@@ -106,7 +110,11 @@ int main(int argc, char** argv) {
     loop.maxFrames = o.frames;
     if (!o.script.empty()) {
         loop.beforeFrame = [&](double t) { script.applyInput(t); };
-        loop.afterFrame = [&](double t) { script.applyOutput(t, *backend); };
+        loop.afterFrame = [&](double t) {
+            script.applyOutput(t, *backend);
+            // Headless with neither a frame count nor a quit step: stop once the script is done.
+            if (o.headless && o.frames < 0 && script.finished()) director->end();
+        };
     }
     vexa::runMainLoop(*backend, loop);
 

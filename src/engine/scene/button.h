@@ -30,6 +30,8 @@ public:
     /// Touches inside `size` (centred on the picture) press the button; the node takes this size.
     void setTouchAreaSize(const Size& size);
     const Size& getTouchAreaSize() const { return contentSize_; }
+    /// The same as setTouchAreaSize: a button's size is the area it answers touches in.
+    void setContentSize(const Size& size) override { setTouchAreaSize(size); }
 
     void setTitleText(const std::string& text);
     std::string getTitleText() const;
