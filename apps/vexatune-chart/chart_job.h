@@ -1,0 +1,39 @@
+// Charts one song at one difficulty in this process, through the game's own analysis: the same
+// MusicLibManager, DesktopHost and NoteListModel::save a play uses.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "game/game_types.h"
+
+namespace vexatune {
+
+struct ChartRequest {
+    std::string audioPath;
+    GameDifficulty difficulty = GameDifficultyEasy;
+    std::string title;
+    std::string artist;
+    /// The writable directory to chart into; empty keeps the game's default.
+    std::string dataDir;
+    /// When set, exactly this file receives the chart and nothing else is left behind.
+    std::string outPath;
+};
+
+struct ChartResult {
+    bool ok = false;
+    std::string error;      // why not, when !ok
+    std::string cachePath;  // the file written
+    int notes = 0;
+    int longNotes = 0;
+    /// Notes that fall together with the note before them (the second of each pair).
+    int doubleNotes = 0;
+    double seconds = 0;
+};
+
+/// `progress` (0..1, may be empty) is called from the decoding thread as the song streams.
+ChartResult chartSong(const ChartRequest& request, const std::function<void(double)>& progress);
+
+const char* difficultyName(GameDifficulty difficulty);
+
+}  // namespace vexatune

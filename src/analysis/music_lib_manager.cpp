@@ -1,0 +1,303 @@
+// The analysis driver: engine parameters per difficulty, the decode request, the mono mix and
+// decimation of the incoming stream, and one frame per full window.
+#include "analysis/music_lib_manager.h"
+
+#include <algorithm>
+#include <new>
+#include <random>
+
+#include "engine/core/log.h"
+#include "game/game_data_manager.h"
+#include "library/song_model.h"
+#include "platform/fft.h"
+#include "platform/host_activity.h"
+#include "platform/mp3_frame_decoder.h"
+#include "platform/native_entry_points.h"
+
+namespace vexatune {
+
+namespace {
+// Rows: easy, normal, hard, crazy. In every row six bands of the band width fill the bins from the
+// start bin to the end bin exactly; at 22050 Hz that is about 1.1 to 7.5 kHz for easy and normal,
+// 1.3 to 9.0 kHz for hard and 0.4 to 10.8 kHz for crazy.
+constexpr MusicLibManager::EngineParameters kEngineParameters[] = {
+    {2048, 11, 1.25, 10, 100, 700, 100},
+    {1024, 10, 1.65, 10, 50, 350, 50},
+    {512, 9, 2.0, 6, 30, 210, 30},
+    {512, 9, 1.45, 6, 10, 250, 40},
+};
+
+// 16-bit PCM to a float in [-1, 1).
+constexpr float kSampleScale = 1.0f / 32768.0f;
+constexpr std::size_t kSampleBufferAlignment = 64;
+
+vexa::RefPtr<MusicLibManager>& instance() {
+    static vexa::RefPtr<MusicLibManager> manager;
+    return manager;
+}
+
+bool isPowerOfTwo(int n) { return n >= 2 && (n & (n - 1)) == 0; }
+
+std::int16_t readLittleEndian16(const std::uint8_t* p) {
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0]) | static_cast<std::uint16_t>(p[1]) << 8);
+}
+
+// Mixes the first two channels with an integer division that rounds toward zero: -3 and 0 give -1.
+int mixToMono(int first, int second) { return (first + second) / 2; }
+}  // namespace
+
+void MusicLibManager::AlignedFloatsDeleter::operator()(float* p) const {
+    ::operator delete[](p, std::align_val_t(kSampleBufferAlignment));
+}
+
+const MusicLibManager::EngineParameters* MusicLibManager::engineParametersFor(int difficulty) {
+    if (difficulty < 0 || difficulty > 3) return nullptr;
+    return &kEngineParameters[difficulty];
+}
+
+MusicLibManager* MusicLibManager::sharedInstance() {
+    auto& manager = instance();
+    if (!manager) manager = vexa::makeRef<MusicLibManager>();
+    return manager.get();
+}
+
+void MusicLibManager::purgeSharedInstance() { instance().reset(); }
+
+MusicLibManager::MusicLibManager() = default;
+MusicLibManager::~MusicLibManager() = default;
+
+bool MusicLibManager::init() {
+    waveDataList_ = vexa::RefArray<WaveData>::create();
+    longNoteWaveformsForEasy_ = vexa::RefArray<WaveData>::create();
+    longNoteWaveformsForNormal_ = vexa::RefArray<WaveData>::create();
+    longNoteWaveformsForHard_ = vexa::RefArray<WaveData>::create();
+    longNoteWaveformsForCrazy_ = vexa::RefArray<WaveData>::create();
+    noteCandidateList_ = vexa::RefArray<NoteModel>::create();
+    mp3Decoder_ = Mp3FrameDecoder::create();
+    mp3Output_ = std::make_unique<std::int16_t[]>(Mp3FrameDecoder::kOutputCapacitySamples);
+    setRandomSource(nullptr);
+    return true;
+}
+
+void MusicLibManager::setRandomSource(RandomSource source) {
+    if (source) {
+        random_ = std::move(source);
+        return;
+    }
+    auto engine = std::make_shared<std::mt19937>(std::random_device{}());
+    random_ = [engine] { return static_cast<std::uint32_t>((*engine)()); };
+}
+
+std::uint32_t MusicLibManager::nextRandom() { return random_(); }
+
+// [SECTION] Analysis driver
+
+void MusicLibManager::setEngineParameters(int difficulty) {
+    const EngineParameters* p = engineParametersFor(difficulty);
+    if (!p) return;
+    setEngineDataFFTWindowSize(p->fftWindowSize);
+    setEngineDataFFTWindowSizeLog2N(p->fftWindowSizeLog2N);
+    setEngineDataMultiplierFactor(p->multiplierFactor);
+    setEngineDataThresholdWindowSize(p->thresholdWindowSize);
+    setEngineDataStart(p->startBin);
+    setEngineDataEnd(p->endBin);
+    setEngineDataRange(p->bandWidth);
+}
+
+void MusicLibManager::analyze() {
+    // Nothing of an earlier analysis may reach this one.
+    getWaveDataList()->removeAll();
+    emptyLongNoteList();
+
+    GameDataManager* game = GameDataManager::sharedInstance();
+    setEngineParameters(game->getGameDifficulty());
+    SongModel* song = game->getSelectedSongModel();
+    if (song) getAudioFilePathFromSongModel(song);
+
+    // The window buffer and the FFT are made for this analysis's N and replace the previous ones;
+    // so do the recycled frames, which are sized for it.
+    framePool_.clear();
+    freeFrames_.clear();
+    freeBuffers_.clear();
+    sampleBuffer_.reset();
+    fft_.reset();
+    sampleBufferSize_ = getEngineDataFFTWindowSize();
+    if (isPowerOfTwo(sampleBufferSize_)) {
+        auto* raw = static_cast<float*>(::operator new[](sizeof(float) * static_cast<std::size_t>(sampleBufferSize_),
+                                                         std::align_val_t(kSampleBufferAlignment)));
+        sampleBuffer_.reset(raw);
+        std::fill(raw, raw + sampleBufferSize_, 0.0f);
+        fft_ = Fft::create(sampleBufferSize_);
+    } else {
+        // Only happens when no difficulty was ever valid: the stream is then ignored.
+        vexa::log("MusicLibManager: no analysis window for N = %d", sampleBufferSize_);
+    }
+
+    // Nothing to decode, or nobody to decode it: end as a failed decode, or the game would wait for
+    // a stream that never comes.
+    HostActivity* host = HostActivity::current();
+    if (!song || !host) {
+        vexa::log("MusicLibManager: cannot decode %s", song ? song->getAudioPath().c_str() : "(no song selected)");
+        vexatune::onDecodeError();
+        return;
+    }
+    host->startDecode(song->getAudioPath());
+}
+
+std::string MusicLibManager::getAudioFilePathFromSongModel(SongModel* song) {
+    if (!song) return {};
+    std::string path = song->getAudioPath();
+    if (!path.empty() && path.front() == '/') return path;
+    std::int32_t offset = 0;
+    std::int32_t length = 0;
+    if (assetLookup_ && assetLookup_(path, &offset, &length)) {
+        song->setOffsetForAndroidAssetFD(offset);
+        song->setLengthForAndroidAssetFD(length);
+    }
+    return path;
+}
+
+// [SECTION] Stream ingestion
+
+void MusicLibManager::onDecodeStarted(int channelCount, int sampleRateHz, float durationSec) {
+    setFFTCount(0);
+    setSampleIndex(0);
+    setSampleRate(sampleRateHz);
+    setChannelCount(channelCount);
+    if (SongModel* song = GameDataManager::sharedInstance()->getSelectedSongModel()) song->setDuration(durationSec);
+    if (sampleRateHz > 50000) {
+        setResampleFactor(4);
+    } else if (sampleRateHz > 30000) {
+        setResampleFactor(2);
+    } else {
+        setResampleFactor(1);
+    }
+    // A new song must not start with the bit reservoir of the previous one.
+    if (mp3Decoder_) mp3Decoder_->reset();
+}
+
+bool MusicLibManager::canIngest() const {
+    // Without a stream start the rate is 0 and every frame time would be infinite; without a
+    // channel the read position would never advance.
+    return sampleBuffer_ && fft_ && sampleRate_ > 0 && channelCount_ >= 1 && resampleFactor_ >= 1;
+}
+
+template <class SampleAt>
+void MusicLibManager::ingestSamples(long count, SampleAt sampleAt) {
+    // Per kept sample only a store and a counter step: the buffer is filled in runs up to the end of
+    // the window, and SampleIndex is 0 again before a full window becomes a frame.
+    float* buffer = sampleBuffer_.get();
+    const int n = sampleBufferSize_;
+    int index = static_cast<unsigned>(sampleIndex_) < static_cast<unsigned>(n) ? sampleIndex_ : 0;
+    long k = 0;
+    while (k < count) {
+        const long run = std::min<long>(count - k, n - index);
+        float* out = buffer + index;
+        for (long j = 0; j < run; ++j) out[j] = static_cast<float>(sampleAt(k + j)) * kSampleScale;
+        k += run;
+        index += static_cast<int>(run);
+        if (index == n) {
+            index = 0;
+            sampleIndex_ = 0;
+            ++fftCount_;
+            processAudioBufferInternal();
+        }
+    }
+    sampleIndex_ = index;
+}
+
+void MusicLibManager::processAudioData(const void* data, int byteCount) {
+    if (!data || byteCount <= 0 || !canIngest()) return;
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    const int channels = channelCount_;
+    // Only whole sample frames are read; the decimation starts again with the first frame of every
+    // piece, so a piece whose frame count is not a multiple of the factor shifts the kept frames.
+    const long frameBytes = 2L * channels;
+    const long step = frameBytes * resampleFactor_;
+    const long kept = byteCount < frameBytes ? 0 : (byteCount - frameBytes) / step + 1;
+    if (channels >= 2) {
+        ingestSamples(kept, [&](long k) {
+            const std::uint8_t* frame = bytes + k * step;
+            return mixToMono(readLittleEndian16(frame), readLittleEndian16(frame + 2));
+        });
+    } else {
+        ingestSamples(kept, [&](long k) { return static_cast<int>(readLittleEndian16(bytes + k * step)); });
+    }
+}
+
+void MusicLibManager::processEncodedMP3Data(const void* data, int byteCount) {
+    if (!data || byteCount <= 0 || !canIngest() || !mp3Decoder_) return;
+    const int written =
+        mp3Decoder_->decodeFrame(data, byteCount, mp3Output_.get(), Mp3FrameDecoder::kOutputCapacitySamples);
+    if (written <= 0) return;  // a rejected frame is skipped
+    // The channel count is the one the host reported, not the frame's own.
+    const int channels = channelCount_;
+    const long used = channels >= 2 ? 2 : 1;
+    const long step = static_cast<long>(channels) * resampleFactor_;
+    const long kept = written < used ? 0 : (written - used) / step + 1;
+    const std::int16_t* pcm = mp3Output_.get();
+    if (channels >= 2) {
+        ingestSamples(kept, [&](long k) { return mixToMono(pcm[k * step], pcm[k * step + 1]); });
+    } else {
+        ingestSamples(kept, [&](long k) { return static_cast<int>(pcm[k * step]); });
+    }
+}
+
+void MusicLibManager::processAudioBufferInternal() {
+    if (!sampleBuffer_ || !fft_) return;
+    vexa::RefPtr<WaveData> frame = acquireFrame();
+    // The window's end: the count was already stepped for this window.
+    const float n = static_cast<float>(sampleBufferSize_);
+    const float effectiveRate = static_cast<float>(sampleRate_) / static_cast<float>(resampleFactor_);
+    frame->setTimestamp(n / effectiveRate * static_cast<float>(fftCount_));
+    // No window function and no overlap: the detector's thresholds are tuned to the raw window.
+    fft_->forward(sampleBuffer_.get(), frame->spectrum());
+    frame->calcInitalData();
+    recycleIfUnused(frame.get());
+}
+
+// [SECTION] Frame recycling
+
+vexa::RefPtr<WaveData> MusicLibManager::acquireFrame() {
+    std::unique_ptr<WaveDataBuffers> buffers;
+    auto takeBuffers = [&] {
+        if (!freeBuffers_.empty()) {
+            buffers = std::move(freeBuffers_.back());
+            freeBuffers_.pop_back();
+        } else {
+            buffers = std::make_unique<WaveDataBuffers>(sampleBufferSize_);
+        }
+    };
+    if (!freeFrames_.empty()) {
+        vexa::RefPtr<WaveData> frame = freeFrames_.back();
+        freeFrames_.pop_back();
+        frame->clearFields();
+        if (frame->fftSize() != sampleBufferSize_) {
+            takeBuffers();
+            frame->attachBuffers(std::move(buffers));
+        }
+        return frame;
+    }
+    takeBuffers();
+    vexa::RefPtr<WaveData> frame = vexa::makeRef<WaveData>(std::move(buffers));
+    frame->markRecycled();
+    framePool_.push_back(frame);
+    return frame;
+}
+
+void MusicLibManager::recycleIfUnused(WaveData* frame) {
+    // The pool holds one reference and the caller one: nothing else keeps the frame.
+    if (frame && frame->isRecycled() && frame->referenceCount() == 2) freeFrames_.push_back(frame);
+}
+
+void MusicLibManager::emptyLongNoteList() {
+    vexa::RefArray<WaveData>* list = getLongNoteWaveformsForEasy();
+    if (!list) return;
+    while (!list->empty()) {
+        vexa::RefPtr<WaveData> frame = list->back();
+        list->removeAt(list->count() - 1);
+        recycleIfUnused(frame.get());
+    }
+}
+
+}  // namespace vexatune

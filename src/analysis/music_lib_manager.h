@@ -1,0 +1,186 @@
+// The analysis driver: turns the decoded audio of the selected song into spectral frames and runs
+// the onset detector that fills the chart list of the selected difficulty. The song-library side of
+// the manager (device songs and artists) joins this class in its own section.
+#pragma once
+
+#include <atomic>
+#include <complex>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "analysis/wave_data.h"
+#include "chart/note_model.h"
+#include "engine/core/ref.h"
+#include "engine/core/ref_array.h"
+#include "game/game_types.h"
+
+namespace vexatune {
+
+class Fft;
+class Mp3FrameDecoder;
+class SongModel;
+
+#define VEXA_MANAGER_PROPERTY(type, name, member)  \
+    virtual type get##name() const { return member; } \
+    virtual void set##name(type value) { member = value; }
+
+#define VEXA_MANAGER_ARRAY_PROPERTY(type, name, member)          \
+    virtual vexa::RefArray<type>* get##name() const { return member.get(); } \
+    virtual void set##name(vexa::RefArray<type>* value) {         \
+        if (member.get() != value) member = value;                \
+    }
+
+class MusicLibManager : public vexa::Ref {
+public:
+    /// One analysed difficulty's window and detector settings.
+    struct EngineParameters {
+        int fftWindowSize;
+        int fftWindowSizeLog2N;
+        double multiplierFactor;
+        int thresholdWindowSize;
+        int startBin;
+        int endBin;
+        int bandWidth;
+    };
+    /// The settings of difficulty `d` (0 easy .. 3 crazy); null for any other value.
+    static const EngineParameters* engineParametersFor(int difficulty);
+
+    /// Uniform 32-bit values; lanes are drawn from it.
+    using RandomSource = std::function<std::uint32_t()>;
+    /// Finds a packaged asset's byte range inside the application package. False when the asset
+    /// cannot be opened or has no descriptor range (a compressed asset).
+    using PackagedAssetLookup = std::function<bool(const std::string& assetPath, std::int32_t* offset,
+                                                   std::int32_t* length)>;
+
+    static MusicLibManager* sharedInstance();
+    static void purgeSharedInstance();
+
+    MusicLibManager();
+    ~MusicLibManager() override;
+    virtual bool init();
+
+    // [SECTION] Analysis state
+    VEXA_MANAGER_ARRAY_PROPERTY(WaveData, WaveDataList, waveDataList_)
+    VEXA_MANAGER_ARRAY_PROPERTY(WaveData, LongNoteWaveformsForEasy, longNoteWaveformsForEasy_)
+    VEXA_MANAGER_ARRAY_PROPERTY(WaveData, LongNoteWaveformsForNormal, longNoteWaveformsForNormal_)
+    VEXA_MANAGER_ARRAY_PROPERTY(WaveData, LongNoteWaveformsForHard, longNoteWaveformsForHard_)
+    VEXA_MANAGER_ARRAY_PROPERTY(WaveData, LongNoteWaveformsForCrazy, longNoteWaveformsForCrazy_)
+    VEXA_MANAGER_ARRAY_PROPERTY(NoteModel, NoteCandidateList, noteCandidateList_)
+    VEXA_MANAGER_PROPERTY(int, BeatInBar, beatInBar_)
+    VEXA_MANAGER_PROPERTY(int, DivisionFactor, divisionFactor_)
+    /// True from the start of an analysis until its completion has been announced. Read and written
+    /// on the main thread; kept atomic so a host may poll it from elsewhere.
+    virtual bool getIsAnalyzing() const { return isAnalyzing_.load(std::memory_order_acquire); }
+    virtual void setIsAnalyzing(bool value) { isAnalyzing_.store(value, std::memory_order_release); }
+    VEXA_MANAGER_PROPERTY(int, SampleIndex, sampleIndex_)
+    VEXA_MANAGER_PROPERTY(int, SampleRate, sampleRate_)
+    VEXA_MANAGER_PROPERTY(int, ChannelCount, channelCount_)
+    VEXA_MANAGER_PROPERTY(int, ResampleFactor, resampleFactor_)
+    VEXA_MANAGER_PROPERTY(int, FFTCount, fftCount_)
+    VEXA_MANAGER_PROPERTY(int, EngineDataFFTWindowSize, engineDataFFTWindowSize_)
+    VEXA_MANAGER_PROPERTY(int, EngineDataFFTWindowSizeLog2N, engineDataFFTWindowSizeLog2N_)
+    VEXA_MANAGER_PROPERTY(double, EngineDataMultiplierFactor, engineDataMultiplierFactor_)
+    VEXA_MANAGER_PROPERTY(int, EngineDataThresholdWindowSize, engineDataThresholdWindowSize_)
+    VEXA_MANAGER_PROPERTY(int, EngineDataStart, engineDataStart_)
+    VEXA_MANAGER_PROPERTY(int, EngineDataEnd, engineDataEnd_)
+    VEXA_MANAGER_PROPERTY(int, EngineDataRange, engineDataRange_)
+
+    // [SECTION] Analysis driver (main thread)
+    /// Starts the analysis of the selected song for the selected difficulty: clears the detector's
+    /// frames, sets the difficulty's parameters, makes the window buffer and the FFT, and asks the
+    /// host to decode the song.
+    void analyze();
+    /// Sets the engine parameters of `difficulty`; any other value leaves them as they are.
+    void setEngineParameters(int difficulty);
+    /// A song whose audio path does not start with '/' is a packaged asset: records its byte range
+    /// in the package on the song. Returns the song's audio path.
+    std::string getAudioFilePathFromSongModel(SongModel* song);
+    void setPackagedAssetLookup(PackagedAssetLookup lookup) { assetLookup_ = std::move(lookup); }
+
+    // [SECTION] Stream ingestion (the host's decoding thread)
+    void onDecodeStarted(int channelCount, int sampleRateHz, float durationSec);
+    /// Interleaved 16-bit little-endian PCM of ChannelCount channels.
+    void processAudioData(const void* data, int byteCount);
+    /// One MP3 frame, decoded with the manager's own decoder.
+    void processEncodedMP3Data(const void* data, int byteCount);
+    /// Turns the full window buffer into one frame and runs its analysis.
+    void processAudioBufferInternal();
+
+    // [SECTION] Onset detector (the host's decoding thread)
+    /// Appends `frame` to `frameList`, handles the frame in the middle of the window when it is new,
+    /// and trims the window to 2W frames. Notes go to `chartList`.
+    void analyzeWaveData(WaveData* frame, vexa::RefArray<NoteModel>* chartList, vexa::RefArray<WaveData>* frameList);
+    /// Writes the total and band thresholds of `frame` from the frames now in WaveDataList.
+    void calculateThresholdSpectralFlux(WaveData* frame);
+
+    void setRandomSource(RandomSource source);
+
+    /// The window being filled (N floats; null before the first analyze()).
+    float* sampleBuffer() const { return sampleBuffer_.get(); }
+    /// The window length the buffer and the FFT were made for.
+    int sampleBufferSize() const { return sampleBufferSize_; }
+
+private:
+    struct AlignedFloatsDeleter {
+        void operator()(float* p) const;
+    };
+
+    template <class SampleAt>
+    void ingestSamples(long count, SampleAt sampleAt);
+    bool canIngest() const;
+    vexa::RefPtr<WaveData> acquireFrame();
+    void recycleIfUnused(WaveData* frame);
+    void emptyLongNoteList();
+    std::uint32_t nextRandom();
+
+    // Detector steps on the centre frame M and its predecessor P.
+    void handleLongNote(WaveData* m, WaveData* p, vexa::RefArray<NoteModel>* chartList, const bool steady[3]);
+    bool passesPeakDecision(WaveData* m, WaveData* p) const;
+    bool passesLoudnessGate(WaveData* m, WaveData* p) const;
+    void placeNotes(WaveData* m, WaveData* p, vexa::RefArray<NoteModel>* chartList);
+
+    vexa::RefPtr<vexa::RefArray<WaveData>> waveDataList_;
+    vexa::RefPtr<vexa::RefArray<WaveData>> longNoteWaveformsForEasy_;
+    vexa::RefPtr<vexa::RefArray<WaveData>> longNoteWaveformsForNormal_;
+    vexa::RefPtr<vexa::RefArray<WaveData>> longNoteWaveformsForHard_;
+    vexa::RefPtr<vexa::RefArray<WaveData>> longNoteWaveformsForCrazy_;
+    vexa::RefPtr<vexa::RefArray<NoteModel>> noteCandidateList_;
+    int beatInBar_ = 4;
+    int divisionFactor_ = 8;
+    std::atomic<bool> isAnalyzing_{false};
+    int sampleIndex_ = 0;
+    int sampleRate_ = 0;
+    int channelCount_ = 1;
+    int resampleFactor_ = 1;
+    int fftCount_ = 0;
+    int engineDataFFTWindowSize_ = 0;
+    int engineDataFFTWindowSizeLog2N_ = 0;
+    double engineDataMultiplierFactor_ = 0;
+    int engineDataThresholdWindowSize_ = 0;
+    int engineDataStart_ = 0;
+    int engineDataEnd_ = 0;
+    int engineDataRange_ = 0;
+
+    std::unique_ptr<float[], AlignedFloatsDeleter> sampleBuffer_;
+    int sampleBufferSize_ = 0;
+    vexa::RefPtr<Fft> fft_;
+    vexa::RefPtr<Mp3FrameDecoder> mp3Decoder_;
+    std::unique_ptr<std::int16_t[]> mp3Output_;
+
+    // Frames are recycled: every frame of the analysis stays here, and frames that no list holds any
+    // more are handed out again, so a stream allocates nothing per window once it is warm.
+    std::vector<vexa::RefPtr<WaveData>> framePool_;
+    std::vector<WaveData*> freeFrames_;
+    std::vector<std::unique_ptr<WaveDataBuffers>> freeBuffers_;
+
+    RandomSource random_;
+    PackagedAssetLookup assetLookup_;
+};
+
+#undef VEXA_MANAGER_ARRAY_PROPERTY
+#undef VEXA_MANAGER_PROPERTY
+
+}  // namespace vexatune

@@ -1,0 +1,251 @@
+// The onset detector: adaptive spectral-flux thresholds over a window of 2W + 1 frames, peak
+// picking on the frame in its middle, long notes from steady middle bands, double notes, lanes.
+#include <algorithm>
+#include <cmath>
+
+#include "analysis/music_lib_manager.h"
+#include "chart/note_list_model.h"
+#include "game/game_data_manager.h"
+
+namespace vexatune {
+
+namespace {
+// Bands 3 to 5 carry long notes.
+constexpr int kFirstSteadyBand = 3;
+constexpr int kLastSteadyBand = 5;
+// A band is steady while its energy moves by less than this share of the previous frame's.
+constexpr double kSteadyEnergyChange = 0.25;
+constexpr double kSteadyMinimumEnergy = 0.005;
+// Long notes shorter than this many frames are cancelled (about 0.3 s at N = 512, 0.33 s at 1024
+// and 0.65 s at 2048 for 22050 Hz).
+constexpr std::size_t kMinimumLongNoteFramesAt512 = 13;
+constexpr std::size_t kMinimumLongNoteFrames = 7;
+// Nothing is placed in the first two seconds.
+constexpr double kEarliestNoteSec = 2.0;
+// The note time is the middle of the predecessor's window, always measured at 22050 Hz.
+constexpr float kNominalRate = 22050.0f;
+constexpr int kLaneCount = 4;
+
+bool anyOf(const bool flags[3]) { return flags[0] || flags[1] || flags[2]; }
+
+// The lowest lane 0..3 that neither `a` nor `b` uses; `fallback` when there is none.
+int lowestFreeLane(int a, int b, int fallback) {
+    for (int lane = 0; lane < kLaneCount; ++lane)
+        if (lane != a && lane != b) return lane;
+    return fallback;
+}
+
+GameDifficulty currentDifficulty() { return GameDataManager::sharedInstance()->getGameDifficulty(); }
+}  // namespace
+
+void MusicLibManager::calculateThresholdSpectralFlux(WaveData* frame) {
+    vexa::RefArray<WaveData>* window = getWaveDataList();
+    if (!frame || !window || window->empty()) return;
+    float sumFlux = 0;
+    float sumBand[WaveData::kBandCount] = {};
+    for (const auto& f : *window) {
+        sumFlux += f->getFlux();
+        for (int k = 1; k <= WaveData::kBandCount; ++k) sumBand[k - 1] += f->bandFlux(k);
+    }
+    const double m = getEngineDataMultiplierFactor();
+    const double count = static_cast<double>(window->count());
+    frame->setThresholdForEasy(static_cast<float>(m * sumFlux / count));
+    for (int k = 1; k <= WaveData::kBandCount; ++k)
+        frame->setBandThresholdForEasy(k, static_cast<float>(m * sumBand[k - 1] / count));
+}
+
+void MusicLibManager::analyzeWaveData(WaveData* frame, vexa::RefArray<NoteModel>* chartList,
+                                      vexa::RefArray<WaveData>* frameList) {
+    if (!frame || !frameList) return;
+    frameList->append(frame);
+    const int w = getEngineDataThresholdWindowSize();
+    if (w >= 1 && frameList->count() > static_cast<std::size_t>(w)) {
+        WaveData* m = frameList->at(static_cast<std::size_t>(w));
+        WaveData* p = frameList->at(static_cast<std::size_t>(w - 1));
+        if (m && p && !m->getIsComplete()) {
+            calculateThresholdSpectralFlux(m);
+
+            bool steady[3];
+            for (int k = kFirstSteadyBand; k <= kLastSteadyBand; ++k) {
+                const double pe = p->bandEnergy(k);
+                const double me = m->bandEnergy(k);
+                steady[k - kFirstSteadyBand] = std::fabs(pe - me) < kSteadyEnergyChange * pe && me > kSteadyMinimumEnergy;
+            }
+            handleLongNote(m, p, chartList, steady);
+
+            // Two neighbouring frames never both yield notes.
+            const bool gated = p->getIsPeakForEasy() || p->getHasCandidateForEasy();
+            if (!gated) {
+                for (int k = 1; k <= WaveData::kBandCount; ++k) {
+                    const float pe = p->bandEnergy(k);
+                    const float me = m->bandEnergy(k);
+                    if (p->bandThresholdPeakValueForEasy(k) > m->bandThresholdPeakValueForEasy(k) &&
+                        std::max(pe, me) > 1.1f * p->getTotalEnergy() &&
+                        std::fabs(static_cast<double>(pe) - me) > 0.015 * pe && p->bandFlux(k) > 1.0)
+                        m->setBandIsPeakForEasy(k, true);
+                }
+                if (!passesPeakDecision(m, p)) {
+                    m->setIsPeakForEasy(false);
+                } else if (passesLoudnessGate(m, p) && chartList) {
+                    placeNotes(m, p, chartList);
+                }
+            }
+            m->setIsComplete(true);
+        }
+    }
+    if (frameList->count() > 2 * static_cast<std::size_t>(std::max(w, 0))) {
+        vexa::RefPtr<WaveData> oldest = frameList->front();
+        frameList->removeAt(0);
+        if (frameList == getWaveDataList() && oldest->isRecycled()) {
+            // Out of the window its arrays are never read again; a long note may still hold it.
+            if (oldest->referenceCount() == 2) {
+                freeFrames_.push_back(oldest.get());
+            } else if (auto buffers = oldest->takeBuffers()) {
+                if (buffers->fftSize == sampleBufferSize_) freeBuffers_.push_back(std::move(buffers));
+            }
+        }
+    }
+}
+
+void MusicLibManager::handleLongNote(WaveData* m, WaveData* p, vexa::RefArray<NoteModel>* chartList,
+                                     const bool steady[3]) {
+    vexa::RefArray<WaveData>* longNote = getLongNoteWaveformsForEasy();
+    auto markSteadyBands = [&] {
+        for (int k = kFirstSteadyBand; k <= kLastSteadyBand; ++k)
+            m->setBandIsLongnoteForEasy(k, steady[k - kFirstSteadyBand]);
+    };
+
+    if (p->getIsPeakForEasy() && anyOf(steady)) {
+        // The note just placed at P becomes the head of a long note.
+        longNote->append(p);
+        longNote->append(m);
+        markSteadyBands();
+        if (chartList && !chartList->empty()) chartList->back()->setNoteType(DJNoteTypeLongNote);
+        return;
+    }
+    const bool running = p->getIsLongnoteForEasy3() || p->getIsLongnoteForEasy4() || p->getIsLongnoteForEasy5();
+    if (!running) return;
+
+    for (int k = kFirstSteadyBand; k <= kLastSteadyBand; ++k) {
+        if (p->bandIsLongnoteForEasy(k) && steady[k - kFirstSteadyBand]) {
+            longNote->append(m);
+            markSteadyBands();
+            return;
+        }
+    }
+
+    const std::size_t minimum =
+        getEngineDataFFTWindowSize() == 512 ? kMinimumLongNoteFramesAt512 : kMinimumLongNoteFrames;
+    if (longNote->count() < minimum) {
+        // Too short: the head and the candidates found meanwhile become ordinary notes again.
+        emptyLongNoteList();
+        if (!chartList) return;
+        for (std::size_t i = chartList->count(); i-- > 0;) {
+            NoteModel* note = chartList->at(i);
+            if (note->getIsCandidate()) {
+                note->setIsCandidate(false);
+                note->setNoteType(DJNoteTypeNormal);
+            } else if (note->getNoteType() == DJNoteTypeLongNote) {
+                note->setNoteType(DJNoteTypeNormal);
+                return;
+            }
+        }
+        return;
+    }
+    const double duration = static_cast<double>(longNote->back()->getTimestamp()) - longNote->front()->getTimestamp();
+    emptyLongNoteList();
+    if (!chartList) return;
+    // The candidates keep their type and flag; the play list drops them or makes them taps.
+    for (std::size_t i = chartList->count(); i-- > 0;) {
+        NoteModel* note = chartList->at(i);
+        if (note->getNoteType() == DJNoteTypeLongNote) {
+            note->setLongNoteDuration(duration);
+            return;
+        }
+    }
+}
+
+bool MusicLibManager::passesPeakDecision(WaveData* m, WaveData* p) const {
+    if (p->getThresholdPeakValueForEasy() > m->getThresholdPeakValueForEasy()) return true;
+    if (currentDifficulty() != GameDifficultyEasy) return false;
+    // Easy also takes a falling excess flux in band 2, 3 or 4.
+    for (int k = 2; k <= 4; ++k)
+        if (p->bandThresholdPeakValueForEasy(k) > m->bandThresholdPeakValueForEasy(k)) return true;
+    return false;
+}
+
+bool MusicLibManager::passesLoudnessGate(WaveData* m, WaveData* p) const {
+    WaveData* louder = m->getTotalEnergy() > p->getTotalEnergy() ? m : p;
+    if (!(louder->getTimestamp() > kEarliestNoteSec)) return false;
+    const float e = louder->getTotalEnergy();
+    const float flux = p->getFlux();
+    // Every range is tested as such, so an energy that is not a number falls in none of them.
+    switch (currentDifficulty()) {
+        case GameDifficultyNormal:
+        case GameDifficultyHard:
+            if (e >= 0.003 && e < 0.005) return flux > 0.07;
+            if (e >= 0.005) return flux > 0.03;
+            return false;
+        case GameDifficultyEasy:
+        case GameDifficultyCrazy:
+            if (e > 0.004 && e < 0.005) return flux > 0.35;
+            if (e >= 0.005) return flux > 0.2;
+            return false;
+        default:
+            return false;
+    }
+}
+
+void MusicLibManager::placeNotes(WaveData* m, WaveData* p, vexa::RefArray<NoteModel>* chartList) {
+    NoteListModel* chart = NoteListModel::sharedInstance();
+    const float halfWindow = static_cast<float>(getEngineDataFFTWindowSize()) / kNominalRate * 0.5f;
+    const double t = p->getTimestamp() - halfWindow;
+    WaveData* louder = m->getTotalEnergy() > p->getTotalEnergy() ? m : p;
+    const double louderTime = louder->getTimestamp();
+    const float louderEnergy = louder->getTotalEnergy();
+    NoteModel* q = chartList->back();
+    auto addNote = [&](int lane) { return chart->addNoteByData(chartList, t, lane, lane, GameDifficultyEasy); };
+
+    vexa::RefArray<WaveData>* longNote = getLongNoteWaveformsForEasy();
+    if (!longNote->empty()) {
+        // A note found while a long note is held becomes a candidate on another lane.
+        int lane = 0;
+        switch (q ? q->getLaneIndex() : 0) {
+            case 0: lane = 1 + static_cast<int>(nextRandom() % 3); break;
+            case 1: lane = 2 + static_cast<int>(nextRandom() % 2); break;
+            case 2: lane = static_cast<int>(nextRandom() % 2); break;
+            case 3: lane = static_cast<int>(nextRandom() % 3); break;
+            default: lane = 0; break;
+        }
+        if (longNote->count() >= 2) {
+            NoteModel* candidate = addNote(lane);
+            candidate->setIsCandidate(true);
+            candidate->setNoteType(DJNoteTypeLongNoteCandidate);
+            m->setHasCandidateForEasy(true);
+        }
+        return;
+    }
+
+    m->setIsPeakForEasy(true);
+    int firstLane;
+    if (!q || std::fabs(q->getSyncTime() - louderTime) >= 1.0) {
+        firstLane = static_cast<int>(nextRandom() % 4);
+    } else {
+        firstLane = (q->getLaneIndex() + 1 + static_cast<int>(nextRandom() % 3)) % kLaneCount;
+        NoteModel* beforeQ = chartList->count() >= 3 ? chartList->at(chartList->count() - 2) : nullptr;
+        // Q ends a double note: take the lane neither of the pair uses.
+        if (beforeQ && beforeQ->getSyncTime() == q->getSyncTime())
+            firstLane = lowestFreeLane(beforeQ->getLaneIndex(), q->getLaneIndex(), firstLane);
+    }
+    const bool doubleNote = (m->getIsPeakForEasy1() || m->getIsPeakForEasy2()) &&
+                            (m->getIsPeakForEasy3() || m->getIsPeakForEasy4() || m->getIsPeakForEasy5());
+    addNote(firstLane);
+    if (louderEnergy > 0.01 && doubleNote) {
+        int secondLane = (firstLane + 1 + static_cast<int>(nextRandom() % 3)) % kLaneCount;
+        if (q && std::fabs(q->getSyncTime() - louderTime) < 0.5)
+            secondLane = lowestFreeLane(q->getLaneIndex(), firstLane, secondLane);
+        addNote(secondLane);
+    }
+}
+
+}  // namespace vexatune

@@ -1,0 +1,183 @@
+// Band features of one analysis window, computed against the window before it.
+#include "analysis/wave_data.h"
+
+#include <algorithm>
+#include <cmath>
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
+#include "analysis/music_lib_manager.h"
+#include "chart/note_list_model.h"
+#include "game/game_data_manager.h"
+
+namespace vexatune {
+
+namespace {
+// Magnitudes are scaled down by this, and bins above kMaxMagnitude after scaling are treated as
+// overloaded and left out of every sum, so one loud bin cannot dominate a band.
+constexpr float kMagnitudeScale = 150.0f;
+constexpr float kMaxMagnitude = 10.0f;
+// The total flux only counts bins whose magnitude more than quadrupled since the last window.
+constexpr float kTotalFluxRise = 4.0f;
+
+// Also true for a NaN, which fails every comparison.
+// |bin| / 150 for bins [first, last). Four at a time where SSE is there: its square root and
+// division round exactly like the scalar ones, so the values are the same.
+void computeMagnitudes(const std::complex<float>* bins, float* mags, int first, int last) {
+    int i = first;
+#if defined(__SSE__)
+    const __m128 scale = _mm_set1_ps(kMagnitudeScale);
+    for (; i + 4 <= last; i += 4) {
+        const float* p = reinterpret_cast<const float*>(bins + i);
+        const __m128 a = _mm_loadu_ps(p);      // re0 im0 re1 im1
+        const __m128 b = _mm_loadu_ps(p + 4);  // re2 im2 re3 im3
+        const __m128 re = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 im = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
+        const __m128 power = _mm_add_ps(_mm_mul_ps(re, re), _mm_mul_ps(im, im));
+        _mm_storeu_ps(mags + i, _mm_div_ps(_mm_sqrt_ps(power), scale));
+    }
+#endif
+    for (; i < last; ++i) {
+        const float re = bins[i].real();
+        const float im = bins[i].imag();
+        mags[i] = std::sqrt(re * re + im * im) / kMagnitudeScale;
+    }
+}
+
+bool isOverloaded(float magnitude) { return !(std::fabs(magnitude) <= kMaxMagnitude); }
+}  // namespace
+
+WaveDataBuffers::WaveDataBuffers(int size)
+    : fftSize(std::max(size, 0)),
+      magnitudes(new float[static_cast<std::size_t>(fftSize)]()),
+      spectrum(new std::complex<float>[static_cast<std::size_t>(fftSize / 2 + 1)]()) {}
+
+bool WaveData::init() { return init(MusicLibManager::sharedInstance()->getEngineDataFFTWindowSize()); }
+
+bool WaveData::init(int fftSize) { return init(std::make_unique<WaveDataBuffers>(fftSize)); }
+
+bool WaveData::init(std::unique_ptr<WaveDataBuffers> buffers) {
+    buffers_ = std::move(buffers);
+    return true;
+}
+
+void WaveData::clearFields() {
+    timestamp_ = 0;
+    flux_ = 0;
+    totalEnergy_ = 0;
+    isPeakForEasy_ = false;
+    isPeakForEasyBand_.fill(false);
+    isLongnoteForEasyBand_.fill(false);
+    hasCandidateForEasy_ = false;
+    thresholdForEasy_ = 0;
+    isComplete_ = false;
+    bandFlux_.fill(0);
+    bandEnergy_.fill(0);
+    bandThresholdForEasy_.fill(0);
+}
+
+void WaveData::computeFeatures(const WaveData* previous, int startBin, int endBin, int bandWidth) {
+    float* mags = magnitudes();
+    const std::complex<float>* bins = spectrum();
+    if (!mags || !bins) return;
+    // A previous frame without arrays has left the detector's window and cannot be compared with.
+    const float* prev = previous ? previous->magnitudes() : nullptr;
+
+    // Never read past the spectrum, whatever the bin settings say.
+    int last = std::min(endBin, fftSize() / 2 + 1);
+    if (prev) last = std::min(last, previous->fftSize() / 2 + 1);
+    const int first = std::max(startBin, 0);
+
+    computeMagnitudes(bins, mags, first, last);
+
+    // The bins in band order, sums in bin order: band k (0-based) holds the bins from
+    // startBin + k x bandWidth; bins at or beyond startBin + 6 x bandWidth belong to no band.
+    int count = 0;
+    float sum = 0;
+    float totalFlux = 0;
+    std::array<float, kBandCount> energy{};
+    std::array<float, kBandCount> flux{};
+    auto accumulate = [&](int from, int to, float* bandEnergy, float* bandFlux) {
+        // Local sums, so they stay in registers; each is added in bin order.
+        int binCount = count;
+        float binSum = sum;
+        float total = totalFlux;
+        float e = 0;
+        float f = 0;
+        for (int i = from; i < to; ++i) {
+            const float m = mags[i];
+            if (isOverloaded(m)) continue;
+            float bandRise = 0;
+            float totalRise = 0;
+            if (prev) {
+                const float pm = prev[i];
+                if (isOverloaded(pm)) continue;
+                bandRise = m - pm;
+                totalRise = m - kTotalFluxRise * pm;
+            }
+            ++binCount;
+            binSum += m;
+            e += m;
+            if (bandRise > 0) f += bandRise;
+            if (totalRise > 0) total += totalRise;
+        }
+        count = binCount;
+        sum = binSum;
+        totalFlux = total;
+        if (bandEnergy) {
+            *bandEnergy = e;
+            *bandFlux = f;
+        }
+    };
+    int at = first;
+    if (bandWidth > 0) {
+        for (int k = 0; k < kBandCount && at < last; ++k) {
+            const long bandEnd = static_cast<long>(startBin) + static_cast<long>(k + 1) * bandWidth;
+            if (bandEnd <= at) continue;
+            const int to = static_cast<int>(std::min<long>(bandEnd, last));
+            accumulate(at, to, &energy[k], &flux[k]);
+            at = to;
+        }
+    }
+    accumulate(at, last, nullptr, nullptr);
+
+    flux_ = totalFlux;
+    totalEnergy_ = sum / static_cast<float>(count);  // NaN when no bin counted
+    for (int k = 0; k < kBandCount; ++k) {
+        bandEnergy_[k] = energy[k] / static_cast<float>(bandWidth);
+        bandFlux_[k] = flux[k];
+    }
+}
+
+void WaveData::calcInitalData() {
+    MusicLibManager* manager = MusicLibManager::sharedInstance();
+    vexa::RefArray<WaveData>* window = manager->getWaveDataList();
+    WaveData* previous = window ? window->back() : nullptr;
+    computeFeatures(previous, manager->getEngineDataStart(), manager->getEngineDataEnd(),
+                    manager->getEngineDataRange());
+
+    NoteListModel* chart = NoteListModel::sharedInstance();
+    vexa::RefArray<NoteModel>* notes = nullptr;
+    switch (GameDataManager::sharedInstance()->getGameDifficulty()) {
+        case GameDifficultyEasy: notes = chart->getEasyList(); break;
+        case GameDifficultyNormal: notes = chart->getNormalList(); break;
+        case GameDifficultyHard: notes = chart->getHardList(); break;
+        case GameDifficultyCrazy: notes = chart->getCrazyList(); break;
+        default: return;
+    }
+    manager->analyzeWaveData(this, notes, window);
+}
+
+float WaveData::getThresholdPeakValueForEasy() const {
+    return flux_ > thresholdForEasy_ ? flux_ - thresholdForEasy_ : 0.0f;
+}
+
+float WaveData::bandThresholdPeakValueForEasy(int band) const {
+    const float f = bandFlux_[band - 1];
+    const float t = bandThresholdForEasy_[band - 1];
+    return f > t ? f - t : 0.0f;
+}
+
+}  // namespace vexatune

@@ -1,0 +1,17 @@
+// The title, artist and album a song file carries in its tags (ID3, Vorbis comments, RIFF INFO).
+#pragma once
+
+#include <string>
+
+namespace vexatune {
+
+struct AudioTags {
+    std::string title;
+    std::string artist;
+    std::string album;
+};
+
+/// Empty fields for a file without tags or one TagLib cannot read.
+AudioTags readAudioTags(const std::string& path);
+
+}  // namespace vexatune

@@ -1,0 +1,22 @@
+// The game's decode entry points as an interface, so a host can stream into a recording fake in a
+// test and into the real analysis everywhere else.
+#pragma once
+
+#include <string>
+
+namespace vexatune {
+
+class EntryPoints {
+public:
+    virtual ~EntryPoints() = default;
+    virtual void onDecodeStarted(int channelCount, int sampleRateHz, float durationSec) = 0;
+    virtual void processAudioData(const void* data, int byteCount) = 0;
+    virtual void processEncodedMP3Data(const void* data, int byteCount) = 0;
+    virtual void onDecodeFinished() = 0;
+    virtual void onDecodeError() = 0;
+};
+
+/// Forwards every call to the game's free entry points (native_entry_points.h).
+EntryPoints& gameEntryPoints();
+
+}  // namespace vexatune

@@ -1,0 +1,44 @@
+#include "platform/fft.h"
+
+#include <fftw3.h>
+
+#include <cstring>
+#include <mutex>
+
+namespace vexatune {
+
+namespace {
+// FFTW's planner keeps global state: making or destroying plans on two threads at once corrupts it.
+std::mutex& plannerMutex() {
+    static std::mutex m;
+    return m;
+}
+}  // namespace
+
+bool Fft::init(int n) {
+    if (n < 2 || (n & (n - 1)) != 0) return false;
+    n_ = n;
+    std::lock_guard<std::mutex> lock(plannerMutex());
+    in_ = static_cast<float*>(fftwf_malloc(sizeof(float) * n));
+    out_ = static_cast<std::complex<float>*>(fftwf_malloc(sizeof(fftwf_complex) * (n / 2 + 1)));
+    if (!in_ || !out_) return false;
+    // FFTW_ESTIMATE: no timing runs and no wisdom, so every run plans the same way at once.
+    plan_ = fftwf_plan_dft_r2c_1d(n, in_, reinterpret_cast<fftwf_complex*>(out_), FFTW_ESTIMATE);
+    return plan_ != nullptr;
+}
+
+Fft::~Fft() {
+    std::lock_guard<std::mutex> lock(plannerMutex());
+    if (plan_) fftwf_destroy_plan(plan_);
+    fftwf_free(in_);
+    fftwf_free(out_);
+}
+
+void Fft::forward(const float* in, std::complex<float>* out) {
+    std::memcpy(in_, in, sizeof(float) * n_);
+    fftwf_execute(plan_);
+    const int bins = n_ / 2 + 1;
+    for (int k = 0; k < bins; ++k) out[k] = out_[k] * 2.0f;
+}
+
+}  // namespace vexatune

@@ -1,0 +1,29 @@
+// Kept apart from the hosts so that a program linking a host with a fake sink needs no analysis.
+#include "platform/entry_points.h"
+#include "platform/native_entry_points.h"
+
+namespace vexatune {
+
+namespace {
+class GameEntryPoints final : public EntryPoints {
+public:
+    void onDecodeStarted(int channelCount, int sampleRateHz, float durationSec) override {
+        vexatune::onDecodeStarted(channelCount, sampleRateHz, durationSec);
+    }
+    void processAudioData(const void* data, int byteCount) override {
+        vexatune::processAudioData(data, 0, byteCount);
+    }
+    void processEncodedMP3Data(const void* data, int byteCount) override {
+        vexatune::processEncodedMP3Data(data, 0, byteCount);
+    }
+    void onDecodeFinished() override { vexatune::onDecodeFinished(); }
+    void onDecodeError() override { vexatune::onDecodeError(); }
+};
+}  // namespace
+
+EntryPoints& gameEntryPoints() {
+    static GameEntryPoints sink;
+    return sink;
+}
+
+}  // namespace vexatune

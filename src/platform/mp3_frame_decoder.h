@@ -1,0 +1,36 @@
+// Decodes MPEG-1/2 Layer III frames, one per call, to interleaved 16-bit PCM on libmpg123.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/ref.h"
+
+struct mpg123_handle_struct;
+
+namespace vexatune {
+
+class Mp3FrameDecoder : public vexa::Ref {
+public:
+    /// Room for the largest frame: 1152 samples x 2 channels, twice over.
+    static constexpr int kOutputCapacitySamples = 4608;
+
+    static vexa::RefPtr<Mp3FrameDecoder> create() { return vexa::makeRef<Mp3FrameDecoder>(); }
+
+    Mp3FrameDecoder() = default;
+    ~Mp3FrameDecoder() override;
+    bool init();
+
+    /// Decodes the frame in `frame` (`byteCount` bytes) into `out` and returns the number of 16-bit
+    /// values written, all channels together (at most `outCapacitySamples`), or -1 when the decoder
+    /// rejects the frame. The decoder keeps the bit reservoir of earlier frames of the stream.
+    int decodeFrame(const void* frame, int byteCount, int16_t* out, int outCapacitySamples);
+    /// Forgets the previous stream (its bit reservoir and any bytes left over), for a new song.
+    bool reset();
+
+private:
+    bool openFeed();
+
+    mpg123_handle_struct* handle_ = nullptr;
+};
+
+}  // namespace vexatune

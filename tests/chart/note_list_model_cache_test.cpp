@@ -1,0 +1,197 @@
+// The chart cache file: its name, its layout, the round trip, and files that are not what save wrote.
+#include <gtest/gtest.h>
+
+#include <rapidjson/document.h>
+
+#include <limits>
+
+#include "analysis/music_lib_manager.h"
+#include "engine/core/file_utils.h"
+#include "engine/core/log.h"
+#include "library/song_model.h"
+#include "support/fresh_game_state.h"
+
+namespace vexatune {
+namespace {
+
+class ChartCacheTest : public FreshGameState {
+protected:
+    ChartCacheTest() {
+        vexa::setLogSink([this](const std::string& line) { log_.push_back(line); });
+        song_ = selectSong(false);
+        song_->setTitle("Song");
+        song_->setArtistName("Band");
+        song_->setDuration(187.25f);
+        setDifficulty(GameDifficultyHard);
+    }
+    ~ChartCacheTest() override {
+        vexa::setLogSink({});
+        MusicLibManager::purgeSharedInstance();
+    }
+    static void setDifficulty(GameDifficulty d) { GameDataManager::sharedInstance()->setGameDifficulty(d); }
+    static NoteListModel* chart() { return NoteListModel::sharedInstance(); }
+    std::string path() const { return song_->getMusicScorePath(); }
+    void writeFile(const std::string& text) const { ASSERT_TRUE(vexa::FileUtils::getInstance()->writeStringToFile(text, path())); }
+    /// Reads the file into a fresh chart, as the mode layer does for a cached song.
+    void readBack() {
+        NoteListModel::purgeSharedInstance();
+        MusicLibManager::sharedInstance()->setIsAnalyzing(true);
+        chart()->useCache();
+    }
+    static NoteModel* add(NoteArray* list, double t, int lane, DJNoteType type, double hold = 0) {
+        NoteModel* n = chart()->addNoteByData(list, t, lane, lane, GameDifficultyEasy);
+        n->setNoteType(type);
+        n->setLongNoteDuration(hold);
+        if (type == DJNoteTypeLongNoteCandidate) n->setIsCandidate(true);
+        return n;
+    }
+
+    SongModel* song_ = nullptr;
+    std::vector<std::string> log_;
+};
+
+TEST_F(ChartCacheTest, SaveWritesOneCompactObjectNamedForTheSongAndDifficulty) {
+    add(chart()->getHardList(), 3.25, 2, DJNoteTypeNormal);
+    add(chart()->getHardList(), 4.5, 0, DJNoteTypeLongNote, 0.65);
+    EXPECT_FALSE(NoteListModel::hasCache());
+    chart()->save();
+    EXPECT_TRUE(NoteListModel::hasCache());
+    EXPECT_EQ(path(), writablePath() + "Song-Band-V20-2");
+
+    const std::string text = vexa::FileUtils::getInstance()->getStringFromFile(path());
+    EXPECT_EQ(text,
+              "{\"easy\":[],\"normal\":[],\"hard\":[{\"timestamp\":3.25,\"laneIndex\":2,"
+              "\"longNoteDuration\":0.0,\"noteType\":3},{\"timestamp\":4.5,\"laneIndex\":0,\"longNoteDuration\":0.65,"
+              "\"noteType\":4}],\"crazy\":[],\"bar\":[],\"duration\":187.25}");
+    ASSERT_FALSE(log_.empty());
+    EXPECT_EQ(log_.front(), "JsonData1 = " + text);
+}
+
+TEST_F(ChartCacheTest, ReadingBackGivesTheSameNotesNumberedAfreshAndBuildsThePlayList) {
+    add(chart()->getHardList(), 3.1, 1, DJNoteTypeNormal);
+    add(chart()->getHardList(), 3.3, 2, DJNoteTypeLongNote, 1.25);
+    add(chart()->getHardList(), 3.7, 3, DJNoteTypeLongNoteCandidate);
+    add(chart()->getHardList(), 3.7, 0, DJNoteTypeNormal);
+    chart()->addBarLine(2.0);
+    chart()->addBarLine(4.0);
+    chart()->save();
+
+    UserDataManager::sharedInstance()->setGameSpeed(3);
+    song_->setDuration(0);
+    readBack();
+    NoteArray* hard = chart()->getHardList();
+    ASSERT_EQ(hard->count(), 4u);
+    const double times[] = {3.1, 3.3, 3.7, 3.7};
+    const int lanes[] = {1, 2, 3, 0};
+    const DJNoteType types[] = {DJNoteTypeNormal, DJNoteTypeLongNote, DJNoteTypeLongNoteCandidate, DJNoteTypeNormal};
+    for (int i = 0; i < 4; ++i) {
+        NoteModel* n = hard->at(static_cast<std::size_t>(i));
+        EXPECT_EQ(n->getSyncTime(), times[i]) << "note " << i;
+        EXPECT_EQ(n->getLaneIndex(), lanes[i]);
+        EXPECT_EQ(n->getNoteType(), types[i]);
+        EXPECT_EQ(n->getIndex(), i);
+        EXPECT_EQ(n->getFireTime(), 0.01) << "recomputed from the sync time";
+        EXPECT_EQ(n->getFailTime(), times[i] + 0.25);
+        EXPECT_EQ(n->getVelocity(), 1400.0f) << "from the current game speed, not stored";
+        EXPECT_EQ(n->getTrackModel(), TrackModel::sharedInstance());
+    }
+    EXPECT_EQ(hard->at(1)->getLongNoteDuration(), 1.25);
+    EXPECT_TRUE(chart()->getEasyList()->empty());
+    ASSERT_EQ(chart()->getBarLineList()->count(), 2u);
+    EXPECT_EQ(chart()->getBarLineList()->at(1)->getIndex(), 1);
+    EXPECT_EQ(chart()->getBarLineList()->at(1)->getSyncTime(), 4.0);
+    EXPECT_EQ(song_->getDuration(), 187.25f) << "a cached song's length comes from the file";
+    // Long notes off (the default): the candidate is a tap; double notes on: the pair at 3.7 stays.
+    EXPECT_EQ(chart()->getList()->count(), 4u);
+    EXPECT_FALSE(MusicLibManager::sharedInstance()->getIsAnalyzing());
+}
+
+TEST_F(ChartCacheTest, AFileWithOnlyAnotherDifficultysNotesGivesAnEmptyPlayList) {
+    setDifficulty(GameDifficultyNormal);
+    EXPECT_EQ(path(), writablePath() + "Song-Band-V20-1");
+    writeFile("{\"easy\":[{\"timestamp\":3.0,\"laneIndex\":1,\"longNoteDuration\":0,\"noteType\":3}],\"duration\":5}");
+    readBack();
+    EXPECT_EQ(chart()->getEasyList()->count(), 1u);
+    EXPECT_TRUE(chart()->getList()->empty()) << "only \"easy\" while normal is selected";
+    EXPECT_EQ(song_->getDuration(), 5.0f);
+}
+
+TEST_F(ChartCacheTest, LanesAndTypesAreTakenOnlyFromJsonIntegers) {
+    writeFile("{\"hard\":[{\"timestamp\":3,\"laneIndex\":2.0,\"noteType\":4.0,\"longNoteDuration\":1},"
+              "{\"laneIndex\":3,\"noteType\":4},{\"timestamp\":\"4\",\"laneIndex\":\"1\",\"noteType\":4294967296}]}");
+    readBack();
+    NoteArray* hard = chart()->getHardList();
+    ASSERT_EQ(hard->count(), 3u);
+    EXPECT_EQ(hard->at(0)->getSyncTime(), 3.0) << "an integer is a number for times";
+    EXPECT_EQ(hard->at(0)->getLaneIndex(), 0) << "2.0 is not lane 2";
+    EXPECT_EQ(hard->at(0)->getNoteType(), 0);
+    EXPECT_EQ(hard->at(0)->getLongNoteDuration(), 1.0);
+    EXPECT_EQ(hard->at(1)->getSyncTime(), 0.0) << "a missing member reads as 0";
+    EXPECT_EQ(hard->at(1)->getLaneIndex(), 3);
+    EXPECT_EQ(hard->at(2)->getSyncTime(), 0.0) << "a string is not a time";
+    EXPECT_EQ(hard->at(2)->getLaneIndex(), 0);
+    EXPECT_EQ(hard->at(2)->getNoteType(), 0) << "too large for 32 bits";
+    EXPECT_EQ(song_->getDuration(), 0.0f);
+}
+
+TEST_F(ChartCacheTest, ADamagedFileReadsBackAsAnEmptyChartOfLengthZero) {
+    add(chart()->getHardList(), 3.0, 1, DJNoteTypeNormal);
+    add(chart()->getHardList(), 3.5, 2, DJNoteTypeNormal);
+    chart()->save();
+    const std::string good = vexa::FileUtils::getInstance()->getStringFromFile(path());
+    const std::string damaged[] = {
+        "",
+        good.substr(0, good.size() / 2),
+        good.substr(0, good.size() - 1),
+        "{\"hard\":[{\"timestamp\":3.0,\"laneIndex\":1,}],\"duration\":4}",
+        "// cached\n" + good,
+        "not json at all",
+        std::string("\x00\xff\xfe garbage", 11),
+        "{\"hard\":[{\"timestamp\":1e999}]}",
+    };
+    for (const auto& text : damaged) {
+        writeFile(text);
+        song_->setDuration(99);
+        readBack();
+        SCOPED_TRACE("file: " + text.substr(0, 40));
+        EXPECT_TRUE(chart()->getHardList()->empty());
+        EXPECT_TRUE(chart()->getList()->empty());
+        EXPECT_EQ(song_->getDuration(), 0.0f);
+        EXPECT_FALSE(MusicLibManager::sharedInstance()->getIsAnalyzing());
+    }
+}
+
+TEST_F(ChartCacheTest, MembersOfTheWrongShapeAreSkipped) {
+    const std::string texts[] = {"[1,2,3]", "42", "{\"hard\":5,\"duration\":\"long\"}", "{\"hard\":[1,\"x\",[],null]}",
+                                 "{\"hard\":{\"timestamp\":3}}"};
+    for (const auto& text : texts) {
+        writeFile(text);
+        readBack();
+        EXPECT_TRUE(chart()->getHardList()->empty()) << text;
+        EXPECT_EQ(song_->getDuration(), 0.0f) << text;
+    }
+}
+
+TEST_F(ChartCacheTest, NonFiniteTimesAreStoredAsZeroSoTheFileStaysReadable) {
+    add(chart()->getHardList(), std::numeric_limits<double>::infinity(), 1, DJNoteTypeNormal);
+    add(chart()->getHardList(), 3.0, 2, DJNoteTypeLongNote, std::numeric_limits<double>::quiet_NaN());
+    song_->setDuration(std::numeric_limits<float>::infinity());
+    chart()->save();
+    readBack();
+    ASSERT_EQ(chart()->getHardList()->count(), 2u);
+    EXPECT_EQ(chart()->getHardList()->at(0)->getSyncTime(), 0.0);
+    EXPECT_EQ(chart()->getHardList()->at(1)->getLongNoteDuration(), 0.0);
+    EXPECT_EQ(chart()->getHardList()->at(1)->getSyncTime(), 3.0);
+}
+
+TEST_F(ChartCacheTest, WithoutASelectedSongNothingIsWrittenOrRead) {
+    add(chart()->getHardList(), 3.0, 1, DJNoteTypeNormal);
+    GameDataManager::sharedInstance()->setSelectedSongModel(nullptr);
+    chart()->save();
+    EXPECT_FALSE(NoteListModel::hasCache());
+    chart()->useCache();
+    EXPECT_TRUE(chart()->getHardList()->empty());
+}
+
+}  // namespace
+}  // namespace vexatune

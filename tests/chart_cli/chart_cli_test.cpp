@@ -1,0 +1,227 @@
+// Runs vexatune-chart as the player would and reads its charts back the way the game does.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <taglib/mpegfile.h>
+#include <taglib/id3v2tag.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "chart/note_list_model.h"
+#include "engine/core/file_utils.h"
+#include "engine/core/settings_store.h"
+#include "game/game_data_manager.h"
+#include "library/song_model.h"
+#include "platform/support/audio_files.h"
+#include "support/temp_dir.h"
+
+extern char** environ;
+
+namespace vexatune {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::AudioFormat;
+
+struct CliRun {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string slurp(const std::string& path) { return testing::readBytes(path); }
+
+CliRun runChart(const std::vector<std::string>& args, const std::string& scratch) {
+    std::vector<std::string> all = {std::string(VEXATUNE_BINARY_DIR) + "/bin/vexatune-chart"};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const std::string outPath = scratch + "/stdout.txt", errPath = scratch + "/stderr.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    CliRun run;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    run.out = slurp(outPath);
+    run.err = slurp(errPath);
+    return run;
+}
+
+class ChartCli : public ::testing::Test {
+protected:
+    void TearDown() override {
+        NoteListModel::purgeSharedInstance();
+        GameDataManager::purgeManager();
+        vexa::SettingsStore::purgeSharedInstance();
+    }
+
+    std::string song(const std::string& name, AudioFormat format, int rateHz, int channels, double seconds) {
+        const std::string path = songs_.path() + "/" + name;
+        const auto samples = testing::makeToneBursts(rateHz, channels, static_cast<int>(rateHz * seconds));
+        EXPECT_TRUE(testing::writeAudioFile(path, format, rateHz, channels, samples)) << path;
+        return path;
+    }
+    std::string copyFixture(const std::string& fixture, const std::string& name) {
+        const std::string path = songs_.path() + "/" + name;
+        fs::copy_file(testing::fixturePath(fixture), path);
+        return path;
+    }
+    CliRun chart(std::vector<std::string> args) { return runChart(args, scratch_.path()); }
+
+    /// Reads the chart file of (title, artist, difficulty) in the data directory as the game does,
+    /// and returns the number of notes of its play list; -1 when there is no such file.
+    int notesReadBack(const std::string& title, const std::string& artist, GameDifficulty difficulty,
+                      const std::string& dir = "") {
+        vexa::FileUtils::getInstance()->setWritablePath(dir.empty() ? data_.path() : dir);
+        auto model = SongModel::create();
+        model->setTitle(title);
+        model->setArtistName(artist);
+        GameDataManager::sharedInstance()->setSelectedSongModel(model.get());
+        GameDataManager::sharedInstance()->setGameDifficulty(difficulty);
+        if (!NoteListModel::hasCache()) return -1;
+        NoteListModel::purgeSharedInstance();
+        NoteListModel::sharedInstance()->useCache();
+        EXPECT_GT(model->getDuration(), 0.0f) << "the chart file carries the song's length";
+        return static_cast<int>(NoteListModel::sharedInstance()->getList()->count());
+    }
+
+    vexa::TempDir songs_, data_, scratch_;
+};
+
+TEST_F(ChartCli, ChartsEveryFormatIntoFilesTheGameReadsBack) {
+    const std::vector<std::string> files = {
+        song("mono22.wav", AudioFormat::Wav, 22050, 1, 6), song("stereo48.flac", AudioFormat::Flac, 48000, 2, 6),
+        song("stereo44.ogg", AudioFormat::Ogg, 44100, 2, 6), copyFixture("tone_22k_mono_10s.mp3", "mono22-mp3.mp3"),
+        copyFixture("tone_44k_stereo.mp3", "stereo44-mp3.mp3")};
+    std::vector<std::string> args = {"--data-dir", data_.path(), "--jobs", "3"};
+    args.insert(args.end(), files.begin(), files.end());
+    const CliRun run = chart(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    const std::regex summary(R"((\S+) \[(easy|normal|hard|crazy)\]: (\d+) notes, (\d+) long notes, (\d+) double notes, [0-9.]+ s)");
+    int lines = 0;
+    for (std::sregex_iterator it(run.out.begin(), run.out.end(), summary), end; it != end; ++it, ++lines) {
+        const std::string stem = fs::path((*it)[1].str()).stem().string();
+        const std::string name = (*it)[2].str();
+        const GameDifficulty d = name == "easy" ? GameDifficultyEasy : name == "normal" ? GameDifficultyNormal
+                               : name == "hard" ? GameDifficultyHard : GameDifficultyCrazy;
+        EXPECT_EQ(notesReadBack(stem, "", d), std::stoi((*it)[3].str())) << (*it)[0].str();
+    }
+    EXPECT_EQ(lines, 5 * 4) << "one summary per song and difficulty:\n" << run.out;
+}
+
+TEST_F(ChartCli, TakesTitleAndArtistFromTagsOptionsOrTheFileName) {
+    const std::string tagged = copyFixture("tone_44k_stereo.mp3", "tagged.mp3");
+    {
+        TagLib::MPEG::File file(tagged.c_str());
+        file.ID3v2Tag(true)->setTitle("Night Drive");
+        file.ID3v2Tag(true)->setArtist("The Band");
+        ASSERT_TRUE(file.save());
+    }
+    ASSERT_EQ(chart({"--data-dir", data_.path(), "--difficulty", "hard", tagged}).status, 0);
+    EXPECT_GE(notesReadBack("Night Drive", "The Band", GameDifficultyHard), 0) << "named after its tags";
+
+    const std::string plain = song("plain song.wav", AudioFormat::Wav, 22050, 1, 3);
+    ASSERT_EQ(chart({"--data-dir", data_.path(), "--difficulty", "1", plain}).status, 0);
+    EXPECT_GE(notesReadBack("plain song", "", GameDifficultyNormal), 0) << "named after the file";
+
+    ASSERT_EQ(chart({"--data-dir", data_.path(), "--difficulty", "crazy", "--title", "T/../x", "--artist", "A",
+                     tagged})
+                  .status,
+              0);
+    EXPECT_GE(notesReadBack("T/../x", "A", GameDifficultyCrazy), 0) << "options win over tags";
+    for (const auto& entry : fs::directory_iterator(data_.path()))
+        EXPECT_TRUE(entry.is_regular_file()) << entry.path() << ": a title never makes a directory";
+}
+
+TEST_F(ChartCli, OutWritesExactlyThatFile) {
+    const std::string wav = song("s.wav", AudioFormat::Wav, 44100, 2, 4);
+    const std::string out = scratch_.path() + "/charts/my.chart";
+    fs::create_directories(fs::path(out).parent_path());
+    const CliRun run = chart({"--out", out, "--difficulty", "easy", "--title", "S", "--artist", "B", "--quiet", wav});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(run.out.empty()) << "--quiet prints no summary: " << run.out;
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(fs::path(out).parent_path()))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"my.chart"});
+    fs::copy_file(out, data_.path() + "/" + SongModel::chartCacheFileName("S", "B", GameDifficultyEasy));
+    EXPECT_GE(notesReadBack("S", "B", GameDifficultyEasy), 0);
+}
+
+TEST_F(ChartCli, BadFilesFailAloneAndByName) {
+    const std::string good = song("good.wav", AudioFormat::Wav, 22050, 1, 3);
+    const std::string empty = songs_.path() + "/empty.mp3";
+    testing::writeBytes(empty, "");
+    const std::string text = songs_.path() + "/readme.mp3";
+    testing::writeBytes(text, "this is not audio\n" + std::string(3000, 'z'));
+    std::string random(50000, '\0');
+    std::mt19937 rng(11);
+    for (char& b : random) b = static_cast<char>(rng() & 0x7F);
+    const std::string noise = songs_.path() + "/noise.ogg";
+    testing::writeBytes(noise, random);
+    // Damaged but charted from what decodes: cut short, and with junk in the middle.
+    const std::string mp3 = testing::readBytes(testing::fixturePath("tone_22k_mono_10s.mp3"));
+    const std::string cut = songs_.path() + "/cut.mp3";
+    testing::writeBytes(cut, mp3.substr(0, mp3.size() / 3));
+    const std::string spliced = songs_.path() + "/spliced.mp3";
+    testing::writeBytes(spliced, mp3.substr(0, mp3.size() / 2) + random.substr(0, 9000) + mp3.substr(mp3.size() / 2));
+    const std::string missing = songs_.path() + "/missing.flac";
+    std::vector<std::string> cutCompressed;
+    for (const auto& [name, format] : {std::pair{"cutflac.flac", AudioFormat::Flac}, std::pair{"cutogg.ogg", AudioFormat::Ogg}}) {
+        const std::string whole = testing::readBytes(song(name, format, 44100, 2, 8));
+        testing::writeBytes(songs_.path() + "/" + name, whole.substr(0, whole.size() / 2));
+        cutCompressed.push_back(songs_.path() + "/" + name);
+    }
+
+    const CliRun run = chart({"--data-dir", data_.path(), "--difficulty", "normal", good, empty, text, noise, cut,
+                              spliced, missing, songs_.path(), cutCompressed[0], cutCompressed[1]});
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    for (const std::string& bad : {empty, text, noise, missing, songs_.path()})
+        EXPECT_NE(run.err.find("vexatune-chart: " + bad), std::string::npos) << "no message for " << bad
+                                                                                    << " in:\n" << run.err;
+    EXPECT_NE(run.err.find("No such file"), std::string::npos) << run.err;
+    for (const char* charted : {"good", "cut", "spliced", "cutflac", "cutogg"})
+        EXPECT_GE(notesReadBack(charted, "", GameDifficultyNormal), 0) << charted << " should still be charted";
+}
+
+TEST_F(ChartCli, UsageErrorsExitWithTwo) {
+    const std::string wav = song("s.wav", AudioFormat::Wav, 22050, 1, 1);
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"--difficulty", "insane", wav},
+        {"--jobs", "0", wav},
+        {"--jobs", "many", wav},
+        {"--out", scratch_.path() + "/x", wav},  // all four difficulties into one file
+        {"--out", scratch_.path() + "/x", "--difficulty", "easy", wav, wav},
+        {"--bogus", wav},
+        {"--title"},
+    };
+    for (const auto& args : cases) {
+        const CliRun run = chart(args);
+        std::string shown;
+        for (const auto& a : args) shown += a + " ";
+        EXPECT_EQ(run.status, 2) << "for: " << shown << "\n" << run.err;
+        EXPECT_NE(run.err.find("usage: vexatune-chart"), std::string::npos) << shown;
+    }
+    const CliRun help = chart({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--difficulty"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vexatune

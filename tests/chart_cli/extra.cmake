@@ -1,0 +1,6 @@
+# The tests run the real program, write their own audio files and tag them.
+pkg_check_modules(CLI_TEST_SNDFILE REQUIRED IMPORTED_TARGET sndfile)
+pkg_check_modules(CLI_TEST_TAGLIB REQUIRED IMPORTED_TARGET taglib)
+target_sources(${name}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/platform/support/audio_files.cpp)
+target_link_libraries(${name}_tests PRIVATE PkgConfig::CLI_TEST_SNDFILE PkgConfig::CLI_TEST_TAGLIB)
+add_dependencies(${name}_tests vexatune-chart)

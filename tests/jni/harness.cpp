@@ -1,0 +1,85 @@
+// The game's side of the JNI round trip, for the test only: what the mode-selection layer and the
+// stage would do around one analysis.
+#include <jni.h>
+
+#include "analysis/music_lib_manager.h"
+#include "chart/note_list_model.h"
+#include "engine/core/file_utils.h"
+#include "engine/scene/director.h"
+#include "game/game_data_manager.h"
+#include "library/song_model.h"
+#include "platform/android/android_host.h"
+#include "platform/host_activity.h"
+
+using namespace vexatune;
+
+namespace {
+// The flag goes down on the main thread once the completion has run; a bound keeps a broken
+// completion from hanging the test.
+constexpr int kMaxFrames = 10000;
+
+NoteArray* generatedList() {
+    NoteListModel* chart = NoteListModel::sharedInstance();
+    switch (GameDataManager::sharedInstance()->getGameDifficulty()) {
+        case GameDifficultyEasy: return chart->getEasyList();
+        case GameDifficultyNormal: return chart->getNormalList();
+        case GameDifficultyHard: return chart->getHardList();
+        case GameDifficultyCrazy: return chart->getCrazyList();
+    }
+    return nullptr;
+}
+
+jstring utf(JNIEnv* env, const std::string& s) { return env->NewStringUTF(s.c_str()); }
+}  // namespace
+
+extern "C" {
+
+JNIEXPORT void JNICALL Java_org_vexatune_JniRoundTrip_prepare(JNIEnv* env, jclass, jstring dataDir, jstring title,
+                                                              jstring artist, jstring audioPath, jint difficulty) {
+    vexa::FileUtils::getInstance()->setWritablePath(javaStringToUtf8(env, dataDir));
+    vexa::RefPtr<SongModel> song = SongModel::create();
+    song->setTitle(javaStringToUtf8(env, title));
+    song->setArtistName(javaStringToUtf8(env, artist));
+    song->setAudioPath(javaStringToUtf8(env, audioPath));
+    GameDataManager::sharedInstance()->setSelectedSongModel(song.get());
+    GameDataManager::sharedInstance()->setGameDifficulty(static_cast<GameDifficulty>(difficulty));
+    NoteListModel::purgeSharedInstance();
+    MusicLibManager::sharedInstance()->setIsAnalyzing(true);
+}
+
+JNIEXPORT void JNICALL Java_org_vexatune_JniRoundTrip_analyze(JNIEnv*, jclass) {
+    MusicLibManager::sharedInstance()->analyze();
+}
+
+/// Pumps the main thread until the analysis is over; the number of notes generated, or -1.
+JNIEXPORT jint JNICALL Java_org_vexatune_JniRoundTrip_finish(JNIEnv*, jclass) {
+    vexa::Scheduler* scheduler = vexa::Director::getInstance()->getScheduler();
+    for (int i = 0; i < kMaxFrames && MusicLibManager::sharedInstance()->getIsAnalyzing(); ++i) scheduler->update(0);
+    if (MusicLibManager::sharedInstance()->getIsAnalyzing()) return -1;
+    NoteArray* list = generatedList();
+    return list ? static_cast<jint>(list->count()) : -1;
+}
+
+JNIEXPORT jstring JNICALL Java_org_vexatune_JniRoundTrip_cachePath(JNIEnv* env, jclass) {
+    return utf(env, GameDataManager::sharedInstance()->getSelectedSongModel()->getMusicScorePath());
+}
+
+/// Reads the chart file back as the game does when the song is picked again.
+JNIEXPORT jint JNICALL Java_org_vexatune_JniRoundTrip_readBack(JNIEnv*, jclass) {
+    NoteListModel::purgeSharedInstance();
+    NoteListModel::sharedInstance()->useCache();
+    NoteArray* list = generatedList();
+    return list ? static_cast<jint>(list->count()) : -1;
+}
+
+/// The answers of the host's other calls, one per line, as the game receives them through JNI.
+JNIEXPORT jstring JNICALL Java_org_vexatune_JniRoundTrip_hostAnswers(JNIEnv* env, jclass) {
+    HostActivity* host = HostActivity::current();
+    if (!host) return utf(env, "no host installed");
+    host->search();
+    host->loadAd();
+    return utf(env, host->getSongListJSON("ab") + "\n" + host->getAllArtist("") + "\n" + host->getUUID() + "\n" +
+                        host->showNativeAlert("T", "M", "Cancel", "", "Other"));
+}
+
+}  // extern "C"
