@@ -33,6 +33,12 @@ public:
     void stopSystem();
     bool isActive() const { return active_; }
     std::size_t getParticleCount() const { return particles_.size(); }
+    /// Where the live particles are, in the emitter's space (its position is the origin).
+    std::vector<Vec2> getParticlePositions() const {
+        std::vector<Vec2> out;
+        for (const auto& p : particles_) out.push_back(p.pos);
+        return out;
+    }
     int getTotalParticles() const { return totalParticles_; }
     float getDuration() const { return duration_; }
     Mode getEmitterMode() const { return mode_; }

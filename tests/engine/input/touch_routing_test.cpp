@@ -9,6 +9,7 @@
 #include "engine/scene/layer.h"
 #include "engine/scene/menu.h"
 #include "engine/support/engine_fixture.h"
+#include "engine/support/sheet_writer.h"
 
 namespace vexa {
 namespace {
@@ -159,6 +160,29 @@ TEST_F(TouchRouting, AButtonActsWhenATouchEndsInsideItsTouchArea) {
     button->setVisible(false);
     tap(0, {100, 1050});
     EXPECT_EQ(clicks, 1) << "hidden buttons ignore touches";
+}
+
+TEST_F(TouchRouting, AButtonShowsItsPressedFrameWhileTouchedOrHighlighted) {
+    testing::writeSheet(dir.path(), "buttons", 64, 32,
+                        {{"tab.png", {0, 0, 32, 32}, {255, 0, 0, 255}}, {"tab-selected.png", {32, 0, 32, 32}, {0, 255, 0, 255}}});
+    SpriteFrameCache::getInstance()->addSpriteFramesWithFile("buttons.plist");
+    auto tab = Button::create("tab.png", "tab-selected.png");
+    tab->setPosition(100, 100);
+    scene->addChild(tab.get());
+    auto shownFrame = [&] {
+        for (const auto& c : tab->getChildren())
+            if (auto* s = dynamic_cast<Sprite*>(c.get()); s && s->isVisible()) return s->getSpriteFrameName();
+        return std::string();
+    };
+    EXPECT_EQ(tab->getContentSize(), (Size{32, 32})) << "without a touch area the picture's size";
+    EXPECT_EQ(shownFrame(), "tab.png");
+    dispatcher()->dispatchTouch(TouchPhase::kBegan, 0, {100, 100});
+    EXPECT_EQ(shownFrame(), "tab-selected.png");
+    dispatcher()->dispatchTouch(TouchPhase::kMoved, 0, {300, 300});
+    EXPECT_EQ(shownFrame(), "tab.png") << "slid off";
+    dispatcher()->dispatchTouch(TouchPhase::kEnded, 0, {300, 300});
+    tab->setHighlighted(true);
+    EXPECT_EQ(shownFrame(), "tab-selected.png") << "a selected tab stays lit";
 }
 
 TEST(DesktopTouchMap, LaneKeysPressAtLaneCentresAndFingersTakeTheLowestFreeIds) {
