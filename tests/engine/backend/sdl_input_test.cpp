@@ -100,5 +100,21 @@ TEST_F(SdlInput, MouseKeysAndFingersBecomeTouchesWithIdsOfTheirOwn) {
                                               "began 5 16,57", "began 6 48,57", "ended 5 16,57", "back"}));
 }
 
+TEST_F(SdlInput, AResizedWindowLetterboxesTheVisibleAreaAndTouchesFollowIt) {
+    SDL_Window* w = SDL_GetWindowFromID(1);
+    ASSERT_NE(w, nullptr);
+    SDL_SetWindowSize(w, 1000, 1000);
+    backend.pollEvents();  // the size change
+    SDL_GetWindowSize(w, &windowW, &windowH);
+    ASSERT_EQ(windowW, 1000);
+    // 640 x 1136 in 1000 x 1000: 563 wide, bars of about 218 each side.
+    mouse(SDL_MOUSEBUTTONDOWN, 500, 500);
+    mouse(SDL_MOUSEBUTTONUP, 500, 0);
+    mouse(SDL_MOUSEBUTTONDOWN, 781, 1000);
+    mouse(SDL_MOUSEBUTTONUP, 781, 1000);
+    backend.pollEvents();
+    EXPECT_EQ(seen, (std::vector<std::string>{"began 0 32,57", "ended 0 32,114", "began 0 64,0", "ended 0 64,0"}));
+}
+
 }  // namespace
 }  // namespace vexa
