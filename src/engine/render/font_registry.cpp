@@ -2,6 +2,8 @@
 
 #include <rapidjson/document.h>
 
+#include <algorithm>
+
 #include "engine/core/file_utils.h"
 #include "engine/core/log.h"
 
@@ -13,6 +15,13 @@ const char* const kSystemFonts[] = {
     "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
     "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf",
     "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf",
+};
+// Tried after the configured fallbacks, where installed, for scripts those lack (Hangul above all).
+const char* const kSystemCjkFonts[] = {
+    "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
+    "/usr/share/fonts/truetype/nanum/NanumGothic.ttf",
+    "/usr/share/fonts/truetype/unfonts-core/UnDotum.ttf",
+    "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf",
 };
 }  // namespace
 
@@ -34,15 +43,20 @@ void FontRegistry::loadIfNeeded() {
         return;
     }
     for (auto it = doc.MemberBegin(); it != doc.MemberEnd(); ++it) {
+        const std::string name = it->name.GetString();
+        if (name == "fallback" && it->value.IsArray()) {
+            for (const auto& f : it->value.GetArray()) {
+                if (!f.IsString()) continue;
+                const std::string path = fu->fullPathForFilename(f.GetString());
+                if (!path.empty()) fallbacks_.push_back(path);
+            }
+            continue;
+        }
         if (!it->value.IsString()) continue;
         const std::string path = fu->fullPathForFilename(it->value.GetString());
         if (path.empty()) continue;
-        const std::string name = it->name.GetString();
-        if (name == "fallback") {
-            if (fallback_.empty()) fallback_ = path;
-        } else if (!files_.count(name)) {
-            files_[name] = path;
-        }
+        if (name == "fallback") fallbacks_.push_back(path);
+        else if (!files_.count(name)) files_[name] = path;
     }
 }
 
@@ -59,9 +73,17 @@ std::string FontRegistry::resolve(const std::string& fontName) {
     return fb;
 }
 
+std::vector<std::string> FontRegistry::getFallbackFiles() {
+    loadIfNeeded();
+    std::vector<std::string> out = fallbacks_;
+    for (const char* f : kSystemCjkFonts)
+        if (std::find(out.begin(), out.end(), f) == out.end() && FileUtils::getInstance()->isFileExist(f)) out.push_back(f);
+    return out;
+}
+
 std::string FontRegistry::getFallbackFile() {
     loadIfNeeded();
-    if (!fallback_.empty()) return fallback_;
+    if (!fallbacks_.empty()) return fallbacks_.front();
     for (const char* f : kSystemFonts)
         if (FileUtils::getInstance()->isFileExist(f)) return f;
     return {};
@@ -74,12 +96,12 @@ void FontRegistry::registerFont(const std::string& name, const std::string& file
 
 void FontRegistry::setFallbackFile(const std::string& file) {
     loadIfNeeded();
-    fallback_ = file;
+    fallbacks_.assign(1, file);
 }
 
 void FontRegistry::reset() {
     files_.clear();
-    fallback_.clear();
+    fallbacks_.clear();
     loaded_ = false;
     warned_.clear();
 }

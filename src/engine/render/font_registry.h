@@ -1,10 +1,12 @@
 // Font names to font files: "fonts/fonts.json" in the resources maps each name the game uses to a
-// file, and names a fallback font for glyphs (and names) the others lack.
+// file, and names the fallback font (or a list of them) for glyphs and names the others lack.
+// CJK fonts installed on the system are tried after those.
 #pragma once
 
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace vexa {
 
@@ -14,8 +16,10 @@ public:
 
     /// The file for `fontName`: a font file name as it is, a mapped name, else the fallback.
     std::string resolve(const std::string& fontName);
-    /// The fallback font's file ("" when none is known).
+    /// The first fallback font's file ("" when none is known).
     std::string getFallbackFile();
+    /// Every fallback, in the order glyphs are looked up: the configured ones, then system CJK fonts.
+    std::vector<std::string> getFallbackFiles();
     void registerFont(const std::string& name, const std::string& file);
     void setFallbackFile(const std::string& file);
     /// Forgets the map, so it is read again from the resources on next use.
@@ -24,7 +28,7 @@ public:
 private:
     void loadIfNeeded();
     std::map<std::string, std::string> files_;
-    std::string fallback_;
+    std::vector<std::string> fallbacks_;
     bool loaded_ = false;
     std::set<std::string> warned_;
 };

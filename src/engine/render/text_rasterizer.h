@@ -1,8 +1,10 @@
 // Turns UTF-8 text into a white picture with the text's shape in its alpha (SDL_ttf underneath).
-// Glyphs the main font lacks come from the fallback font, so Korean, Japanese and Chinese show.
+// Glyphs the main font lacks come from the first fallback font that has them, so Korean, Japanese
+// and Chinese show.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/core/image.h"
 
@@ -13,7 +15,7 @@ enum class TextVAlignment { kTop, kCenter, kBottom };
 
 struct TextStyle {
     std::string fontFile;
-    std::string fallbackFile;  // may be empty
+    std::vector<std::string> fallbackFiles;  // tried in order; may be empty
     float fontSize = 24;       // design points
     /// Wrap lines at this width (design points); 0: only at newlines.
     float boxWidth = 0;

@@ -75,7 +75,7 @@ void Label::rebuild() {
         TextStyle style;
         FontRegistry* fonts = FontRegistry::getInstance();
         style.fontFile = fonts->resolve(fontName_);
-        style.fallbackFile = fonts->getFallbackFile();
+        style.fallbackFiles = fonts->getFallbackFiles();
         style.fontSize = fontSize_;
         style.boxWidth = dimensions_.width;
         style.align = hAlign_;

@@ -50,14 +50,19 @@ struct Run {
     std::string text;
 };
 
-// Splits a line into runs of the main font and the fallback, glyph by glyph.
-std::vector<Run> runsOf(const std::string& line, TTF_Font* main, TTF_Font* fallback) {
+// Splits a line into runs of the main font and the fallbacks, glyph by glyph.
+std::vector<Run> runsOf(const std::string& line, TTF_Font* main, const std::vector<TTF_Font*>& fallbacks) {
     std::vector<Run> runs;
     for (std::size_t i = 0; i < line.size();) {
         const std::size_t len = text_detail::utf8Length(static_cast<unsigned char>(line[i]));
         const std::uint32_t cp = text_detail::decodeAt(line, i, len);
         TTF_Font* f = main;
-        if (fallback && cp > 0x7F && !TTF_GlyphIsProvided32(main, cp) && TTF_GlyphIsProvided32(fallback, cp)) f = fallback;
+        if (cp > 0x7F && !TTF_GlyphIsProvided32(main, cp))
+            for (TTF_Font* fb : fallbacks)
+                if (TTF_GlyphIsProvided32(fb, cp)) {
+                    f = fb;
+                    break;
+                }
         if (runs.empty() || runs.back().font != f) runs.push_back({f, {}});
         runs.back().text += line.substr(i, len);
         i += len;
@@ -80,27 +85,33 @@ bool rasterizeText(const std::string& utf8, const TextStyle& style, Image& out) 
     out = Image();
     const int pixelSize = std::max(1, static_cast<int>(std::lround(style.fontSize * style.scale)));
     TTF_Font* main = fontCache().get(style.fontFile, pixelSize);
-    TTF_Font* fallback = style.fallbackFile.empty() || style.fallbackFile == style.fontFile
-                             ? nullptr
-                             : fontCache().get(style.fallbackFile, pixelSize);
-    if (!main) main = fallback;
+    std::vector<TTF_Font*> fallbacks;
+    for (const auto& file : style.fallbackFiles)
+        if (file != style.fontFile)
+            if (TTF_Font* f = fontCache().get(file, pixelSize)) fallbacks.push_back(f);
+    if (!main && !fallbacks.empty()) main = fallbacks.front();
     if (!main) return false;
     if (utf8.empty()) return true;
 
     const float boxPx = style.boxWidth * style.scale;
-    auto measure = [&](const std::string& s) { return float(widthOf(runsOf(s, main, fallback))); };
+    auto measure = [&](const std::string& s) { return float(widthOf(runsOf(s, main, fallbacks))); };
     const std::vector<std::string> lines = wrapText(utf8, boxPx, measure);
 
-    const int ascent = std::max(TTF_FontAscent(main), fallback ? TTF_FontAscent(fallback) : 0);
-    const int lineSkip = std::max(TTF_FontLineSkip(main), fallback ? TTF_FontLineSkip(fallback) : 0);
-    const int descent = std::max(-TTF_FontDescent(main), fallback ? -TTF_FontDescent(fallback) : 0);
-    const int lineHeight = std::max(lineSkip, ascent + descent);
+    // Lines are as tall as the tallest font the text uses.
+    int ascent = TTF_FontAscent(main), descent = -TTF_FontDescent(main), lineSkip = TTF_FontLineSkip(main);
     std::vector<int> widths;
     int maxWidth = 0;
     for (const auto& l : lines) {
-        widths.push_back(widthOf(runsOf(l, main, fallback)));
+        const auto runs = runsOf(l, main, fallbacks);
+        for (const auto& r : runs) {
+            ascent = std::max(ascent, TTF_FontAscent(r.font));
+            descent = std::max(descent, -TTF_FontDescent(r.font));
+            lineSkip = std::max(lineSkip, TTF_FontLineSkip(r.font));
+        }
+        widths.push_back(widthOf(runs));
         maxWidth = std::max(maxWidth, widths.back());
     }
+    const int lineHeight = std::max(lineSkip, ascent + descent);
     const int width = boxPx > 0 ? static_cast<int>(std::ceil(boxPx)) : maxWidth;
     const int height = lineHeight * static_cast<int>(lines.size());
     if (width <= 0 || height <= 0) return true;
@@ -111,7 +122,7 @@ bool rasterizeText(const std::string& utf8, const TextStyle& style, Image& out) 
         int x = 0;
         if (style.align == TextHAlignment::kCenter) x = (width - widths[li]) / 2;
         if (style.align == TextHAlignment::kRight) x = width - widths[li];
-        for (const auto& run : runsOf(lines[li], main, fallback)) {
+        for (const auto& run : runsOf(lines[li], main, fallbacks)) {
             SDL_Surface* s = TTF_RenderUTF8_Blended(run.font, run.text.c_str(), SDL_Color{255, 255, 255, 255});
             if (!s) continue;
             SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);
