@@ -141,6 +141,9 @@ void SdlBackend::handle(const SDL_Event& e) {
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) updateViewport();
             if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN) {
+                // Fingers and keys held while the window goes away never report their release.
+                dispatcher->cancelAllTouches();
+                mouseDown_ = false;
                 if (!inBackground_) Director::getInstance()->applicationDidEnterBackground();
                 inBackground_ = true;
             }
