@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "engine/backend/sdl/sdl_backend.h"
 #include "engine/input/desktop_touch_map.h"
 #include "engine/input/event_listener.h"
+#include "engine/scene/text_field.h"
 #include "engine/support/engine_fixture.h"
 
 namespace vexa {
@@ -98,6 +100,26 @@ TEST_F(SdlInput, MouseKeysAndFingersBecomeTouchesWithIdsOfTheirOwn) {
     backend.pollEvents();
     EXPECT_EQ(seen, (std::vector<std::string>{"began 0 32,57", "ended 0 32,57", "began 2 24,8", "ended 2 24,8",
                                               "began 5 16,57", "began 6 48,57", "ended 5 16,57", "back"}));
+}
+
+TEST_F(SdlInput, TypedTextGoesToTheAttachedFieldAndLaneKeysTypeInsteadOfTouching) {
+    auto field = TextField::create("ENTER KEYWORD", "GillSans-SemiBold", 40);
+    scene->addChild(field.get());
+    field->attachWithIME();
+    EXPECT_TRUE(SDL_IsTextInputActive());
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    std::snprintf(text.text.text, sizeof text.text.text, "%s", "d\xC3\xA9j");
+    SDL_PushEvent(&text);
+    key(SDL_KEYDOWN, SDLK_d);  // a lane key, but the field has the keyboard
+    key(SDL_KEYUP, SDLK_d);
+    key(SDL_KEYDOWN, SDLK_BACKSPACE);
+    key(SDL_KEYDOWN, SDLK_RETURN);
+    backend.pollEvents();
+    EXPECT_EQ(field->getString(), "d\xC3\xA9");
+    EXPECT_FALSE(field->isAttachedWithIME()) << "Enter closes the keyboard";
+    EXPECT_FALSE(SDL_IsTextInputActive());
+    EXPECT_TRUE(seen.empty()) << "no lane touches while typing";
 }
 
 TEST_F(SdlInput, AResizedWindowLetterboxesTheVisibleAreaAndTouchesFollowIt) {

@@ -23,6 +23,8 @@ bool HeadlessBackend::init(const BackendConfig& config) {
     manual_ = config.manualClock;
     if (manual_) setCurrentClock(&clock_);
     Director* director = Director::getInstance();
+    // Text input, URLs and the language reach the platform through the running backend.
+    director->setBackend(this);
     director->setFrameSize(float(config.frameWidth), float(config.frameHeight));
     const Size visible = director->getVisibleSize();
     const int w = config.frameWidth, h = config.frameHeight;

@@ -56,6 +56,8 @@ bool SdlBackend::init(const BackendConfig& config) {
     }
     ownsVideo_ = true;
     Director* director = Director::getInstance();
+    // Text input, URLs and the language reach the platform through the running backend.
+    director->setBackend(this);
     director->setFrameSize(float(config.frameWidth), float(config.frameHeight));
     // The window starts at the design frame, scaled down to fit the screen.
     int w = config.frameWidth, h = config.frameHeight;
