@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "analysis/music_lib_manager.h"
 #include "audio/selected_song_music.h"
 #include "audio/stage_music_player.h"
 #include "audio/vexa_audio_engine.h"
@@ -118,7 +119,7 @@ TEST_F(PlayClock, MenuMusicFollowsTheSelectedSong) {
         GameDataManager::purgeManager();
         if (c.select) select(c.piano, c.audio, c.asset);
         recorder->clearCalls();
-        playSelectedSong();
+        MusicLibManager::sharedInstance()->playSelectedSong();
         const auto plays = recorder->callsOf("playBackgroundMusic");
         ASSERT_EQ(plays.size(), 1u) << c.name;
         EXPECT_EQ(plays[0].path, c.expected) << c.name;
