@@ -6,6 +6,7 @@
 #include <new>
 #include <random>
 
+#include "audio/selected_song_music.h"
 #include "engine/core/log.h"
 #include "game/game_data_manager.h"
 #include "library/song_model.h"
@@ -103,6 +104,8 @@ void MusicLibManager::setEngineParameters(int difficulty) {
     setEngineDataEnd(p->endBin);
     setEngineDataRange(p->bandWidth);
 }
+
+void MusicLibManager::playSelectedSong() { vexatune::playSelectedSong(); }
 
 void MusicLibManager::analyze() {
     // Nothing of an earlier analysis may reach this one.

@@ -100,6 +100,10 @@ public:
     std::string getAudioFilePathFromSongModel(SongModel* song);
     void setPackagedAssetLookup(PackagedAssetLookup lookup) { assetLookup_ = std::move(lookup); }
 
+    // [SECTION] Menu music (main thread)
+    /// Loops the selected song behind the menus, or the menu music for a piano song or no song.
+    void playSelectedSong();
+
     // [SECTION] Stream ingestion (the host's decoding thread)
     void onDecodeStarted(int channelCount, int sampleRateHz, float durationSec);
     /// Interleaved 16-bit little-endian PCM of ChannelCount channels.

@@ -1,6 +1,8 @@
 // Checks the shipped resources: every name the game's code uses exists and loads, the sprite
 // sheets hold every frame the scenes ask for, sounds decode, score files and configs are complete.
 #include <gtest/gtest.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <mpg123.h>
 #include <rapidjson/document.h>
 
@@ -454,14 +456,38 @@ TEST(LocalizedStrings, EveryKeyInEveryLanguage) {
 
 // [SECTION] Fonts and particles
 
-TEST(Fonts, MappedFilesExistAndTheBitmapFontHasTheComboDigits) {
+// The interface font first, then the fallbacks in the order labels try them.
+std::vector<std::string> mappedFontFiles() {
     rapidjson::Document doc;
     doc.Parse(readText(kResources / "fonts/fonts.json").c_str());
-    ASSERT_FALSE(doc.HasParseError()) << "fonts/fonts.json is missing or is not JSON";
-    for (const char* key : {"GillSans-SemiBold", "fallback"}) {
-        ASSERT_TRUE(doc.HasMember(key) && doc[key].IsString()) << key;
-        EXPECT_TRUE(fs::exists(kResources / doc[key].GetString())) << doc[key].GetString();
+    std::vector<std::string> files;
+    if (doc.HasParseError() || !doc.IsObject()) return files;
+    if (doc.HasMember("GillSans-SemiBold") && doc["GillSans-SemiBold"].IsString())
+        files.push_back(doc["GillSans-SemiBold"].GetString());
+    if (doc.HasMember("fallback") && doc["fallback"].IsString()) files.push_back(doc["fallback"].GetString());
+    if (doc.HasMember("fallback") && doc["fallback"].IsArray())
+        for (const auto& f : doc["fallback"].GetArray())
+            if (f.IsString()) files.push_back(f.GetString());
+    return files;
+}
+
+std::vector<char32_t> codePointsOf(const std::string& utf8) {
+    std::vector<char32_t> out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        const int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
+        char32_t cp = extra == 0 ? c : c & (0x3F >> extra);
+        for (int k = 1; k <= extra && i + k < utf8.size(); ++k) cp = (cp << 6) | (utf8[i + k] & 0x3F);
+        out.push_back(cp);
+        i += static_cast<std::size_t>(extra) + 1;
     }
+    return out;
+}
+
+TEST(Fonts, MappedFilesExistAndTheBitmapFontHasTheComboDigits) {
+    const std::vector<std::string> files = mappedFontFiles();
+    ASSERT_GE(files.size(), 2u) << "fonts/fonts.json names the interface font and at least one fallback";
+    for (const auto& file : files) EXPECT_TRUE(fs::exists(kResources / file)) << file;
     std::string fnt = readText(kResources / "fonts/font.fnt");
     ASSERT_FALSE(fnt.empty()) << "fonts/font.fnt is missing";
     std::smatch m;
@@ -478,6 +504,39 @@ TEST(Fonts, MappedFilesExistAndTheBitmapFontHasTheComboDigits) {
         EXPECT_TRUE(x + cw <= w && y + ch <= h) << "glyph " << id << " leaves the page";
     }
     for (char c = '0'; c <= '9'; ++c) EXPECT_TRUE(ids.count(c)) << "no glyph for " << c;
+}
+
+TEST(Fonts, TheShippedFontsDrawEveryTranslatedText) {
+    FT_Library library = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    std::vector<FT_Face> faces;
+    for (const auto& file : mappedFontFiles()) {
+        FT_Face face = nullptr;
+        if (FT_New_Face(library, (kResources / file).c_str(), 0, &face) == 0) faces.push_back(face);
+        else ADD_FAILURE() << "cannot open " << file;
+    }
+    rapidjson::Document doc;
+    doc.Parse(readText(kResources / "config/localizedStrings.json").c_str());
+    ASSERT_TRUE(!doc.HasParseError() && doc.IsObject() && doc.HasMember("data") && doc["data"].IsObject());
+    std::set<char32_t> reported;
+    for (const auto& key : doc["data"].GetObject()) {
+        if (!key.value.IsObject()) continue;
+        for (const auto& lang : key.value.GetObject()) {
+            if (!lang.value.IsString()) continue;
+            for (char32_t cp : codePointsOf(lang.value.GetString())) {
+                if (cp < 0x20 || cp == 0x20 || cp == 0xA0 || reported.count(cp)) continue;
+                const bool drawn = std::any_of(faces.begin(), faces.end(),
+                                               [cp](FT_Face f) { return FT_Get_Char_Index(f, cp) != 0; });
+                if (!drawn) {
+                    reported.insert(cp);
+                    ADD_FAILURE() << "no shipped font draws U+" << std::hex << static_cast<unsigned>(cp) << std::dec
+                                  << " of \"" << key.name.GetString() << "\" (" << lang.name.GetString() << ")";
+                }
+            }
+        }
+    }
+    for (FT_Face f : faces) FT_Done_Face(f);
+    FT_Done_FreeType(library);
 }
 
 TEST(Particles, EverySystemHasItsKeysAndTexture) {

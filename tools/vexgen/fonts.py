@@ -10,6 +10,10 @@ GILL = "/usr/share/fonts/truetype/adf/GilliusADF-Bold.otf"
 GILL_LICENCE = "/usr/share/doc/fonts-adf-gillius/copyright"
 FALLBACK = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf"
 FALLBACK_LICENCE = "/usr/share/doc/fonts-droid-fallback/copyright"
+# Droid Sans Fallback has Chinese and Japanese but no Hangul syllables; this compact rounded sans
+# has all 11172 of them and sits well next to the Gill-style interface font.
+HANGUL = "/usr/share/fonts/truetype/nanum/NanumSquareRoundB.ttf"
+HANGUL_LICENCE = "/usr/share/doc/fonts-nanum/copyright"
 
 # Digits for the combo count, and enough letters and signs for short numeric captions.
 CHARSET = " 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZx%+-.,:/!"
@@ -21,12 +25,17 @@ TOP, BOTTOM = (0xE8, 0xFD, 0xFF), (0xFF, 0x4F, 0xA8)
 def copy_fonts(resources):
     fonts = os.path.join(resources, "fonts")
     os.makedirs(fonts, exist_ok=True)
-    mapping = {}
-    for key, src, lic in (("GillSans-SemiBold", GILL, GILL_LICENCE), ("fallback", FALLBACK, FALLBACK_LICENCE)):
+    def copy(src, lic):
         name = os.path.basename(src)
         shutil.copyfile(src, os.path.join(fonts, name))
         shutil.copyfile(lic, os.path.join(fonts, "LICENSE-%s.txt" % os.path.splitext(name)[0]))
-        mapping[key] = "fonts/" + name
+        return "fonts/" + name
+
+    # "fallback" lists the fonts tried, in order, for glyphs the main font lacks.
+    mapping = {
+        "GillSans-SemiBold": copy(GILL, GILL_LICENCE),
+        "fallback": [copy(FALLBACK, FALLBACK_LICENCE), copy(HANGUL, HANGUL_LICENCE)],
+    }
     with open(os.path.join(fonts, "fonts.json"), "w", encoding="utf-8") as f:
         json.dump(mapping, f, indent=1, sort_keys=True)
         f.write("\n")

@@ -1,10 +1,25 @@
 #include "engine/scene/director.h"
 
+#include <cstdlib>
+
+#include "engine/backend/application_delegate.h"
+#include "engine/backend/backend.h"
+#include "engine/core/log.h"
+#include "engine/input/text_input_delegate.h"
+#include "engine/render/renderer.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/transition.h"
+
 namespace vexa {
 
 Director* Director::getInstance() {
-    static Director instance;
-    return &instance;
+    // Never destroyed: nodes released at exit still reach the scheduler and the dispatcher.
+    static Director* instance = [] {
+        auto* d = new Director();
+        d->eventDispatcher_.setRootProvider([d]() -> Node* { return d->runningScene_.get(); });
+        return d;
+    }();
+    return instance;
 }
 
 void Director::setDesignResolutionSize(float width, float height) { designSize_ = {width, height}; }
@@ -29,20 +44,130 @@ void Director::drawFrame() {
 }
 
 void Director::stepFrame(float dtSec) {
+    lastDelta_ = dtSec;
     scheduler_.update(dtSec);
+    actionManager_.update(dtSec);
+    if (nextScene_) setNextScene();
     elapsedSec_ += dtSec;
     ++totalFrames_;
 }
 
+void Director::render(Renderer& renderer) {
+    renderer.clear({0, 0, 0, 255});
+    if (runningScene_) runningScene_->visit(renderer, AffineTransform::identity());
+    if (notificationNode_) notificationNode_->visit(renderer, AffineTransform::identity());
+    renderer.flush();
+}
+
+void Director::runWithScene(Scene* scene) {
+    if (runningScene_) {
+        replaceScene(scene);
+        return;
+    }
+    nextScene_ = scene;
+}
+
+void Director::replaceScene(Scene* scene) {
+    if (!scene) return;
+    nextScene_ = scene;
+}
+
+void Director::setNextScene() {
+    RefPtr<Scene> next = nextScene_;
+    nextScene_.reset();
+    const bool runningIsTransition = dynamic_cast<TransitionScene*>(runningScene_.get()) != nullptr;
+    const bool nextIsTransition = dynamic_cast<TransitionScene*>(next.get()) != nullptr;
+    RefPtr<Scene> old = runningScene_;
+    // A transition takes over the old scene's exit; without one the old scene leaves here.
+    if (!nextIsTransition && old) {
+        old->onExitTransitionDidStart();
+        old->onExit();
+        old->cleanup();
+        // A transition cut short by another scene: the scene it was bringing in leaves too.
+        if (runningIsTransition) {
+            RefPtr<Scene> orphan = static_cast<TransitionScene*>(old.get())->getInScene();
+            if (orphan && orphan != next && orphan->isRunning()) {
+                orphan->onExitTransitionDidStart();
+                orphan->onExit();
+                orphan->cleanup();
+            }
+        }
+    }
+    runningScene_ = next;
+    // The scene a transition brought in has already entered.
+    if (!runningIsTransition || dynamic_cast<TransitionScene*>(old.get())->getInScene() != next.get()) {
+        next->onEnter();
+        next->onEnterTransitionDidFinish();
+    }
+}
+
+void Director::setNotificationNode(Node* node) {
+    if (notificationNode_) {
+        notificationNode_->onExitTransitionDidStart();
+        notificationNode_->onExit();
+    }
+    notificationNode_ = node;
+    if (notificationNode_) {
+        notificationNode_->onEnter();
+        notificationNode_->onEnterTransitionDidFinish();
+    }
+}
+
+void Director::applicationDidEnterBackground() {
+    if (appDelegate_) appDelegate_->applicationDidEnterBackground();
+}
+
+void Director::applicationWillEnterForeground() {
+    if (appDelegate_) appDelegate_->applicationWillEnterForeground();
+}
+
+std::string Director::getCurrentLanguageCode() const {
+    if (backend_) return backend_->getLanguageCode();
+    return "en";
+}
+
+void Director::openURL(const std::string& url) {
+    openedURLs_.push_back(url);
+    if (backend_) backend_->openURL(url);
+    else log("openURL without a backend: %s", url.c_str());
+}
+
+void Director::setTextInputDelegate(TextInputDelegate* delegate) {
+    if (textInput_ == delegate) return;
+    TextInputDelegate* old = textInput_;
+    textInput_ = delegate;
+    if (old) old->didDetachWithIME();
+    if (backend_) backend_->setTextInputActive(delegate != nullptr);
+}
+
 void Director::resetForTesting() {
+    if (runningScene_) {
+        RefPtr<Scene> old = runningScene_;
+        runningScene_.reset();
+        old->onExitTransitionDidStart();
+        old->onExit();
+        old->cleanup();
+    }
+    nextScene_.reset();
+    setNotificationNode(nullptr);
+    actionManager_.removeAllActions();
+    eventDispatcher_.removeAllEventListeners();
+    eventDispatcher_.cancelAllTouches();
+    eventDispatcher_.setEnabled(true);
     scheduler_.unscheduleAll();
     scheduler_.update(0);  // drain anything queued for the main thread
     lastFrameMs_ = -1;
     totalFrames_ = 0;
     elapsedSec_ = 0;
+    lastDelta_ = 0;
     ending_ = false;
     frameSize_ = designSize_ = {640, 1136};
     animationInterval_ = 1.0 / 60.0;
+    outputScale_ = 1.0f;
+    openedURLs_.clear();
+    textInput_ = nullptr;
+    backend_ = nullptr;
+    appDelegate_ = nullptr;
 }
 
 }  // namespace vexa

@@ -1,0 +1,45 @@
+// Starts, pauses and stops the stage's song and keeps the play clock that times the notes.
+// The play clock runs on the wall clock, not the audio device: notes stay put if the mixer stalls.
+#pragma once
+
+#include <string>
+
+#include "engine/core/ref.h"
+
+namespace vexatune {
+
+class StageMusicPlayer : public vexa::Ref {
+public:
+    static StageMusicPlayer* sharedInstance();
+    static void purgeSharedInstance();
+    bool init() { return true; }
+
+    /// Plays `path` once as background music (not for a piano song, which sounds through its
+    /// notes) and starts the clock.
+    void play(const std::string& path);
+    /// Starts the clock 2 ms from now, without sound.
+    void playMidi();
+    /// Pauses the music (not for a piano song) and holds the clock.
+    void pause();
+    /// Resumes the music (not for a piano song); the paused time is left out of the clock.
+    void resume();
+    /// Seconds since play() started, minus the time spent paused. Changes only when the clock is read.
+    double currentPlayTime();
+    /// Stops the music, keeping its data (not for a piano song). The clock is reset by the next play.
+    void stop();
+    /// Music volume 0..1 (not for a piano song).
+    void setVolume(float volume);
+    void setPitch(float pitch) { (void)pitch; }
+    /// Milliseconds of the time of day, from the engine's clock.
+    double getCurrentTimeOfDay();
+
+private:
+    /// Read at each call: the selected song decides whether there is music to control.
+    bool isPianoSong();
+
+    double startTimeMs_ = 0;
+    double pauseTimeMs_ = 0;
+    bool paused_ = false;
+};
+
+}  // namespace vexatune

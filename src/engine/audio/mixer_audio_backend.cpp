@@ -1,0 +1,162 @@
+// Supports: music (preload, play with loop, stop, pause, resume, rewind, volume), effects (play with
+// loop, pan and gain, pause, resume, stop, preload, unload), MP3/OGG/WAV/FLAC as SDL2_mixer decodes.
+// Not supported, logged once: effect pitch other than 1.
+#include "engine/audio/mixer_audio_backend.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+
+#include "engine/core/file_utils.h"
+#include "engine/core/log.h"
+
+namespace vexa {
+
+namespace {
+constexpr int kChannels = 32;
+
+std::string resolve(const std::string& path) {
+    const std::string full = FileUtils::getInstance()->fullPathForFilename(path);
+    return full.empty() ? path : full;
+}
+}  // namespace
+
+std::unique_ptr<MixerAudioBackend> MixerAudioBackend::open() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        log("audio: no sound device: %s", SDL_GetError());
+        return nullptr;
+    }
+    Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG | MIX_INIT_FLAC);
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        log("audio: cannot open the mixer: %s", Mix_GetError());
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    Mix_AllocateChannels(kChannels);
+    return std::unique_ptr<MixerAudioBackend>(new MixerAudioBackend());
+}
+
+MixerAudioBackend::~MixerAudioBackend() {
+    Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+    for (auto& [p, m] : musics_) Mix_FreeMusic(static_cast<Mix_Music*>(m));
+    for (auto& [p, c] : chunks_) Mix_FreeChunk(static_cast<Mix_Chunk*>(c));
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void* MixerAudioBackend::music(const std::string& path) {
+    auto it = musics_.find(path);
+    if (it != musics_.end()) return it->second;
+    Mix_Music* m = Mix_LoadMUS(resolve(path).c_str());
+    if (!m) {
+        log("audio: cannot load music \"%s\": %s", path.c_str(), Mix_GetError());
+        return nullptr;
+    }
+    musics_[path] = m;
+    return m;
+}
+
+void* MixerAudioBackend::chunk(const std::string& path) {
+    auto it = chunks_.find(path);
+    if (it != chunks_.end()) return it->second;
+    Mix_Chunk* c = Mix_LoadWAV(resolve(path).c_str());
+    if (!c) {
+        log("audio: cannot load effect \"%s\": %s", path.c_str(), Mix_GetError());
+        return nullptr;
+    }
+    chunks_[path] = c;
+    return c;
+}
+
+void MixerAudioBackend::preloadBackgroundMusic(const std::string& path) { music(path); }
+
+void MixerAudioBackend::playBackgroundMusic(const std::string& path, bool loop) {
+    auto* m = static_cast<Mix_Music*>(music(path));
+    if (!m) return;
+    currentMusic_ = path;
+    Mix_VolumeMusic(static_cast<int>(musicVolume_ * MIX_MAX_VOLUME));
+    Mix_PlayMusic(m, loop ? -1 : 1);
+}
+
+void MixerAudioBackend::stopBackgroundMusic(bool releaseData) {
+    Mix_HaltMusic();
+    if (releaseData && !currentMusic_.empty()) {
+        auto it = musics_.find(currentMusic_);
+        if (it != musics_.end()) {
+            Mix_FreeMusic(static_cast<Mix_Music*>(it->second));
+            musics_.erase(it);
+        }
+        currentMusic_.clear();
+    }
+}
+
+void MixerAudioBackend::pauseBackgroundMusic() { Mix_PauseMusic(); }
+void MixerAudioBackend::resumeBackgroundMusic() { Mix_ResumeMusic(); }
+void MixerAudioBackend::rewindBackgroundMusic() { Mix_RewindMusic(); }
+bool MixerAudioBackend::isBackgroundMusicPlaying() { return Mix_PlayingMusic() && !Mix_PausedMusic(); }
+
+void MixerAudioBackend::setBackgroundMusicVolume(float volume) {
+    musicVolume_ = std::clamp(volume, 0.0f, 1.0f);
+    Mix_VolumeMusic(static_cast<int>(musicVolume_ * MIX_MAX_VOLUME));
+}
+
+void MixerAudioBackend::setEffectsVolume(float volume) {
+    effectsVolume_ = std::clamp(volume, 0.0f, 1.0f);
+}
+
+int MixerAudioBackend::channelOf(unsigned id) const {
+    auto it = effectChannels_.find(id);
+    if (it == effectChannels_.end()) return -1;
+    auto owner = channelEffects_.find(it->second);
+    return owner != channelEffects_.end() && owner->second == id ? it->second : -1;
+}
+
+unsigned MixerAudioBackend::playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) {
+    static bool pitchWarned = false;
+    if (pitch != 1.0f && !pitchWarned) {
+        pitchWarned = true;
+        log("audio: effect pitch is not supported; played at pitch 1");
+    }
+    auto* c = static_cast<Mix_Chunk*>(chunk(path));
+    if (!c) return 0;
+    const int channel = Mix_PlayChannel(-1, c, loop ? -1 : 0);
+    if (channel < 0) return 0;
+    Mix_Volume(channel, static_cast<int>(std::clamp(gain * effectsVolume_, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+    const float p = std::clamp(pan, -1.0f, 1.0f);
+    Mix_SetPanning(channel, static_cast<Uint8>(255 * (p > 0 ? 1 - p : 1)), static_cast<Uint8>(255 * (p < 0 ? 1 + p : 1)));
+    const unsigned id = nextEffectId_++;
+    effectChannels_[id] = channel;
+    channelEffects_[channel] = id;
+    // Forget ids whose channel has been taken by a newer effect.
+    std::erase_if(effectChannels_, [&](const auto& e) { return channelEffects_[e.second] != e.first; });
+    return id;
+}
+
+void MixerAudioBackend::pauseEffect(unsigned id) {
+    if (int ch = channelOf(id); ch >= 0) Mix_Pause(ch);
+}
+void MixerAudioBackend::pauseAllEffects() { Mix_Pause(-1); }
+void MixerAudioBackend::resumeEffect(unsigned id) {
+    if (int ch = channelOf(id); ch >= 0) Mix_Resume(ch);
+}
+void MixerAudioBackend::resumeAllEffects() { Mix_Resume(-1); }
+void MixerAudioBackend::stopEffect(unsigned id) {
+    if (int ch = channelOf(id); ch >= 0) Mix_HaltChannel(ch);
+}
+void MixerAudioBackend::stopAllEffects() { Mix_HaltChannel(-1); }
+void MixerAudioBackend::preloadEffect(const std::string& path) { chunk(path); }
+
+void MixerAudioBackend::unloadEffect(const std::string& path) {
+    auto it = chunks_.find(path);
+    if (it == chunks_.end()) return;
+    // A chunk must not be freed while a channel plays it.
+    for (int ch = 0; ch < kChannels; ++ch)
+        if (Mix_GetChunk(ch) == it->second) Mix_HaltChannel(ch);
+    Mix_FreeChunk(static_cast<Mix_Chunk*>(it->second));
+    chunks_.erase(it);
+}
+
+}  // namespace vexa

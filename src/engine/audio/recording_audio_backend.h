@@ -1,0 +1,64 @@
+// A silent audio backend that remembers every call, for headless runs and for tests that check what
+// was played with which arguments. It keeps the state a real player would report.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/audio/audio_backend.h"
+
+namespace vexa {
+
+class RecordingAudioBackend final : public AudioBackend {
+public:
+    struct Call {
+        Call(std::string op_ = {}, std::string path_ = {}, bool loop_ = false, float pitch_ = 0, float pan_ = 0,
+             float gain_ = 0, unsigned id_ = 0)
+            : op(std::move(op_)), path(std::move(path_)), loop(loop_), pitch(pitch_), pan(pan_), gain(gain_), id(id_) {}
+        std::string op;  // the operation's name, e.g. "playEffect"
+        std::string path;
+        bool loop = false;
+        float pitch = 0, pan = 0, gain = 0;
+        unsigned id = 0;      // effect id returned or addressed
+        float value = 0;      // volumes
+        bool flag = false;    // releaseData of stopBackgroundMusic
+        bool operator==(const Call&) const = default;
+    };
+
+    const std::vector<Call>& getCalls() const { return calls_; }
+    /// Calls of one operation, in order.
+    std::vector<Call> callsOf(const std::string& op) const;
+    void clearCalls() { calls_.clear(); }
+    const std::string& getCurrentMusic() const { return music_; }
+
+    void preloadBackgroundMusic(const std::string& path) override;
+    void playBackgroundMusic(const std::string& path, bool loop) override;
+    void stopBackgroundMusic(bool releaseData) override;
+    void pauseBackgroundMusic() override;
+    void resumeBackgroundMusic() override;
+    void rewindBackgroundMusic() override;
+    bool isBackgroundMusicPlaying() override { return musicPlaying_ && !musicPaused_; }
+    float getBackgroundMusicVolume() override { return musicVolume_; }
+    void setBackgroundMusicVolume(float volume) override;
+    float getEffectsVolume() override { return effectsVolume_; }
+    void setEffectsVolume(float volume) override;
+    unsigned playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) override;
+    void pauseEffect(unsigned id) override;
+    void pauseAllEffects() override;
+    void resumeEffect(unsigned id) override;
+    void resumeAllEffects() override;
+    void stopEffect(unsigned id) override;
+    void stopAllEffects() override;
+    void preloadEffect(const std::string& path) override;
+    void unloadEffect(const std::string& path) override;
+
+private:
+    void record(Call call) { calls_.push_back(std::move(call)); }
+    std::vector<Call> calls_;
+    std::string music_;
+    bool musicPlaying_ = false, musicPaused_ = false;
+    float musicVolume_ = 1, effectsVolume_ = 1;
+    unsigned nextEffectId_ = 1;
+};
+
+}  // namespace vexa

@@ -1,0 +1,48 @@
+// Background music and sound effects for the whole game, over a replaceable backend: SDL2_mixer in
+// a window, a recorder when headless (the default until a backend installs another).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/audio/audio_backend.h"
+
+namespace vexa {
+
+class SimpleAudioEngine {
+public:
+    static SimpleAudioEngine* getInstance();
+    /// Installs `backend` (null: a fresh recording backend). The old one is destroyed.
+    void setBackend(std::unique_ptr<AudioBackend> backend);
+    AudioBackend* getBackend() const { return backend_.get(); }
+
+    void preloadBackgroundMusic(const std::string& path) { backend_->preloadBackgroundMusic(path); }
+    void playBackgroundMusic(const std::string& path, bool loop = false) { backend_->playBackgroundMusic(path, loop); }
+    void stopBackgroundMusic(bool releaseData = false) { backend_->stopBackgroundMusic(releaseData); }
+    void pauseBackgroundMusic() { backend_->pauseBackgroundMusic(); }
+    void resumeBackgroundMusic() { backend_->resumeBackgroundMusic(); }
+    void rewindBackgroundMusic() { backend_->rewindBackgroundMusic(); }
+    bool isBackgroundMusicPlaying() { return backend_->isBackgroundMusicPlaying(); }
+    float getBackgroundMusicVolume() { return backend_->getBackgroundMusicVolume(); }
+    void setBackgroundMusicVolume(float volume) { backend_->setBackgroundMusicVolume(volume); }
+    float getEffectsVolume() { return backend_->getEffectsVolume(); }
+    void setEffectsVolume(float volume) { backend_->setEffectsVolume(volume); }
+
+    unsigned playEffect(const std::string& path, bool loop = false, float pitch = 1.0f, float pan = 0.0f, float gain = 1.0f) {
+        return backend_->playEffect(path, loop, pitch, pan, gain);
+    }
+    void pauseEffect(unsigned id) { backend_->pauseEffect(id); }
+    void pauseAllEffects() { backend_->pauseAllEffects(); }
+    void resumeEffect(unsigned id) { backend_->resumeEffect(id); }
+    void resumeAllEffects() { backend_->resumeAllEffects(); }
+    void stopEffect(unsigned id) { backend_->stopEffect(id); }
+    void stopAllEffects() { backend_->stopAllEffects(); }
+    void preloadEffect(const std::string& path) { backend_->preloadEffect(path); }
+    void unloadEffect(const std::string& path) { backend_->unloadEffect(path); }
+
+private:
+    SimpleAudioEngine();
+    std::unique_ptr<AudioBackend> backend_;
+};
+
+}  // namespace vexa

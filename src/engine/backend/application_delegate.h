@@ -1,0 +1,16 @@
+// What the engine tells the game about the application as a whole.
+#pragma once
+
+namespace vexa {
+
+class ApplicationDelegate {
+public:
+    virtual ~ApplicationDelegate() = default;
+    /// The engine is ready (window, renderer, sound): set up and run the first scene.
+    virtual bool applicationDidFinishLaunching() = 0;
+    /// The window was hidden or minimised (on a phone: the app went to the background).
+    virtual void applicationDidEnterBackground() = 0;
+    virtual void applicationWillEnterForeground() = 0;
+};
+
+}  // namespace vexa

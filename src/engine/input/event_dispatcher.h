@@ -1,0 +1,49 @@
+// Routes touches and keys to listeners. Listeners tied to a node follow the scene graph (the node
+// drawn last is asked first) and only hear while their node is in the running scene.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "engine/input/event_listener.h"
+
+namespace vexa {
+
+class Node;
+
+class EventDispatcher {
+public:
+    void addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node);
+    /// Fixed priorities below 0 are asked before every scene-graph listener, above 0 after them;
+    /// lower values first.
+    void addEventListenerWithFixedPriority(EventListener* listener, int priority);
+    void removeEventListener(EventListener* listener);
+    void removeEventListenersForTarget(Node* node);
+    void removeAllEventListeners();
+
+    /// While disabled (during scene transitions) input is dropped; touches in progress are cancelled.
+    void setEnabled(bool enabled);
+    bool isEnabled() const { return enabled_; }
+
+    /// The tree whose nodes' listeners may hear (the running scene).
+    void setRootProvider(std::function<Node*()> provider) { rootProvider_ = std::move(provider); }
+
+    // [SECTION] Input, from the backend or a script (design-space coordinates)
+    void dispatchTouch(TouchPhase phase, int id, const Vec2& location);
+    void dispatchKey(KeyCode key, bool pressed);
+    /// Ends every touch in progress with a cancellation.
+    void cancelAllTouches();
+    std::size_t getActiveTouchCount() const { return touches_.size(); }
+
+private:
+    std::vector<RefPtr<EventListener>> orderedListeners(EventListener::Kind kind) const;
+    void dispatchTouchEvent(TouchPhase phase, Touch& touch);
+
+    std::vector<RefPtr<EventListener>> listeners_;
+    std::map<int, Touch> touches_;
+    std::function<Node*()> rootProvider_;
+    bool enabled_ = true;
+};
+
+}  // namespace vexa

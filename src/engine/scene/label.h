@@ -1,0 +1,86 @@
+// Text on screen: a system (TTF/OTF) font looked up by name, or a bitmap .fnt font. With a box
+// width the text wraps, and the label grows in height to hold every line.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/render/bm_font.h"
+#include "engine/render/text_rasterizer.h"
+#include "engine/render/texture.h"
+#include "engine/scene/node.h"
+
+namespace vexa {
+
+class Label : public Node {
+public:
+    static RefPtr<Label> create() { return makeRef<Label>(); }
+    /// `fontName` is a name from fonts/fonts.json (or a font file). `dimensions` (0 x 0: none) is
+    /// the box: its width wraps lines, its height is the least height.
+    static RefPtr<Label> createWithSystemFont(const std::string& text, const std::string& fontName, float fontSize,
+                                              const Size& dimensions = {},
+                                              TextHAlignment hAlign = TextHAlignment::kLeft,
+                                              TextVAlignment vAlign = TextVAlignment::kTop);
+    static RefPtr<Label> createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
+                                       const Size& dimensions = {}, TextHAlignment hAlign = TextHAlignment::kLeft,
+                                       TextVAlignment vAlign = TextVAlignment::kTop) {
+        return createWithSystemFont(text, fontFile, fontSize, dimensions, hAlign, vAlign);
+    }
+    /// A bitmap font; `maxLineWidth` (0: none) wraps. A font that cannot be read (logged) falls back to the
+    /// interface system font, so the text still shows.
+    static RefPtr<Label> createWithBMFont(const std::string& fntFile, const std::string& text,
+                                          TextHAlignment hAlign = TextHAlignment::kLeft, float maxLineWidth = 0);
+    bool init() override;
+    const char* getTypeName() const override { return "Label"; }
+
+    void setString(const std::string& text);
+    const std::string& getString() const { return text_; }
+    void setSystemFontName(const std::string& name);
+    const std::string& getSystemFontName() const { return fontName_; }
+    void setSystemFontSize(float size);
+    float getSystemFontSize() const { return fontSize_; }
+    bool setBMFontFilePath(const std::string& fntFile);
+    void setDimensions(float width, float height);
+    Size getDimensions() const { return dimensions_; }
+    void setWidth(float width) { setDimensions(width, dimensions_.height); }
+    void setMaxLineWidth(float width) { setDimensions(width, dimensions_.height); }
+    void setAlignment(TextHAlignment h) { setHorizontalAlignment(h); }
+    void setAlignment(TextHAlignment h, TextVAlignment v) { hAlign_ = h; vAlign_ = v; markDirty(); }
+    void setHorizontalAlignment(TextHAlignment h) { hAlign_ = h; markDirty(); }
+    void setVerticalAlignment(TextVAlignment v) { vAlign_ = v; markDirty(); }
+    TextHAlignment getHorizontalAlignment() const { return hAlign_; }
+    /// The text's own colour, multiplied with the node colour and opacity.
+    void setTextColor(const Color4B& color) { textColor_ = color; }
+    const Color4B& getTextColor() const { return textColor_; }
+    int getStringNumLines();
+
+    void draw(Renderer& renderer, const AffineTransform& nodeToWorld) override;
+    std::string describeExtra() const override;
+
+private:
+    struct GlyphQuad {
+        Rect local;
+        Rect uv;
+        Texture* page;
+    };
+    void markDirty();
+    void rebuild();
+    void layoutBitmapFont();
+
+    std::string text_;
+    std::string fontName_ = "GillSans-SemiBold";
+    float fontSize_ = 24;
+    std::string bmFontFile_;
+    BMFont* bmFont_ = nullptr;
+    Size dimensions_;
+    TextHAlignment hAlign_ = TextHAlignment::kLeft;
+    TextVAlignment vAlign_ = TextVAlignment::kTop;
+    Color4B textColor_{255, 255, 255, 255};
+
+    RefPtr<Texture> texture_;
+    Size textSize_;  // of the text itself, design points
+    std::vector<GlyphQuad> glyphs_;
+    int lines_ = 0;
+};
+
+}  // namespace vexa

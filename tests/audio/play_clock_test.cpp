@@ -1,0 +1,144 @@
+// The stage's play clock on a manual clock, what the player asks of the audio engine, and the
+// menu music choice.
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "analysis/music_lib_manager.h"
+#include "audio/selected_song_music.h"
+#include "audio/stage_music_player.h"
+#include "audio/vexa_audio_engine.h"
+#include "engine/audio/recording_audio_backend.h"
+#include "engine/audio/simple_audio_engine.h"
+#include "engine/core/clock.h"
+#include "game/game_data_manager.h"
+
+namespace vexatune {
+namespace {
+
+class PlayClock : public ::testing::Test {
+protected:
+    void SetUp() override {
+        vexa::setCurrentClock(&clock);
+        auto r = std::make_unique<vexa::RecordingAudioBackend>();
+        recorder = r.get();
+        vexa::SimpleAudioEngine::getInstance()->setBackend(std::move(r));
+        player = StageMusicPlayer::sharedInstance();
+    }
+    void TearDown() override {
+        StageMusicPlayer::purgeSharedInstance();
+        VexaAudioEngine::end();
+        GameDataManager::purgeManager();
+        vexa::SimpleAudioEngine::getInstance()->setBackend(nullptr);
+        vexa::setCurrentClock(nullptr);
+    }
+    void select(bool piano, const std::string& audioPath = "/music/a.mp3", const std::string& assetUrl = "") {
+        auto song = SongModel::create();
+        song->setIsMidi(piano);
+        song->setAudioPath(audioPath);
+        song->setAVAssetURL(assetUrl);
+        GameDataManager::sharedInstance()->setSelectedSongModel(song.get());
+    }
+    void wait(double sec) { clock.advance(sec * 1000); }
+
+    vexa::ManualClock clock;
+    vexa::RecordingAudioBackend* recorder = nullptr;
+    StageMusicPlayer* player = nullptr;
+};
+
+TEST_F(PlayClock, PausedTimeIsLeftOut) {
+    select(false);
+    player->play("/music/a.mp3");
+    wait(3);
+    player->pause();
+    wait(10);
+    EXPECT_DOUBLE_EQ(player->currentPlayTime(), 3.0) << "the clock stands still while paused";
+    player->resume();
+    wait(2);
+    EXPECT_DOUBLE_EQ(player->currentPlayTime(), 5.0);
+    const auto plays = recorder->callsOf("playBackgroundMusic");
+    ASSERT_EQ(plays.size(), 1u);
+    EXPECT_EQ(plays[0].path, "/music/a.mp3");
+    EXPECT_FALSE(plays[0].loop) << "the stage's song plays once";
+    EXPECT_EQ(recorder->callsOf("pauseBackgroundMusic").size(), 1u);
+    EXPECT_EQ(recorder->callsOf("resumeBackgroundMusic").size(), 1u);
+}
+
+TEST_F(PlayClock, ASecondPauseOrAResumeWithoutPauseDoesNotBendTheClock) {
+    player->play("/music/a.mp3");
+    wait(1);
+    player->resume();  // nothing was paused
+    EXPECT_DOUBLE_EQ(player->currentPlayTime(), 1.0);
+    player->pause();
+    wait(2);
+    player->pause();
+    wait(2);
+    player->resume();
+    EXPECT_DOUBLE_EQ(player->currentPlayTime(), 1.0) << "all four paused seconds are left out";
+}
+
+TEST_F(PlayClock, PianoSongsStartTwoMillisecondsAheadAndMakeNoMusicCalls) {
+    select(true);
+    player->playMidi();
+    EXPECT_NEAR(player->currentPlayTime(), -0.002, 1e-12);
+    player->play("ignored.mp3");
+    player->pause();
+    wait(1);
+    player->resume();
+    player->setVolume(0.5f);
+    player->stop();
+    EXPECT_TRUE(recorder->getCalls().empty()) << recorder->getCalls().front().op;
+    wait(1.5);
+    EXPECT_DOUBLE_EQ(player->currentPlayTime(), 1.5) << "the clock works all the same";
+}
+
+TEST_F(PlayClock, StopKeepsTheMusicDataAndTheClockRunsUntilTheNextPlay) {
+    select(false);
+    player->play("/music/a.mp3");
+    wait(4);
+    player->stop();
+    player->setVolume(0.25f);
+    EXPECT_DOUBLE_EQ(player->currentPlayTime(), 4.0);
+    ASSERT_EQ(recorder->callsOf("stopBackgroundMusic").size(), 1u);
+    EXPECT_FALSE(recorder->callsOf("stopBackgroundMusic")[0].flag);
+    EXPECT_FLOAT_EQ(recorder->callsOf("setBackgroundMusicVolume")[0].value, 0.25f);
+    player->play("/music/b.mp3");
+    EXPECT_DOUBLE_EQ(player->currentPlayTime(), 0.0);
+    EXPECT_DOUBLE_EQ(player->getCurrentTimeOfDay(), clock.nowMs());
+}
+
+TEST_F(PlayClock, MenuMusicFollowsTheSelectedSong) {
+    struct Case { const char* name; bool select, piano; const char* audio; const char* asset; const char* expected; } cases[] = {
+        {"nothing selected", false, false, "", "", kMenuMusicPath},
+        {"piano song", true, true, "/music/p.mp3", "", kMenuMusicPath},
+        {"device song", true, false, "/music/a.mp3", "content://a", "/music/a.mp3"},
+        {"no file, media address", true, false, "", "content://media/7", "content://media/7"},
+    };
+    for (const auto& c : cases) {
+        GameDataManager::purgeManager();
+        if (c.select) select(c.piano, c.audio, c.asset);
+        recorder->clearCalls();
+        MusicLibManager::sharedInstance()->playSelectedSong();
+        const auto plays = recorder->callsOf("playBackgroundMusic");
+        ASSERT_EQ(plays.size(), 1u) << c.name;
+        EXPECT_EQ(plays[0].path, c.expected) << c.name;
+        EXPECT_TRUE(plays[0].loop) << c.name;
+    }
+}
+
+TEST_F(PlayClock, TheAudioEngineForwardsEffectsAndReportsNoPlayTime) {
+    VexaAudioEngine* audio = VexaAudioEngine::getInstance();
+    const unsigned id = audio->playEffect("sounds/button.mp3", false, 1.0f, 0.0f, 1.0f);
+    audio->pauseEffect(id);
+    audio->unloadEffect("sounds/button.mp3");
+    ASSERT_EQ(recorder->callsOf("playEffect").size(), 1u);
+    EXPECT_EQ(recorder->callsOf("playEffect")[0],
+              (vexa::RecordingAudioBackend::Call{"playEffect", "sounds/button.mp3", false, 1.0f, 0.0f, 1.0f, id}));
+    EXPECT_EQ(recorder->callsOf("pauseEffect")[0].id, id);
+    EXPECT_EQ(recorder->callsOf("unloadEffect")[0].path, "sounds/button.mp3");
+    EXPECT_EQ(audio->currentPlayTime(), 0.0);
+}
+
+}  // namespace
+}  // namespace vexatune

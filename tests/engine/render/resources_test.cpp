@@ -1,0 +1,137 @@
+// Reading what the game ships: property lists, sprite sheets, bitmap fonts, text wrapping.
+#include <string>
+#include <vector>
+
+#include "engine/core/plist.h"
+#include "engine/render/bm_font.h"
+#include "engine/render/text_rasterizer.h"
+#include "engine/scene/label.h"
+#include "engine/scene/sprite.h"
+#include "engine/support/engine_fixture.h"
+#include "engine/support/sheet_writer.h"
+
+namespace vexa {
+namespace {
+
+using testing::EngineTest;
+
+TEST(Plist, ReadsNestedDictionariesArraysAndScalars) {
+    const PlistValue v = PlistValue::parse(R"(<?xml version="1.0"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "x">
+<plist version="1.0"><dict>
+  <key>maxParticles</key><integer>40</integer>
+  <key>angle</key><real>-90.5</real>
+  <key>on</key><true/>
+  <!-- a comment -->
+  <key>name</key><string>a &amp; b</string>
+  <key>list</key><array><integer>1</integer><string>two</string></array>
+  <key>inner</key><dict><key>frame</key><string>{{2,4},{16,8}}</string></dict>
+</dict></plist>)");
+    ASSERT_TRUE(v.isDict());
+    EXPECT_EQ(v["maxParticles"].asNumber(), 40);
+    EXPECT_DOUBLE_EQ(v["angle"].asNumber(), -90.5);
+    EXPECT_TRUE(v["on"].asBool());
+    EXPECT_EQ(v["name"].asString(), "a & b");
+    ASSERT_EQ(v["list"].array().size(), 2u);
+    EXPECT_EQ(v["list"].array()[1].asString(), "two");
+    EXPECT_EQ(PlistValue::parseRect(v["inner"]["frame"].asString()), (Rect{2, 4, 16, 8}));
+    EXPECT_EQ(v["missing"]["deeper"].asNumber(7), 7);
+    EXPECT_FALSE(PlistValue::parse("<plist><dict><key>a</key>").isDict()) << "cut short";
+    EXPECT_FALSE(PlistValue::parse("not xml").isDict());
+}
+
+class SheetTest : public EngineTest {};
+
+TEST_F(SheetTest, FramesOfASheetBecomeSpritesOfTheirSize) {
+    testing::writeSheet(dir.path(), "sheet", 64, 32,
+                        {{"red.png", {0, 0, 20, 10}, {255, 0, 0, 255}}, {"blue.png", {20, 0, 30, 30}, {0, 0, 255, 255}}});
+    ASSERT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile("sheet.plist"));
+    auto red = Sprite::createWithSpriteFrameName("red.png");
+    ASSERT_NE(red, nullptr);
+    EXPECT_EQ(red->getContentSize(), (Size{20, 10}));
+    EXPECT_EQ(red->getSpriteFrameName(), "red.png");
+    red->setSpriteFrame("blue.png");
+    EXPECT_EQ(red->getContentSize(), (Size{30, 30}));
+    red->setSpriteFrame("nothing.png");
+    EXPECT_EQ(red->getSpriteFrameName(), "blue.png") << "an unknown frame leaves the sprite as it was";
+    auto missing = Sprite::createWithSpriteFrameName("nothing.png");
+    ASSERT_NE(missing, nullptr) << "a missing frame still gives a sprite to place";
+    EXPECT_EQ(missing->getContentSize(), (Size{0, 0}));
+    EXPECT_FALSE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile("absent.plist"));
+}
+
+TEST_F(SheetTest, TheGamesSheetsAndParticleFilesLoad) {
+    for (const char* sheet : {"images/common.plist", "images/select.plist"})
+        EXPECT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet)) << sheet;
+    EXPECT_NE(Sprite::createWithSpriteFrameName("icon-perfect.png"), nullptr);
+    EXPECT_NE(BMFont::get("fonts/font.fnt"), nullptr);
+}
+
+TEST(BMFontFormat, ParsesCommonCharsAndKerning) {
+    const std::string text =
+        "info face=\"x\" size=32\n"
+        "common lineHeight=40 base=30 scaleW=64 scaleH=64 pages=1\n"
+        "page id=0 file=\"missing.png\"\n"
+        "chars count=2\n"
+        "char id=49   x=0  y=0 width=10 height=20 xoffset=1 yoffset=5 xadvance=12 page=0 chnl=15\n"
+        "char id=50   x=10 y=0 width=11 height=20 xoffset=0 yoffset=5 xadvance=13 page=0 chnl=15\n"
+        "kerning first=49 second=50 amount=-2\n";
+    RefPtr<BMFont> f = BMFont::parse(text, "/nowhere/");
+    ASSERT_NE(f, nullptr);
+    EXPECT_FLOAT_EQ(f->getLineHeight(), 40);
+    ASSERT_NE(f->glyph('1'), nullptr);
+    EXPECT_FLOAT_EQ(f->glyph('1')->xAdvance, 12);
+    EXPECT_FLOAT_EQ(f->glyph('2')->rect.origin.x, 10);
+    EXPECT_FLOAT_EQ(f->kerning('1', '2'), -2);
+    EXPECT_EQ(f->glyph('3'), nullptr);
+    EXPECT_EQ(BMFont::parse("garbage", "/"), nullptr);
+}
+
+TEST(TextWrap, BreaksAtSpacesAnywhereInCjkAndSplitsOverlongWords) {
+    auto tenPerChar = [](const std::string& s) {
+        float w = 0;
+        for (unsigned char c : s)
+            if ((c & 0xC0) != 0x80) w += 10;
+        return w;
+    };
+    struct Case { const char* text; float box; std::vector<std::string> lines; } cases[] = {
+        {"one two three", 0, {"one two three"}},
+        {"one two three", 75, {"one two", "three"}},
+        {"one\ntwo", 1000, {"one", "two"}},
+        {"abcdefghij", 40, {"abcd", "efgh", "ij"}},
+        {"日本語の文字", 30, {"日本語", "の文字"}},
+        {"", 50, {""}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(wrapText(c.text, c.box, tenPerChar), c.lines) << '"' << c.text << "\" in " << c.box;
+}
+
+class LabelTest : public EngineTest {};
+
+TEST_F(LabelTest, ABoxWrapsTextAndTheLabelGrowsToHoldIt) {
+    auto one = Label::createWithSystemFont("Short", "GillSans-SemiBold", 27, {400, 28});
+    auto many = Label::createWithSystemFont("A much longer title that cannot possibly fit on one line of the row",
+                                            "GillSans-SemiBold", 27, {400, 28});
+    EXPECT_FLOAT_EQ(one->getContentSize().width, 400);
+    EXPECT_GE(one->getContentSize().height, 28);
+    EXPECT_GT(many->getContentSize().height, one->getContentSize().height * 1.8f) << "two lines or more";
+    auto free = Label::createWithSystemFont("Short", "GillSans-SemiBold", 27);
+    EXPECT_LT(free->getContentSize().width, 400) << "without a box the label is as wide as its text";
+    EXPECT_GT(free->getContentSize().width, 20);
+    free->setString("");
+    EXPECT_FLOAT_EQ(free->getContentSize().width, 0);
+}
+
+TEST_F(LabelTest, BitmapFontLabelsMeasureByAdvance) {
+    auto combo = Label::createWithBMFont("fonts/font.fnt", "12");
+    ASSERT_NE(combo, nullptr);
+    const BMFont* f = BMFont::get("fonts/font.fnt");
+    EXPECT_FLOAT_EQ(combo->getContentSize().width, f->glyph('1')->xAdvance + f->glyph('2')->xAdvance);
+    EXPECT_FLOAT_EQ(combo->getContentSize().height, f->getLineHeight());
+    auto fontless = Label::createWithBMFont("fonts/none.fnt", "1");
+    ASSERT_NE(fontless, nullptr);
+    EXPECT_GT(fontless->getContentSize().width, 0) << "a missing bitmap font falls back to the system font";
+    EXPECT_EQ(fontless->getString(), "1");
+}
+
+}  // namespace
+}  // namespace vexa
