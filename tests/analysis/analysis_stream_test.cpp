@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <tuple>
 
+#include "platform/desktop_host.h"
+#include "platform/entry_points.h"
+#include "platform/mp3_frame_decoder.h"
 #include "support/analysis_fixture.h"
 
 namespace vexatune::testing {
@@ -182,6 +185,64 @@ TEST_F(AnalysisStreamTest, PiecesOfWholeDecimationStepsGiveTheSameChartAsOnePiec
     EXPECT_EQ(runIn(2).notes, whole.notes) << "2 frames = one step at factor 2";
     // 1001 frames keep 501: every piece of odd length adds half a sample to the timeline.
     EXPECT_EQ(runIn(1001).keptSamples, 264L * 501 + 336 / 2);
+}
+
+// Every MP3 frame of a song, as the desktop host hands them on.
+class FrameRecorder : public EntryPoints {
+public:
+    void onDecodeStarted(int channelCount, int sampleRateHz, float durationSec) override {
+        channels = channelCount;
+        rateHz = sampleRateHz;
+        seconds = durationSec;
+    }
+    void processAudioData(const void*, int) override {}
+    void processEncodedMP3Data(const void* data, int byteCount) override {
+        const auto* p = static_cast<const std::uint8_t*>(data);
+        frames.emplace_back(p, p + byteCount);
+    }
+    void onDecodeFinished() override {}
+    void onDecodeError() override {}
+    int channels = 0, rateHz = 0;
+    float seconds = 0;
+    std::vector<std::vector<std::uint8_t>> frames;
+};
+
+// The chart tool decodes the frames itself and hands the analysis each frame's PCM: that must give
+// the chart the frames themselves give, in stereo (mixed) and in mono, at every decimation factor.
+TEST_F(AnalysisStreamTest, EachMp3FrameGivesTheSameChartAsThePcmItDecodesTo) {
+    const std::string songs[] = {std::string(VEXATUNE_SOURCE_DIR) + "/demo/neon-steps.mp3",
+                                 std::string(VEXATUNE_SOURCE_DIR) + "/tests/platform/fixtures/tone_22k_mono_10s.mp3"};
+    for (const std::string& path : songs) {
+        FrameRecorder song;
+        DesktopHost(song).decodeNow(path);
+        ASSERT_FALSE(song.frames.empty()) << path;
+        for (int difficulty : {0, 3}) {
+            auto chartOf = [&](bool asPcm) {
+                startAnalysis(difficulty, path);
+                manager()->setRandomSource(ScriptedRandom({7, 2, 5, 1, 3}));
+                onDecodeStarted(song.channels, song.rateHz, song.seconds);
+                vexa::RefPtr<Mp3FrameDecoder> decoder = Mp3FrameDecoder::create();
+                std::vector<std::int16_t> pcm(Mp3FrameDecoder::kOutputCapacitySamples);
+                for (const auto& frame : song.frames) {
+                    if (!asPcm) {
+                        processEncodedMP3Data(frame.data(), 0, static_cast<int>(frame.size()));
+                        continue;
+                    }
+                    const int written = decoder->decodeFrame(frame.data(), static_cast<int>(frame.size()), pcm.data(),
+                                                             Mp3FrameDecoder::kOutputCapacitySamples);
+                    if (written > 0) feed(std::vector<std::int16_t>(pcm.begin(), pcm.begin() + written));
+                }
+                std::vector<std::tuple<double, int, int, double>> notes;
+                for (const auto& note : *(difficulty == 0 ? chart()->getEasyList() : chart()->getCrazyList()))
+                    notes.emplace_back(note->getSyncTime(), note->getLaneIndex(), note->getNoteType(),
+                                       note->getLongNoteDuration());
+                return std::pair{notes, manager()->getFFTCount()};
+            };
+            const auto fromFrames = chartOf(false);
+            EXPECT_GT(fromFrames.second, 10) << path;
+            EXPECT_EQ(chartOf(true), fromFrames) << path << " at difficulty " << difficulty;
+        }
+    }
 }
 
 TEST_F(AnalysisStreamTest, BandEnergiesAndFluxesOfKnownSines) {
