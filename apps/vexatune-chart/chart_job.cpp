@@ -103,11 +103,14 @@ private:
         float durationSec = 0;
         std::vector<unsigned char> bytes;
     };
-    // Enough pieces in flight to ride over the analysis's slower windows, few enough that the
-    // memory stays small and fixed whatever the song's length. The analysis thread is woken for a
-    // batch of pieces, not for every one: a wake-up costs the decoding thread a system call.
+    // Enough audio in flight to ride over the analysis's slower windows, little enough that the
+    // memory stays small and fixed whatever the song's length or its channel count (a PCM piece
+    // of 64 channels is half a megabyte: one such piece may always wait). The analysis thread is
+    // woken for a batch, not for every piece: a wake-up costs the decoding thread a system call.
     static constexpr size_t kMaxQueued = 64;
+    static constexpr size_t kMaxQueuedBytes = 128 * 1024;
     static constexpr size_t kBatch = 16;
+    static constexpr size_t kBatchBytes = 64 * 1024;
 
     void pushAudio(const void* data, int byteCount) {
         Item item{Item::Kind::Audio};
@@ -127,12 +130,17 @@ private:
 
     void push(Item item) {
         std::unique_lock lock(mutex_);
-        roomLeft_.wait(lock, [this] { return queue_.size() < kMaxQueued; });
+        roomLeft_.wait(lock, [this] {
+            return queue_.empty() || (queue_.size() < kMaxQueued && queuedBytes_ < kMaxQueuedBytes);
+        });
         const bool control = item.kind != Item::Kind::Audio;
+        queuedBytes_ += item.bytes.size();
         queue_.push_back(std::move(item));
         if (control) controlQueued_ = true;
-        if (control || queue_.size() == kBatch) itemReady_.notify_one();
+        if (batchReady()) itemReady_.notify_one();
     }
+
+    bool batchReady() const { return controlQueued_ || queue_.size() >= kBatch || queuedBytes_ >= kBatchBytes; }
 
     void forwardToGame() {
         EntryPoints& game = gameEntryPoints();
@@ -143,9 +151,10 @@ private:
                 for (Item& done : batch)
                     if (done.bytes.capacity() > 0) spare_.push_back(std::move(done.bytes));
                 batch.clear();
-                itemReady_.wait(lock, [this] { return queue_.size() >= kBatch || controlQueued_; });
+                itemReady_.wait(lock, [this] { return batchReady(); });
                 batch.swap(queue_);
                 controlQueued_ = false;
+                queuedBytes_ = 0;
                 roomLeft_.notify_one();
             }
             for (Item& item : batch) {
@@ -187,6 +196,7 @@ private:
     std::condition_variable itemReady_, roomLeft_;
     std::deque<Item> queue_;
     bool controlQueued_ = false;  // a start, an end or a stop waits in the queue
+    size_t queuedBytes_ = 0;
     std::vector<std::vector<unsigned char>> spare_;  // byte buffers of forwarded pieces, for reuse
     std::thread consumer_;
 };
