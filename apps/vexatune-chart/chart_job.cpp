@@ -6,7 +6,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <random>
 
 #include "analysis/music_lib_manager.h"
 #include "chart/note_list_model.h"
@@ -26,7 +29,7 @@ namespace {
 
 constexpr const char* kAnalyzeFinished = "NOTIFICATION_ANALYZE_FINISHED";
 // Main-thread hand-overs still queued when the decode has ended are drained within a few frames;
-// this bound only keeps a broken completion from spinning for ever.
+// this bound only keeps a completion that never clears the analysing flag from spinning for ever.
 constexpr int kMaxFramesAfterDecode = 1000;
 
 // Passes the stream to the game and watches it go by: how far it is, and whether it failed.
@@ -135,6 +138,13 @@ ChartResult chartSong(const ChartRequest& request, const std::function<void(doub
 
     NoteListModel::purgeSharedInstance();
     MusicLibManager* analysis = MusicLibManager::sharedInstance();
+    // Testing aid: VEXATUNE_CHART_SEED=N draws the lanes from a generator seeded with N, so two
+    // builds can be checked to chart a song identically (bench/compare-charts). Charts made for
+    // play leave it unset and get lanes from a fresh random seed, as the game does.
+    if (const char* seed = std::getenv("VEXATUNE_CHART_SEED"); seed && *seed) {
+        auto engine = std::make_shared<std::mt19937>(static_cast<std::uint32_t>(std::strtoul(seed, nullptr, 10)));
+        analysis->setRandomSource([engine] { return static_cast<std::uint32_t>((*engine)()); });
+    }
 
     bool finished = false;
     int observerTag = 0;
@@ -150,7 +160,9 @@ ChartResult chartSong(const ChartRequest& request, const std::function<void(doub
     analysis->analyze();
     host.waitForDecode();
     vexa::Scheduler* scheduler = vexa::Director::getInstance()->getScheduler();
-    for (int frame = 0; frame < kMaxFramesAfterDecode && !finished && !sink.failed(); ++frame)
+    // Both endings clear the analysing flag last, on the main thread: pumping until it drops runs
+    // everything the analysis queued, so nothing of this chart is left to run in the next one.
+    for (int frame = 0; frame < kMaxFramesAfterDecode && analysis->getIsAnalyzing(); ++frame)
         scheduler->update(0.0f);
 
     HostActivity::setCurrent(previousHost);

@@ -1,8 +1,10 @@
 // vexatune-chart: charts songs from the command line into the chart files the game reads.
 //
-// Every chart (one song at one difficulty) runs in a worker process of its own: the analysis keeps
-// its state in the game's singletons, and a song that brings a decoder down takes only its worker
-// with it. The parent schedules the workers, draws the progress bar and prints the summaries.
+// When several charts are asked for, every chart (one song at one difficulty) runs in a worker
+// process of its own: the analysis keeps its state in the game's singletons, and a song that brings
+// a decoder down takes only its worker with it. The parent schedules the workers, draws the progress
+// bar and prints the summaries. A single chart runs in this process instead, with no worker to start,
+// and reports a crash or a stall the way a worker's parent would.
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -19,9 +21,11 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <condition_variable>
 #include <vector>
 
 #include "chart_job.h"
@@ -151,6 +155,29 @@ std::optional<int> parseOptions(int argc, char** argv, Options& options) {
 
 // [SECTION] Worker side
 
+/// "done NOTES LONG DOUBLE SECONDS PATH" or "fail REASON": what a worker reports at its end.
+std::string outcomeLine(const ChartResult& r) {
+    if (!r.ok) return "fail " + r.error;
+    return "done " + std::to_string(r.notes) + " " + std::to_string(r.longNotes) + " " + std::to_string(r.doubleNotes) +
+           " " + std::to_string(r.seconds) + " " + r.cachePath;
+}
+
+/// Whether the decoding libraries' talk on stderr is kept (VEXATUNE_CHART_DEBUG=1).
+bool keepLibraryOutput() {
+    const char* debug = std::getenv("VEXATUNE_CHART_DEBUG");
+    return debug && std::strcmp(debug, "1") == 0;
+}
+
+/// The engine logs the whole chart text on every save. Where stderr goes nowhere anyway the log is
+/// left to write there, which it does without holding the line in memory; with the libraries'
+/// output kept, a sink swallows the log instead.
+void quietEngineLog(bool stderrDiscarded) {
+    if (stderrDiscarded)
+        vexa::setLogSink({});
+    else
+        vexa::setLogSink([](const std::string&) {});
+}
+
 /// Runs one chart and reports on stdout: "progress P" lines, then "done ..." or "fail REASON".
 int runWorker(int argc, char** argv) {
     if (argc != 8) return kExitUsage;
@@ -162,19 +189,14 @@ int runWorker(int argc, char** argv) {
     request.dataDir = argv[6];
     request.outPath = argv[7];
     // The chart text goes to the engine log on every save; the parent prints its own summary.
-    vexa::setLogSink([](const std::string&) {});
+    quietEngineLog(!keepLibraryOutput());
     auto say = [](const std::string& line) {
         const std::string text = line + "\n";
         [[maybe_unused]] ssize_t n = ::write(STDOUT_FILENO, text.data(), text.size());
     };
     const ChartResult r = chartSong(request, [&say](double p) { say("progress " + std::to_string(p)); });
-    if (!r.ok) {
-        say("fail " + r.error);
-        return kExitSomeFailed;
-    }
-    say("done " + std::to_string(r.notes) + " " + std::to_string(r.longNotes) + " " +
-        std::to_string(r.doubleNotes) + " " + std::to_string(r.seconds) + " " + r.cachePath);
-    return kExitCharted;
+    say(outcomeLine(r));
+    return r.ok ? kExitCharted : kExitSomeFailed;
 }
 
 // [SECTION] Parent side
@@ -203,7 +225,7 @@ struct Ended {
 
 class ProgressBar {
 public:
-    explicit ProgressBar(bool enabled) : enabled_(enabled) {}
+    explicit ProgressBar(bool enabled, FILE* out = stderr) : enabled_(enabled), out_(out) {}
     void draw(double fraction, size_t done, size_t total) {
         if (!enabled_) return;
         constexpr int kWidth = 30;
@@ -213,19 +235,20 @@ public:
                       kWidth - filled, "", static_cast<int>(fraction * 100 + 0.5), done, total);
         if (shown_ && last_ == text) return;
         last_ = text;
-        std::fprintf(stderr, "\r%s", text);
-        std::fflush(stderr);
+        std::fprintf(out_, "\r%s", text);
+        std::fflush(out_);
         shown_ = true;
     }
     void clear() {
         if (!enabled_ || !shown_) return;
-        std::fprintf(stderr, "\r\033[K");
-        std::fflush(stderr);
+        std::fprintf(out_, "\r\033[K");
+        std::fflush(out_);
         shown_ = false;
     }
 
 private:
     bool enabled_;
+    FILE* out_;
     bool shown_ = false;
     std::string last_;
 };
@@ -238,9 +261,7 @@ bool spawnWorker(Chart& chart, const Options& options) {
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
     // The decoding libraries talk on stderr about every junk byte they skip; the parent reports
     // what matters. VEXATUNE_CHART_DEBUG=1 keeps their output.
-    const char* debug = std::getenv("VEXATUNE_CHART_DEBUG");
-    if (!debug || std::strcmp(debug, "1") != 0)
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    if (!keepLibraryOutput()) posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     const std::string difficulty = std::to_string(static_cast<int>(chart.difficulty));
     std::vector<std::string> args = {"vexatune-chart", "--worker",    chart.file,      difficulty,
                                      chart.title,      chart.artist,  options.dataDir, options.outPath};
@@ -271,6 +292,13 @@ void takeLines(Chart& chart, const char* data, size_t size) {
     chart.pending.erase(0, start);
 }
 
+/// The line that names a failed chart and why.
+std::string failureText(const Chart& chart, const std::string& why, const Options& options) {
+    std::string text = "vexatune-chart: " + chart.file;
+    if (options.difficulties.size() <= 1) text += std::string(" [") + difficultyName(chart.difficulty) + "]";
+    return text + ": " + why + "\n";
+}
+
 /// The outcome of a worker that has ended: its summary line, or why it failed. A file that fails
 /// the same way at every difficulty is named once.
 bool report(const Chart& chart, int status, const rusage& usage, const Options& options) {
@@ -299,12 +327,7 @@ bool report(const Chart& chart, int status, const rusage& usage, const Options& 
     else
         why = "the analysis ended without a result";
     const std::string key = chart.file + '\n' + why;
-    if (key != lastFailure) {
-        if (options.difficulties.size() > 1)
-            std::fprintf(stderr, "vexatune-chart: %s: %s\n", name.c_str(), why.c_str());
-        else
-            std::fprintf(stderr, "vexatune-chart: %s [%s]: %s\n", name.c_str(), difficulty, why.c_str());
-    }
+    if (key != lastFailure) std::fputs(failureText(chart, why, options).c_str(), stderr);
     lastFailure = key;
     return false;
 }
@@ -318,6 +341,111 @@ std::string precheck(const std::string& file) {
     if (st.st_size == 0) return "is empty";
     if (::access(file.c_str(), R_OK) != 0) return std::strerror(errno);
     return {};
+}
+
+// [SECTION] One chart in this process
+
+// What the crash handler writes: made before the chart starts, as a handler may only write.
+struct CrashReport {
+    int fd = -1;
+    bool clearBar = false;
+    std::string texts[NSIG];
+};
+CrashReport crashReport;
+
+extern "C" void reportCrash(int signal) {
+    const std::string& text = crashReport.texts[signal];
+    [[maybe_unused]] ssize_t n = crashReport.clearBar ? ::write(crashReport.fd, "\r\033[K", 4) : 0;
+    n = ::write(crashReport.fd, text.data(), text.size());
+    ::_exit(kExitSomeFailed);
+}
+
+/// Runs the one chart asked for here, without a worker: it is reported as a worker's would be, with
+/// the libraries' stderr talk dropped, a crash named, and a chart silent too long stopped.
+bool runInProcess(Chart chart, const Options& options) {
+    std::fflush(stderr);
+    // The progress bar and the reports go to the real stderr, kept aside on a descriptor of its own.
+    int errFd = ::dup(STDERR_FILENO);
+    FILE* err = errFd >= 0 ? ::fdopen(errFd, "w") : nullptr;
+    if (!err && errFd >= 0) ::close(errFd);
+    const bool redirected = err != nullptr;
+    if (!redirected) {
+        errFd = STDERR_FILENO;
+        err = stderr;
+    }
+    const bool discard = redirected && !keepLibraryOutput();
+    if (discard) {
+        const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (devNull >= 0) {
+            ::dup2(devNull, STDERR_FILENO);
+            ::close(devNull);
+        }
+    }
+    quietEngineLog(discard);
+    ProgressBar bar(!options.quiet && ::isatty(errFd), err);
+
+    crashReport.fd = errFd;
+    crashReport.clearBar = !options.quiet && ::isatty(errFd);
+    const int fatal[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+    for (int signal : fatal) {
+        crashReport.texts[signal] =
+            failureText(chart, std::string("the analysis crashed (") + strsignal(signal) + ")", options);
+        struct sigaction action {};
+        action.sa_handler = reportCrash;
+        action.sa_flags = SA_RESETHAND;
+        ::sigaction(signal, &action, nullptr);
+    }
+
+    // The watchdog stands in for the parent that stops a silent worker.
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool ended = false;
+    auto lastHeard = std::chrono::steady_clock::now();
+    std::thread watchdog([&] {
+        std::unique_lock lock(mutex);
+        while (!wake.wait_for(lock, std::chrono::seconds(1), [&] { return ended; })) {
+            if (std::chrono::steady_clock::now() - lastHeard <= kWorkerSilenceLimit) continue;
+            bar.clear();
+            const std::string why =
+                "stopped after " +
+                std::to_string(std::chrono::duration_cast<std::chrono::seconds>(kWorkerSilenceLimit).count()) +
+                " s without progress";
+            std::fputs(failureText(chart, why, options).c_str(), err);
+            std::fflush(err);
+            ::_exit(kExitSomeFailed);
+        }
+    });
+
+    ChartRequest request;
+    request.audioPath = chart.file;
+    request.difficulty = chart.difficulty;
+    request.title = chart.title;
+    request.artist = chart.artist;
+    request.dataDir = options.dataDir;
+    request.outPath = options.outPath;
+    const ChartResult result = chartSong(request, [&](double p) {
+        std::lock_guard lock(mutex);
+        lastHeard = std::chrono::steady_clock::now();
+        bar.draw(p, 0, 1);
+    });
+    {
+        std::lock_guard lock(mutex);
+        ended = true;
+    }
+    wake.notify_all();
+    watchdog.join();
+    bar.clear();
+    for (int signal : fatal) std::signal(signal, SIG_DFL);
+
+    if (redirected) {
+        std::fflush(stderr);
+        ::dup2(errFd, STDERR_FILENO);
+        std::fclose(err);
+    }
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    chart.outcome = outcomeLine(result);
+    return report(chart, 0, usage, options);
 }
 
 int runCharts(const Options& options) {
@@ -345,6 +473,7 @@ int runCharts(const Options& options) {
     }
 
     const size_t total = queue.size();
+    if (total == 1) return runInProcess(std::move(queue.front()), options) && !anyFailed ? kExitCharted : kExitSomeFailed;
     size_t finished = 0;
     // Summaries come in the order the charts were asked for, whichever worker ends first.
     std::vector<Ended> ended(total);
