@@ -1,0 +1,287 @@
+#!/usr/bin/python3
+"""Charts generated songs with the chart tool and with tools/reference_chart.py and compares them.
+
+The reference is a second implementation of the analysis written separately from the C++ one, so
+agreement means both read the analysis rules the same way. The two cannot agree to the last bit:
+the chart tool's FFT is FFTW in single precision, the reference's is numpy's in double, rounded to
+single precision. Features that sit exactly on a decision boundary (a threshold comparison, a steady
+band, the loudness gate) may therefore rarely come out the other way, and from the first such flip
+on the random lane draws of the two are out of step. So the check is, per song and difficulty:
+
+  * note times, types and long-note durations: at least 98% of the notes of either chart are matched
+    one to one by a note of the other at the same time (within 1e-4 s) with the same type and
+    long-note duration (within 1e-4 s), the matched times show no offset, and the note counts differ
+    by at most 2%;
+  * lanes: up to the first note where times, types or durations part, every lane is the same (both
+    sides draw from a Mersenne Twister with the same seed), and that exact stretch covers at least
+    the first MIN_EXACT_PREFIX notes (or the whole chart);
+  * the chart file's other members: empty lists for the other difficulties and the bar lines, and
+    the song's duration.
+
+Usage: compare_with_reference.py --chart-tool PATH [--reference PATH] [--work-dir DIR] [--keep]
+"""
+
+import argparse
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import wave
+
+import numpy as np
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+DEFAULT_REFERENCE = os.path.normpath(os.path.join(HERE, "..", "..", "tools", "reference_chart.py"))
+DIFFICULTIES = ["easy", "normal", "hard", "crazy"]
+TIME_TOLERANCE = 1e-4
+MIN_MATCH_RATE = 0.98
+MAX_COUNT_DIFFERENCE = 0.02
+MIN_EXACT_PREFIX = 40
+SEED = 20261223
+
+
+# --- generated songs ---------------------------------------------------------------------------
+
+def band_noise(rng, length, rate, low, high):
+    """White noise limited to [low, high] Hz, unit standard deviation."""
+    spectrum = np.fft.rfft(rng.standard_normal(length))
+    freqs = np.fft.rfftfreq(length, 1.0 / rate)
+    spectrum[(freqs < low) | (freqs > high)] = 0
+    noise = np.fft.irfft(spectrum, length)
+    return noise / (np.std(noise) + 1e-12)
+
+
+def add(track, start, sound):
+    begin = int(start)
+    end = min(len(track), begin + len(sound))
+    if end > begin:
+        track[begin:end] += sound[: end - begin]
+
+
+def make_song(seed, rate, channels, seconds):
+    """A drum-and-tone piece with every situation the detector distinguishes: broadband hits, low and
+    mid hits alone and together (double notes), held tones of many lengths (long notes that stand or
+    are cancelled), a quiet pad with soft hits near the loudness limits, an overloaded tone, silence."""
+    rng = np.random.default_rng(seed)
+    length = int(seconds * rate)
+    t = np.arange(length) / rate
+    left = np.zeros(length)
+    right = np.zeros(length)
+
+    # Quiet pad through the whole song, louder in the middle third.
+    pad = sum(a * np.sin(2 * np.pi * f * t + rng.uniform(0, 6.28))
+              for f, a in ((220, 0.01), (1650, 0.004), (3300, 0.003), (4950, 0.002), (7100, 0.001)))
+    swell = 1.0 + 2.0 * ((t > seconds / 3) & (t < 2 * seconds / 3))
+    left += pad * swell
+    right += pad * swell * 0.8
+
+    beat = 0.5 if seconds > 10 else 0.35
+    time = 1.0
+    while time < seconds - 0.5:
+        kind = rng.choice(["broad", "low", "mid", "both", "tone", "soft", "rest"],
+                          p=[0.2, 0.15, 0.15, 0.15, 0.15, 0.1, 0.1])
+        start = int((time + rng.uniform(-0.03, 0.03)) * rate)
+        decay = rng.uniform(0.03, 0.12)
+        size = int(rate * 0.4)
+        envelope = np.exp(-np.arange(size) / (decay * rate))
+        gain = rng.uniform(0.15, 0.6)
+        pan = rng.uniform(0.3, 1.0)
+        sound = None
+        if kind == "broad":
+            sound = gain * envelope * band_noise(rng, size, rate, 100, rate / 2)
+        elif kind == "low":
+            sound = gain * envelope * band_noise(rng, size, rate, 1100, 2500)
+        elif kind == "mid":
+            sound = gain * envelope * band_noise(rng, size, rate, 3300, 6400)
+        elif kind == "both":
+            sound = gain * envelope * (band_noise(rng, size, rate, 1100, 2500) + band_noise(rng, size, rate, 3300, 6400))
+        elif kind == "soft":
+            sound = rng.uniform(0.01, 0.05) * envelope * band_noise(rng, size, rate, 900, 8000)
+        elif kind == "tone":
+            # A struck, then held tone in the middle bands; lengths from far too short to long.
+            hold = rng.choice([0.15, 0.3, 0.5, 0.8, 1.4, 2.2])
+            hold_size = int(hold * rate)
+            tt = np.arange(hold_size) / rate
+            freq = rng.uniform(3500, 6200)
+            level = rng.uniform(0.05, 0.25)
+            tone = level * (np.sin(2 * np.pi * freq * tt) + 0.5 * np.sin(2 * np.pi * (freq * 1.18) * tt))
+            tone *= np.minimum(1.0, (hold_size - np.arange(hold_size)) / (0.01 * rate))  # short release
+            click = np.zeros(hold_size)
+            click_size = min(hold_size, int(0.05 * rate))
+            click[:click_size] = gain * np.exp(-np.arange(click_size) / (0.015 * rate)) * \
+                band_noise(rng, click_size, rate, 800, rate / 2)
+            sound = tone + click
+            time += hold
+        if sound is not None:
+            add(left, start, sound)
+            add(right, start, sound * pan)
+        time += beat * rng.choice([1, 1, 1, 2, 0.5])
+
+    # An overloaded tone near the end: bins above the magnitude limit take no part in the features.
+    start = int(seconds * 0.85 * rate)
+    size = int(0.6 * rate)
+    loud = 0.95 * np.sin(2 * np.pi * 4306.6 * np.arange(size) / rate)
+    add(left, start, loud)
+    add(right, start, loud)
+
+    # A stretch of digital silence.
+    quiet = slice(int(seconds * 0.6 * rate), int(seconds * 0.6 * rate) + int(0.8 * rate))
+    left[quiet] = 0
+    right[quiet] = 0
+
+    mix = np.stack([left, right], axis=1) if channels == 2 else left[:, None]
+    return np.clip(np.round(mix * 32767), -32768, 32767).astype("<i2")
+
+
+def write_wav(path, rate, samples):
+    with wave.open(path, "wb") as w:
+        w.setnchannels(samples.shape[1])
+        w.setsampwidth(2)
+        w.setframerate(rate)
+        w.writeframes(samples.tobytes())
+
+
+SONGS = [
+    # name, rate, channels, seconds
+    ("stereo-44k", 44100, 2, 24.0),
+    ("mono-22k", 22050, 1, 12.0),
+    ("stereo-48k", 48000, 2, 8.0),
+]
+
+
+# --- charting ----------------------------------------------------------------------------------
+
+def chart_with_tool(tool, wav, difficulty, out, data_dir, seed):
+    env = dict(os.environ, VEXATUNE_CHART_SEED=str(seed))
+    done = subprocess.run([tool, "--quiet", "--difficulty", difficulty, "--out", out, "--data-dir", data_dir, wav],
+                          env=env, capture_output=True, text=True)
+    if done.returncode != 0:
+        raise SystemExit(f"chart tool failed on {wav} ({difficulty}): {done.stderr.strip()}")
+    with open(out) as f:
+        return json.load(f)
+
+
+def chart_with_reference(reference, wav, difficulty, seed):
+    done = subprocess.run(["/usr/bin/python3", reference, "--difficulty", difficulty, "--seed", str(seed), wav],
+                          capture_output=True, text=True)
+    if done.returncode != 0:
+        raise SystemExit(f"reference failed on {wav} ({difficulty}): {done.stderr.strip()}")
+    return json.loads(done.stdout)
+
+
+# --- comparison --------------------------------------------------------------------------------
+
+def same_note(a, b):
+    return (abs(a["timestamp"] - b["timestamp"]) <= TIME_TOLERANCE and a["noteType"] == b["noteType"]
+            and abs(a["longNoteDuration"] - b["longNoteDuration"]) <= TIME_TOLERANCE)
+
+
+def match_notes(ref, cpp):
+    """Pairs the notes of two time-ordered charts one to one by time (notes of a double note share a
+    time and pair in order). Returns the pairs of indexes whose notes agree in type and duration."""
+    pairs = []
+    i = j = 0
+    while i < len(ref) and j < len(cpp):
+        dt = ref[i]["timestamp"] - cpp[j]["timestamp"]
+        if abs(dt) <= TIME_TOLERANCE:
+            if same_note(ref[i], cpp[j]):
+                pairs.append((i, j))
+            i += 1
+            j += 1
+        elif dt < 0:
+            i += 1
+        else:
+            j += 1
+    return pairs
+
+
+def compare(label, ref_file, cpp_file, difficulty):
+    """Returns (list of failure texts, summary line)."""
+    failures = []
+    ref, cpp = ref_file[difficulty], cpp_file[difficulty]
+    for member in DIFFICULTIES + ["bar"]:
+        if member != difficulty and cpp_file.get(member) != []:
+            failures.append(f"{label}: chart file member \"{member}\" should be an empty list")
+    if abs(cpp_file.get("duration", -1) - ref_file["duration"]) > 1e-3:
+        failures.append(f"{label}: duration {cpp_file.get('duration')} s, expected {ref_file['duration']} s")
+
+    total = max(len(ref), len(cpp))
+    pairs = match_notes(ref, cpp)
+    rate = len(pairs) / total if total else 1.0
+    if total == 0:
+        failures.append(f"{label}: no notes at all; the song should give notes")
+    if rate < MIN_MATCH_RATE:
+        failures.append(f"{label}: only {len(pairs)} of {total} notes agree in time, type and duration "
+                        f"({rate:.1%}, expected at least {MIN_MATCH_RATE:.0%})")
+    if abs(len(ref) - len(cpp)) > MAX_COUNT_DIFFERENCE * total:
+        failures.append(f"{label}: {len(cpp)} notes from the chart tool, {len(ref)} from the reference")
+    offsets = [cpp[j]["timestamp"] - ref[i]["timestamp"] for i, j in pairs]
+    mean_offset = float(np.mean(offsets)) if offsets else 0.0
+    if abs(mean_offset) > 1e-6:
+        failures.append(f"{label}: matched note times are offset by {mean_offset:.3g} s on average")
+
+    prefix = 0
+    while prefix < min(len(ref), len(cpp)) and same_note(ref[prefix], cpp[prefix]):
+        prefix += 1
+    lane_mismatch = next((k for k in range(prefix) if ref[k]["laneIndex"] != cpp[k]["laneIndex"]), None)
+    if lane_mismatch is not None:
+        k = lane_mismatch
+        failures.append(f"{label}: note {k} at {cpp[k]['timestamp']:.6f} s is in lane {cpp[k]['laneIndex']}, "
+                        f"the reference puts it in lane {ref[k]['laneIndex']}")
+    if prefix < min(MIN_EXACT_PREFIX, total) and prefix < total:
+        k = prefix
+        failures.append(f"{label}: the charts part at note {k} (tool: {cpp[k] if k < len(cpp) else None}, "
+                        f"reference: {ref[k] if k < len(ref) else None}); expected at least "
+                        f"{min(MIN_EXACT_PREFIX, total)} identical notes first")
+    kinds = {t: sum(n["noteType"] == t for n in cpp) for t in (1, 3, 4)}
+    doubles = sum(1 for a, b in zip(cpp, cpp[1:]) if a["timestamp"] == b["timestamp"])
+    lanes_upto = (prefix if lane_mismatch is None else lane_mismatch)
+    summary = (f"{label:22s} notes tool {len(cpp):4d} ref {len(ref):4d}  matched {len(pairs):4d} ({rate:6.1%})  "
+               f"identical incl. lanes: first {lanes_upto}/{total}  "
+               f"[tap {kinds[3]}, long {kinds[4]}, candidate {kinds[1]}, double {doubles}]")
+    return failures, summary
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--chart-tool", required=True)
+    parser.add_argument("--reference", default=DEFAULT_REFERENCE)
+    parser.add_argument("--work-dir")
+    parser.add_argument("--keep", action="store_true", help="keep the songs and charts")
+    args = parser.parse_args()
+
+    work = args.work_dir or tempfile.mkdtemp(prefix="vexatune-reference-")
+    if args.work_dir:
+        shutil.rmtree(work, ignore_errors=True)
+        os.makedirs(work)
+    failures = []
+    try:
+        for number, (name, rate, channels, seconds) in enumerate(SONGS):
+            wav = os.path.join(work, name + ".wav")
+            write_wav(wav, rate, make_song(SEED + number, rate, channels, seconds))
+            for difficulty in DIFFICULTIES:
+                label = f"{name}/{difficulty}"
+                seed = SEED + 17 * number + DIFFICULTIES.index(difficulty)
+                cpp = chart_with_tool(args.chart_tool, wav, difficulty,
+                                      os.path.join(work, f"{name}-{difficulty}.json"), work, seed)
+                ref = chart_with_reference(args.reference, wav, difficulty, seed)
+                if args.keep:
+                    with open(os.path.join(work, f"{name}-{difficulty}.reference.json"), "w") as f:
+                        json.dump(ref, f)
+                found, summary = compare(label, ref, cpp, difficulty)
+                print(summary)
+                failures += found
+    finally:
+        if not args.keep and not args.work_dir:
+            shutil.rmtree(work, ignore_errors=True)
+
+    for failure in failures:
+        print("FAIL " + failure)
+    print("charts agree" if not failures else f"{len(failures)} disagreement(s)")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
