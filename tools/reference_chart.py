@@ -7,7 +7,7 @@ notes, double notes and lanes) and prints the chart as the JSON of the chart cac
 check the C++ analysis independently: tests/analysis_reference/ charts generated songs with both and
 compares them.
 
-    tools/reference_chart.py [--difficulty 0..3|easy|...] [--seed N] song.wav
+    tools/reference_chart.py [--difficulty 0..3|easy|...] [--seed N] [--branches FILE] song.wav
 
 With --seed N every random value comes from a 32-bit Mersenne Twister seeded with N, one raw output per
 draw, in the order the detector makes them; the chart tool does the same when VEXATUNE_CHART_SEED=N
@@ -21,6 +21,7 @@ magnitudes may differ from the game's single-precision FFT in their last bits.
 """
 
 import argparse
+import collections
 import json
 import os
 import sys
@@ -156,6 +157,8 @@ class Analysis:
         self.long_note = []
         self.notes = []
         self.note_offset = F32(F32(self.n) / F32(22050)) * F32(0.5)
+        # How often each decision went each way; lets a test see that its songs reach every rule.
+        self.branches = collections.Counter()
 
     # --- features of one frame -------------------------------------------------------------
     def features(self, frame, samples):
@@ -165,6 +168,8 @@ class Analysis:
         mags = np.sqrt(re * re + im * im, dtype=F32) / F32(150)
         frame.mags = mags
         valid = ~(np.isnan(mags) | (np.abs(mags) > F32(10)))
+        if not valid.all():
+            self.branches["bins over the limit"] += 1
         prev = self.window[-1] if self.window else None
         if prev is not None:
             valid &= ~(np.isnan(prev.mags) | (np.abs(prev.mags) > F32(10)))
@@ -220,13 +225,16 @@ class Analysis:
             self.long_note = [p, m]
             m.longnote_k = dict(steady)
             self.notes[-1].type = NOTE_TYPE_LONG
+            self.branches["long note starts"] += 1
         elif any(p.longnote_k.values()):
             if any(p.longnote_k[k] and steady[k] for k in (3, 4, 5)):
                 self.long_note.append(m)
                 m.longnote_k = dict(steady)
+                self.branches["long note goes on"] += 1
             else:
                 minimum = 13 if self.n == 512 else 7
                 if len(self.long_note) < minimum:
+                    self.branches["long note too short"] += 1
                     self.long_note = []
                     for note in reversed(self.notes):
                         if note.is_candidate:
@@ -236,6 +244,7 @@ class Analysis:
                             note.type = NOTE_TYPE_NORMAL
                             break
                 else:
+                    self.branches["long note stands"] += 1
                     duration = F32(self.long_note[-1].timestamp - self.long_note[0].timestamp)
                     self.long_note = []
                     for note in reversed(self.notes):
@@ -245,6 +254,7 @@ class Analysis:
 
         # Two neighbouring frames never both yield notes.
         if p.is_peak or p.has_candidate:
+            self.branches["gate closed"] += 1
             return
 
         # Band peaks.
@@ -255,12 +265,16 @@ class Analysis:
                     and abs(float(pe) - float(me)) > 0.015 * float(pe)
                     and p.flux_k[k] > 1.0):
                 m.peak_k[k] = True
+                self.branches[f"band {k + 1} peak"] += 1
 
         # Peak decision.
         peak = tpv(p.flux, p.threshold) > tpv(m.flux, m.threshold)
-        if self.difficulty == 0:
-            for k in (2, 3, 4):
-                peak = peak or tpv(p.flux_k[k - 1], p.threshold_k[k - 1]) > tpv(m.flux_k[k - 1], m.threshold_k[k - 1])
+        if self.difficulty == 0 and not peak:
+            # Easy also takes a fall of the excess flux of band 2, 3 or 4.
+            peak = any(tpv(p.flux_k[k - 1], p.threshold_k[k - 1]) > tpv(m.flux_k[k - 1], m.threshold_k[k - 1])
+                       for k in (2, 3, 4))
+            if peak:
+                self.branches["easy: band flux falls, total flux does not"] += 1
         if not peak:
             m.is_peak = False
             return
@@ -268,13 +282,17 @@ class Analysis:
         # Loudness gate on the louder of the two frames.
         loud = m if m.total_energy > p.total_energy else p
         t_loud, e = float(loud.timestamp), float(loud.total_energy)
+        self.branches["louder frame is M" if loud is m else "louder frame is P"] += 1
         if not t_loud > 2.0:
+            self.branches["peak before 2 s"] += 1
             return
         pflux = float(p.flux)
         if self.difficulty in (1, 2):
             accepted = (0.003 <= e < 0.005 and pflux > 0.07) or (e >= 0.005 and pflux > 0.03)
         else:
             accepted = (0.004 < e < 0.005 and pflux > 0.35) or (e >= 0.005 and pflux > 0.2)
+        middle = (0.003 <= e < 0.005) if self.difficulty in (1, 2) else (0.004 < e < 0.005)
+        self.branches[("middle loudness " if middle else "loudness ") + ("accepted" if accepted else "rejected")] += 1
         if not accepted:
             return
 
@@ -292,6 +310,7 @@ class Analysis:
                 lane = self.draw(3)
             else:
                 lane = 0
+            self.branches[f"candidate after lane {q.lane if q else None}"] += 1
             if len(self.long_note) >= 2:
                 note = self.add_note(t, lane)
                 note.is_candidate = True
@@ -302,17 +321,26 @@ class Analysis:
         m.is_peak = True
         if q is None or abs(q.time - t_loud) >= 1.0:
             first = self.draw(4)
+            self.branches["first lane free"] += 1
         else:
             first = (q.lane + 1 + self.draw(3)) % 4
             if len(self.notes) >= 3 and self.notes[-2].time == q.time:
                 first = lowest_free_lane({q.lane, self.notes[-2].lane}, first)
+                self.branches["first lane after a double note"] += 1
+            else:
+                self.branches["first lane beside the last"] += 1
         double = (m.peak_k[0] or m.peak_k[1]) and (m.peak_k[2] or m.peak_k[3] or m.peak_k[4])
         self.add_note(t, first)
         if e > 0.01 and double:
             second = (first + 1 + self.draw(3)) % 4
             if q is not None and abs(q.time - t_loud) < 0.5:
                 second = lowest_free_lane({q.lane, first}, second)
+                self.branches["second lane close after the last"] += 1
+            else:
+                self.branches["second lane random"] += 1
             self.add_note(t, second)
+        elif double:
+            self.branches["double note too quiet"] += 1
 
     def add_note(self, time, lane):
         note = Note(time, lane)
@@ -328,6 +356,7 @@ def lowest_free_lane(used, fallback):
 
 
 def chart(path, difficulty, random):
+    """Returns the chart file's contents and the analysis's decision counts."""
     rate, channels, data = read_wav(path)
     samples = mono_samples(data, rate)
     analysis = Analysis(difficulty, random)
@@ -343,7 +372,7 @@ def chart(path, difficulty, random):
     result[DIFFICULTY_NAMES[difficulty]] = notes
     result["bar"] = []
     result["duration"] = float(F32(len(data) / rate))
-    return result
+    return result, analysis.branches
 
 
 def parse_difficulty(text):
@@ -358,11 +387,16 @@ def main():
     parser = argparse.ArgumentParser(description="Charts a 16-bit PCM WAV file; prints the chart file's JSON.")
     parser.add_argument("--difficulty", type=parse_difficulty, default=0, help="0..3 or easy|normal|hard|crazy")
     parser.add_argument("--seed", type=int, default=None, help="seed of the lane draws (default: random)")
+    parser.add_argument("--branches", metavar="FILE", help="write how often each decision went each way, as JSON")
     parser.add_argument("song")
     args = parser.parse_args()
     seed = args.seed if args.seed is not None else int.from_bytes(os.urandom(4), "little")
-    json.dump(chart(args.song, args.difficulty, MT19937(seed)), sys.stdout, separators=(",", ":"))
+    result, branches = chart(args.song, args.difficulty, MT19937(seed))
+    json.dump(result, sys.stdout, separators=(",", ":"))
     sys.stdout.write("\n")
+    if args.branches:
+        with open(args.branches, "w") as f:
+            json.dump(dict(sorted(branches.items())), f, indent=1)
 
 
 if __name__ == "__main__":

@@ -22,6 +22,7 @@ Usage: compare_with_reference.py --chart-tool PATH [--reference PATH] [--work-di
 """
 
 import argparse
+import collections
 import json
 import os
 import shutil
@@ -72,16 +73,19 @@ def make_song(seed, rate, channels, seconds):
 
     # Quiet pad through the whole song, louder in the middle third.
     pad = sum(a * np.sin(2 * np.pi * f * t + rng.uniform(0, 6.28))
-              for f, a in ((220, 0.01), (1650, 0.004), (3300, 0.003), (4950, 0.002), (7100, 0.001)))
+              for f, a in ((220, 0.01), (1650, 0.003), (3300, 0.0015), (4950, 0.001), (7100, 0.0005)))
     swell = 1.0 + 2.0 * ((t > seconds / 3) & (t < 2 * seconds / 3))
     left += pad * swell
     right += pad * swell * 0.8
 
-    beat = 0.5 if seconds > 10 else 0.35
+    # Random hits up to `end`, then a sweep of isolated soft hits that walks through the loudness
+    # limits of every difficulty.
+    end = seconds - 6.0 if seconds >= 12 else seconds - 0.5
+    beat = 0.25
     time = 1.0
-    while time < seconds - 0.5:
+    while time < end:
         kind = rng.choice(["broad", "low", "mid", "both", "tone", "soft", "rest"],
-                          p=[0.2, 0.15, 0.15, 0.15, 0.15, 0.1, 0.1])
+                          p=[0.15, 0.15, 0.15, 0.15, 0.2, 0.15, 0.05])
         start = int((time + rng.uniform(-0.03, 0.03)) * rate)
         decay = rng.uniform(0.03, 0.12)
         size = int(rate * 0.4)
@@ -98,10 +102,16 @@ def make_song(seed, rate, channels, seconds):
         elif kind == "both":
             sound = gain * envelope * (band_noise(rng, size, rate, 1100, 2500) + band_noise(rng, size, rate, 3300, 6400))
         elif kind == "soft":
-            sound = rng.uniform(0.01, 0.05) * envelope * band_noise(rng, size, rate, 900, 8000)
+            # Near the loudness limits: soft broad hits, and quiet narrow low+mid pairs.
+            if rng.uniform() < 0.5:
+                sound = np.exp(rng.uniform(np.log(0.004), np.log(0.05))) * envelope * \
+                    band_noise(rng, size, rate, 900, 8000)
+            else:
+                sound = rng.uniform(0.012, 0.03) * envelope * \
+                    (band_noise(rng, size, rate, 1300, 1900) + band_noise(rng, size, rate, 3400, 4000))
         elif kind == "tone":
             # A struck, then held tone in the middle bands; lengths from far too short to long.
-            hold = rng.choice([0.15, 0.3, 0.5, 0.8, 1.4, 2.2])
+            hold = rng.choice([0.15, 0.3, 0.5, 0.8, 1.4, 2.2, 3.0])
             hold_size = int(hold * rate)
             tt = np.arange(hold_size) / rate
             freq = rng.uniform(3500, 6200)
@@ -113,21 +123,42 @@ def make_song(seed, rate, channels, seconds):
             click[:click_size] = gain * np.exp(-np.arange(click_size) / (0.015 * rate)) * \
                 band_noise(rng, click_size, rate, 800, rate / 2)
             sound = tone + click
+            # Low hits over most held tones: notes made while a long note runs.
+            if hold >= 0.5 and rng.uniform() < 0.8:
+                hit_size = int(0.2 * rate)
+                hit_envelope = np.exp(-np.arange(hit_size) / (0.03 * rate))
+                at = rng.uniform(0.15, 0.3)
+                while at < hold - 0.2:
+                    hit = rng.uniform(0.1, 0.4) * hit_envelope * band_noise(rng, hit_size, rate, 1100, 2400)
+                    add(sound, at * rate, hit)
+                    at += rng.uniform(0.12, 0.4)
             time += hold
         if sound is not None:
             add(left, start, sound)
             add(right, start, sound * pan)
         time += beat * rng.choice([1, 1, 1, 2, 0.5])
 
-    # An overloaded tone near the end: bins above the magnitude limit take no part in the features.
-    start = int(seconds * 0.85 * rate)
+    size = int(0.4 * rate)
+    envelope = np.exp(-np.arange(size) / (0.05 * rate))
+    for step, time in enumerate(np.arange(end + 0.3, seconds - 0.5, 0.45)):
+        if step % 2 == 0:
+            gain = 0.003 * 5.0 ** (step / 12)
+            sound = gain * envelope * band_noise(rng, size, rate, 900, 8000)
+        else:
+            gain = 0.008 * 4.0 ** (step / 12)
+            sound = gain * envelope * (band_noise(rng, size, rate, 1300, 1900) + band_noise(rng, size, rate, 3400, 4000))
+        add(left, time * rate, sound)
+        add(right, time * rate, sound)
+
+    # An overloaded tone: bins above the magnitude limit take no part in the features.
+    start = int(end * 0.55 * rate)
     size = int(0.6 * rate)
     loud = 0.95 * np.sin(2 * np.pi * 4306.6 * np.arange(size) / rate)
     add(left, start, loud)
     add(right, start, loud)
 
     # A stretch of digital silence.
-    quiet = slice(int(seconds * 0.6 * rate), int(seconds * 0.6 * rate) + int(0.8 * rate))
+    quiet = slice(int(end * 0.4 * rate), int(end * 0.4 * rate) + int(0.8 * rate))
     left[quiet] = 0
     right[quiet] = 0
 
@@ -143,11 +174,23 @@ def write_wav(path, rate, samples):
         w.writeframes(samples.tobytes())
 
 
+# Decisions of the analysis (as the reference counts them) that the songs must reach at least once.
+REQUIRED_DECISIONS = [
+    "bins over the limit", "gate closed", "peak before 2 s",
+    "band 1 peak", "band 2 peak", "band 3 peak", "band 4 peak", "band 5 peak", "band 6 peak",
+    "easy: band flux falls, total flux does not", "louder frame is M", "louder frame is P",
+    "loudness accepted", "loudness rejected", "middle loudness accepted", "middle loudness rejected",
+    "long note starts", "long note goes on", "long note too short", "long note stands",
+    "candidate after lane 0", "candidate after lane 1", "candidate after lane 2", "candidate after lane 3",
+    "first lane free", "first lane beside the last", "first lane after a double note",
+    "second lane random", "second lane close after the last", "double note too quiet",
+]
+
 SONGS = [
     # name, rate, channels, seconds
-    ("stereo-44k", 44100, 2, 24.0),
-    ("mono-22k", 22050, 1, 12.0),
-    ("stereo-48k", 48000, 2, 8.0),
+    ("stereo-44k", 44100, 2, 30.0),
+    ("mono-22k", 22050, 1, 20.0),
+    ("stereo-48k", 48000, 2, 10.0),
 ]
 
 
@@ -163,12 +206,13 @@ def chart_with_tool(tool, wav, difficulty, out, data_dir, seed):
         return json.load(f)
 
 
-def chart_with_reference(reference, wav, difficulty, seed):
-    done = subprocess.run(["/usr/bin/python3", reference, "--difficulty", difficulty, "--seed", str(seed), wav],
-                          capture_output=True, text=True)
+def chart_with_reference(reference, wav, difficulty, seed, branches_file):
+    done = subprocess.run(["/usr/bin/python3", reference, "--difficulty", difficulty, "--seed", str(seed),
+                           "--branches", branches_file, wav], capture_output=True, text=True)
     if done.returncode != 0:
         raise SystemExit(f"reference failed on {wav} ({difficulty}): {done.stderr.strip()}")
-    return json.loads(done.stdout)
+    with open(branches_file) as f:
+        return json.loads(done.stdout), f.read()
 
 
 # --- comparison --------------------------------------------------------------------------------
@@ -257,6 +301,7 @@ def main():
         shutil.rmtree(work, ignore_errors=True)
         os.makedirs(work)
     failures = []
+    reached = collections.Counter()
     try:
         for number, (name, rate, channels, seconds) in enumerate(SONGS):
             wav = os.path.join(work, name + ".wav")
@@ -266,7 +311,9 @@ def main():
                 seed = SEED + 17 * number + DIFFICULTIES.index(difficulty)
                 cpp = chart_with_tool(args.chart_tool, wav, difficulty,
                                       os.path.join(work, f"{name}-{difficulty}.json"), work, seed)
-                ref = chart_with_reference(args.reference, wav, difficulty, seed)
+                ref, branches = chart_with_reference(args.reference, wav, difficulty, seed,
+                                                     os.path.join(work, f"{name}-{difficulty}.branches.json"))
+                reached.update(json.loads(branches))
                 if args.keep:
                     with open(os.path.join(work, f"{name}-{difficulty}.reference.json"), "w") as f:
                         json.dump(ref, f)
@@ -276,6 +323,11 @@ def main():
     finally:
         if not args.keep and not args.work_dir:
             shutil.rmtree(work, ignore_errors=True)
+
+    # Agreement only means something for the decisions the songs reach.
+    missing = [name for name in REQUIRED_DECISIONS if not reached[name]]
+    if missing:
+        failures.append("the songs never reach these decisions of the analysis: " + ", ".join(missing))
 
     for failure in failures:
         print("FAIL " + failure)
