@@ -284,7 +284,7 @@ class Analysis:
         t_loud, e = float(loud.timestamp), float(loud.total_energy)
         self.branches["louder frame is M" if loud is m else "louder frame is P"] += 1
         if not t_loud > 2.0:
-            self.branches["peak before 2 s"] += 1
+            self.branches["peak at exactly 2 s" if t_loud == 2.0 else "peak before 2 s"] += 1
             return
         pflux = float(p.flux)
         if self.difficulty in (1, 2):
@@ -328,7 +328,8 @@ class Analysis:
                 first = lowest_free_lane({q.lane, self.notes[-2].lane}, first)
                 self.branches["first lane after a double note"] += 1
             else:
-                self.branches["first lane beside the last"] += 1
+                self.branches["first lane beside an opening double note" if len(self.notes) == 2 and self.notes[0].time == q.time
+                              else "first lane beside the last"] += 1
         double = (m.peak_k[0] or m.peak_k[1]) and (m.peak_k[2] or m.peak_k[3] or m.peak_k[4])
         self.add_note(t, first)
         if e > 0.01 and double:

@@ -78,11 +78,28 @@ def make_song(seed, rate, channels, seconds):
     left += pad * swell
     right += pad * swell * 0.8
 
+    # A fixed opening. A short burst in the last 512 kept samples before 2.0 s: with 25600 Hz audio
+    # frames of every window size end at exactly 2.0 s, and a peak there must not count. Then a loud
+    # low+mid hit (a double note that opens the chart) and a hit close after it.
+    factor = 4 if rate > 50000 else 2 if rate > 30000 else 1
+    burst_size = int(0.01 * rate)
+    burst = 0.5 * np.exp(-np.arange(burst_size) / (0.002 * rate)) * band_noise(rng, burst_size, rate, 500, rate / 2)
+    add(left, int(2.0 * rate) - 500 * factor, burst)
+    add(right, int(2.0 * rate) - 500 * factor, burst)
+    size = int(0.3 * rate)
+    envelope = np.exp(-np.arange(size) / (0.04 * rate))
+    pair = 0.5 * envelope * (band_noise(rng, size, rate, 1100, 2500) + band_noise(rng, size, rate, 3300, 6400))
+    add(left, 2.4 * rate, pair)
+    add(right, 2.4 * rate, pair)
+    hit = 0.4 * envelope * band_noise(rng, size, rate, 100, rate / 2)
+    add(left, 2.85 * rate, hit)
+    add(right, 2.85 * rate, hit)
+
     # Random hits up to `end`, then a sweep of isolated soft hits that walks through the loudness
     # limits of every difficulty.
     end = seconds - 6.0 if seconds >= 12 else seconds - 0.5
     beat = 0.25
-    time = 1.0
+    time = 3.3
     while time < end:
         kind = rng.choice(["broad", "low", "mid", "both", "tone", "soft", "rest"],
                           p=[0.15, 0.15, 0.15, 0.15, 0.2, 0.15, 0.05])
@@ -176,13 +193,14 @@ def write_wav(path, rate, samples):
 
 # Decisions of the analysis (as the reference counts them) that the songs must reach at least once.
 REQUIRED_DECISIONS = [
-    "bins over the limit", "gate closed", "peak before 2 s",
+    "bins over the limit", "gate closed", "peak before 2 s", "peak at exactly 2 s",
     "band 1 peak", "band 2 peak", "band 3 peak", "band 4 peak", "band 5 peak", "band 6 peak",
     "easy: band flux falls, total flux does not", "louder frame is M", "louder frame is P",
     "loudness accepted", "loudness rejected", "middle loudness accepted", "middle loudness rejected",
     "long note starts", "long note goes on", "long note too short", "long note stands",
     "candidate after lane 0", "candidate after lane 1", "candidate after lane 2", "candidate after lane 3",
     "first lane free", "first lane beside the last", "first lane after a double note",
+    "first lane beside an opening double note",
     "second lane random", "second lane close after the last", "double note too quiet",
 ]
 
@@ -191,6 +209,7 @@ SONGS = [
     ("stereo-44k", 44100, 2, 30.0),
     ("mono-22k", 22050, 1, 20.0),
     ("stereo-48k", 48000, 2, 10.0),
+    ("mono-25.6k", 25600, 1, 8.0),
 ]
 
 
