@@ -167,10 +167,15 @@ def make_song(seed, rate, channels, seconds):
         add(left, time * rate, sound)
         add(right, time * rate, sound)
 
-    # An overloaded tone: bins above the magnitude limit take no part in the features.
+    # An overloaded tone (above the magnitude limit in the easy windows), which then goes on softer
+    # under a few hits: in the first frames after the drop, the tone's bins still count as
+    # overloaded through the frame before and take no part in the features.
     start = int(end * 0.55 * rate)
-    size = int(0.6 * rate)
-    loud = 0.95 * np.sin(2 * np.pi * 4306.6 * np.arange(size) / rate)
+    size = int(1.2 * rate)
+    level = np.where(np.arange(size) < size // 2, 0.95, 0.35)
+    loud = level * np.sin(2 * np.pi * 4306.6 * np.arange(size) / rate)
+    for at in (0.3, 0.6, 0.9):
+        add(loud, at * rate, 0.3 * envelope[: int(0.2 * rate)] * band_noise(rng, int(0.2 * rate), rate, 900, 3000))
     add(left, start, loud)
     add(right, start, loud)
 
