@@ -18,7 +18,7 @@ on the random lane draws of the two are out of step. So the check is, per song a
   * the chart file's other members: empty lists for the other difficulties and the bar lines, and
     the song's duration.
 
-Usage: compare_with_reference.py --chart-tool PATH [--reference PATH] [--work-dir DIR] [--keep]
+Usage: compare_with_reference.py --chart-tool PATH [--reference PATH] [--demo song.mp3] [--work-dir DIR]
 """
 
 import argparse
@@ -316,8 +316,10 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--chart-tool", required=True)
     parser.add_argument("--reference", default=DEFAULT_REFERENCE)
-    parser.add_argument("--work-dir")
-    parser.add_argument("--keep", action="store_true", help="keep the songs and charts")
+    parser.add_argument("--demo", help="an MP3 song to compare too: the tool charts the MP3, the reference "
+                                       "the WAV that mpg123 (the same decoder library, no gapless trimming) makes of it")
+    parser.add_argument("--work-dir", help="where the songs and charts go, kept for a look (default: a "
+                                           "temporary directory, removed)")
     args = parser.parse_args()
 
     work = args.work_dir or tempfile.mkdtemp(prefix="vexatune-reference-")
@@ -326,32 +328,43 @@ def main():
         os.makedirs(work)
     failures = []
     reached = collections.Counter()
+
+    def compare_song(name, number, tool_input, reference_input, count_decisions):
+        for difficulty in DIFFICULTIES:
+            seed = SEED + 17 * number + DIFFICULTIES.index(difficulty)
+            stem = os.path.join(work, f"{name}-{difficulty}")
+            cpp = chart_with_tool(args.chart_tool, tool_input, difficulty, stem + ".json", work, seed)
+            ref, branches = chart_with_reference(args.reference, reference_input, difficulty, seed,
+                                                 stem + ".branches.json")
+            with open(stem + ".reference.json", "w") as f:
+                json.dump(ref, f)
+            if count_decisions:
+                reached.update(json.loads(branches))
+            found, summary = compare(f"{name}/{difficulty}", ref, cpp, difficulty)
+            print(summary)
+            failures.extend(found)
+
     try:
         for number, (name, rate, channels, seconds) in enumerate(SONGS):
             wav = os.path.join(work, name + ".wav")
             write_wav(wav, rate, make_song(SEED + number, rate, channels, seconds))
-            for difficulty in DIFFICULTIES:
-                label = f"{name}/{difficulty}"
-                seed = SEED + 17 * number + DIFFICULTIES.index(difficulty)
-                cpp = chart_with_tool(args.chart_tool, wav, difficulty,
-                                      os.path.join(work, f"{name}-{difficulty}.json"), work, seed)
-                ref, branches = chart_with_reference(args.reference, wav, difficulty, seed,
-                                                     os.path.join(work, f"{name}-{difficulty}.branches.json"))
-                reached.update(json.loads(branches))
-                if args.keep:
-                    with open(os.path.join(work, f"{name}-{difficulty}.reference.json"), "w") as f:
-                        json.dump(ref, f)
-                found, summary = compare(label, ref, cpp, difficulty)
-                print(summary)
-                failures += found
+            compare_song(name, number, wav, wav, True)
+        if args.demo:
+            mpg123 = shutil.which("mpg123")
+            if not mpg123:
+                print(f"SKIPPED the demo song {args.demo}: no mpg123 to decode it (scripts/setup installs it)")
+            else:
+                wav = os.path.join(work, "demo.wav")
+                subprocess.run([mpg123, "-q", "--no-gapless", "-w", wav, args.demo], check=True)
+                compare_song("demo", len(SONGS), os.path.abspath(args.demo), wav, False)
     finally:
-        if not args.keep and not args.work_dir:
+        if not args.work_dir:
             shutil.rmtree(work, ignore_errors=True)
 
     # Agreement only means something for the decisions the songs reach.
     missing = [name for name in REQUIRED_DECISIONS if not reached[name]]
     if missing:
-        failures.append("the songs never reach these decisions of the analysis: " + ", ".join(missing))
+        failures.append("the generated songs never reach these decisions of the analysis: " + ", ".join(missing))
 
     for failure in failures:
         print("FAIL " + failure)
