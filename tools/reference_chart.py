@@ -367,6 +367,8 @@ def chart(path, difficulty, random):
         frame = Frame(F32(F32(n) / effective_rate) * F32(k))
         analysis.features(frame, samples[(k - 1) * n:k * n])
         analysis.add_frame(frame)
+    if analysis.long_note:
+        analysis.branches["long note runs at the end"] += 1
     notes = [{"timestamp": note.time, "laneIndex": note.lane, "longNoteDuration": note.duration,
               "noteType": note.type} for note in analysis.notes]
     result = {name: [] for name in DIFFICULTY_NAMES}

@@ -8,15 +8,22 @@ single precision. Features that sit exactly on a decision boundary (a threshold 
 band, the loudness gate) may therefore rarely come out the other way, and from the first such flip
 on the random lane draws of the two are out of step. So the check is, per song and difficulty:
 
-  * note times, types and long-note durations: at least 98% of the notes of either chart are matched
-    one to one by a note of the other at the same time (within 1e-4 s) with the same type and
-    long-note duration (within 1e-4 s), the matched times show no offset, and the note counts differ
-    by at most 2%;
+  * note times, types and long-note durations: all but 2% of the notes of either chart (and never
+    fewer than all but 2 notes) are matched one to one by a note of the other at the same time
+    (within 1e-4 s) with the same type and long-note duration (within 1e-4 s), the matched times show
+    no offset, and the note counts differ by no more than that;
   * lanes: up to the first note where times, types or durations part, every lane is the same (both
     sides draw from a Mersenne Twister with the same seed), and that exact stretch covers at least
-    the first MIN_EXACT_PREFIX notes (or the whole chart);
+    the first 40 notes (the first half of a shorter chart);
   * the chart file's other members: empty lists for the other difficulties and the bar lines, and
     the song's duration.
+
+In practice the charts so far agree bit for bit; the margins are there so that a flip on a boundary
+does not fail the test, while a rule read differently by the two sides shows up as lost notes, a
+time offset or a lane that parts early. Agreement only means something for decisions the songs
+reach, so the reference counts how often each decision of the analysis went each way, and the test
+requires the generated songs to reach every one of REQUIRED_DECISIONS. With --demo, the demo song
+is compared too (real music, and the MP3 path of the chart tool).
 
 Usage: compare_with_reference.py --chart-tool PATH [--reference PATH] [--demo song.mp3] [--work-dir DIR]
 """
@@ -37,9 +44,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 DEFAULT_REFERENCE = os.path.normpath(os.path.join(HERE, "..", "..", "tools", "reference_chart.py"))
 DIFFICULTIES = ["easy", "normal", "hard", "crazy"]
 TIME_TOLERANCE = 1e-4
-MIN_MATCH_RATE = 0.98
-MAX_COUNT_DIFFERENCE = 0.02
-MIN_EXACT_PREFIX = 40
+MAX_UNMATCHED_SHARE = 0.02   # of the notes of a chart, but at least MIN_UNMATCHED_ALLOWANCE notes
+MIN_UNMATCHED_ALLOWANCE = 2
+MIN_EXACT_PREFIX = 40        # notes, or half the chart when it is shorter
 SEED = 20261223
 
 
@@ -97,7 +104,7 @@ def make_song(seed, rate, channels, seconds):
 
     # Random hits up to `end`, then a sweep of isolated soft hits that walks through the loudness
     # limits of every difficulty.
-    end = seconds - 6.0 if seconds >= 12 else seconds - 0.5
+    end = seconds - 7.5 if seconds >= 12 else seconds - 2.0
     beat = 0.25
     time = 3.3
     while time < end:
@@ -157,7 +164,7 @@ def make_song(seed, rate, channels, seconds):
 
     size = int(0.4 * rate)
     envelope = np.exp(-np.arange(size) / (0.05 * rate))
-    for step, time in enumerate(np.arange(end + 0.3, seconds - 0.5, 0.45)):
+    for step, time in enumerate(np.arange(end + 0.3, seconds - 2.0, 0.45)):
         if step % 2 == 0:
             gain = 0.003 * 5.0 ** (step / 12)
             sound = gain * envelope * band_noise(rng, size, rate, 900, 8000)
@@ -184,7 +191,21 @@ def make_song(seed, rate, channels, seconds):
     left[quiet] = 0
     right[quiet] = 0
 
-    mix = np.stack([left, right], axis=1) if channels == 2 else left[:, None]
+    # A struck tone held to the very end: the long note still runs when the song ends.
+    tail = int(1.7 * rate)
+    tt = np.arange(tail) / rate
+    held = 0.2 * np.sin(2 * np.pi * 4800 * tt) + 0.4 * np.exp(-tt / 0.02) * band_noise(rng, tail, rate, 800, rate / 2)
+    add(left, length - tail, held)
+    add(right, length - tail, held)
+
+    tracks = [left, right][:channels]
+    # Channels after the first two take no part in the analysis: fill them with loud hits of their own.
+    for _ in range(channels - 2):
+        decoy = np.zeros(length)
+        for time in np.arange(2.1, seconds, 0.37):
+            add(decoy, time * rate, 0.8 * envelope * band_noise(rng, len(envelope), rate, 100, rate / 2))
+        tracks.append(decoy)
+    mix = np.stack(tracks, axis=1)
     return np.clip(np.round(mix * 32767), -32768, 32767).astype("<i2")
 
 
@@ -202,7 +223,7 @@ REQUIRED_DECISIONS = [
     "band 1 peak", "band 2 peak", "band 3 peak", "band 4 peak", "band 5 peak", "band 6 peak",
     "easy: band flux falls, total flux does not", "louder frame is M", "louder frame is P",
     "loudness accepted", "loudness rejected", "middle loudness accepted", "middle loudness rejected",
-    "long note starts", "long note goes on", "long note too short", "long note stands",
+    "long note starts", "long note goes on", "long note too short", "long note stands", "long note runs at the end",
     "candidate after lane 0", "candidate after lane 1", "candidate after lane 2", "candidate after lane 3",
     "first lane free", "first lane beside the last", "first lane after a double note",
     "first lane beside an opening double note",
@@ -215,6 +236,8 @@ SONGS = [
     ("mono-22k", 22050, 1, 20.0),
     ("stereo-48k", 48000, 2, 10.0),
     ("mono-25.6k", 25600, 1, 8.0),
+    ("3-channel-44k", 44100, 3, 8.0),
+    ("mono-96k", 96000, 1, 8.0),
 ]
 
 
@@ -278,12 +301,13 @@ def compare(label, ref_file, cpp_file, difficulty):
     total = max(len(ref), len(cpp))
     pairs = match_notes(ref, cpp)
     rate = len(pairs) / total if total else 1.0
+    allowance = max(MIN_UNMATCHED_ALLOWANCE, int(MAX_UNMATCHED_SHARE * total))
     if total == 0:
         failures.append(f"{label}: no notes at all; the song should give notes")
-    if rate < MIN_MATCH_RATE:
+    if total - len(pairs) > allowance:
         failures.append(f"{label}: only {len(pairs)} of {total} notes agree in time, type and duration "
-                        f"({rate:.1%}, expected at least {MIN_MATCH_RATE:.0%})")
-    if abs(len(ref) - len(cpp)) > MAX_COUNT_DIFFERENCE * total:
+                        f"({rate:.1%}; at most {allowance} may differ)")
+    if abs(len(ref) - len(cpp)) > allowance:
         failures.append(f"{label}: {len(cpp)} notes from the chart tool, {len(ref)} from the reference")
     offsets = [cpp[j]["timestamp"] - ref[i]["timestamp"] for i, j in pairs]
     mean_offset = float(np.mean(offsets)) if offsets else 0.0
@@ -298,11 +322,12 @@ def compare(label, ref_file, cpp_file, difficulty):
         k = lane_mismatch
         failures.append(f"{label}: note {k} at {cpp[k]['timestamp']:.6f} s is in lane {cpp[k]['laneIndex']}, "
                         f"the reference puts it in lane {ref[k]['laneIndex']}")
-    if prefix < min(MIN_EXACT_PREFIX, total) and prefix < total:
+    needed = min(MIN_EXACT_PREFIX, (total + 1) // 2)
+    if prefix < needed:
         k = prefix
         failures.append(f"{label}: the charts part at note {k} (tool: {cpp[k] if k < len(cpp) else None}, "
                         f"reference: {ref[k] if k < len(ref) else None}); expected at least "
-                        f"{min(MIN_EXACT_PREFIX, total)} identical notes first")
+                        f"{needed} identical notes first")
     kinds = {t: sum(n["noteType"] == t for n in cpp) for t in (1, 3, 4)}
     doubles = sum(1 for a, b in zip(cpp, cpp[1:]) if a["timestamp"] == b["timestamp"])
     lanes_upto = (prefix if lane_mismatch is None else lane_mismatch)
