@@ -14,7 +14,7 @@ draw, in the order the detector makes them; the chart tool does the same when VE
 is set, so the lanes of the two can be compared.
 
 Precision follows the game: samples, magnitudes, features, thresholds and timestamps are single
-precision (np.float32, accumulated bin by bin and frame by frame in order, as the C++ loops do), the
+precision (np.float32, accumulated bin by bin and frame by frame in order, as a loop adding into a float does), the
 threshold product and quotient and the energy comparisons that the game makes in double are made in
 double. Only the FFT itself is computed in double (numpy) and rounded to single precision, so
 magnitudes may differ from the game's single-precision FFT in their last bits.
@@ -157,7 +157,7 @@ class Analysis:
         self.long_note = []
         self.notes = []
         self.note_offset = F32(F32(self.n) / F32(22050)) * F32(0.5)
-        # How often each decision went each way; lets a test see that its songs reach every rule.
+        # How often each decision went each way; lets a test see that its songs reach every decision.
         self.branches = collections.Counter()
 
     # --- features of one frame -------------------------------------------------------------
@@ -213,6 +213,7 @@ class Analysis:
         return self.random() % n
 
     def detect(self, m, p):
+        """Handles the centre frame m of the window; p is the frame before it."""
         self.thresholds(m)
 
         steady = {}

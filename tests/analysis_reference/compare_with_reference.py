@@ -2,7 +2,7 @@
 """Charts generated songs with the chart tool and with tools/reference_chart.py and compares them.
 
 The reference is a second implementation of the analysis written separately from the C++ one, so
-agreement means both read the analysis rules the same way. The two cannot agree to the last bit:
+agreement means both carry out every step of the analysis alike. The two cannot agree to the last bit:
 the chart tool's FFT is FFTW in single precision, the reference's is numpy's in double, rounded to
 single precision. Features that sit exactly on a decision boundary (a threshold comparison, a steady
 band, the loudness gate) may therefore rarely come out the other way, and from the first such flip
@@ -19,7 +19,7 @@ on the random lane draws of the two are out of step. So the check is, per song a
     the song's duration.
 
 In practice the charts so far agree bit for bit; the margins are there so that a flip on a boundary
-does not fail the test, while a rule read differently by the two sides shows up as lost notes, a
+does not fail the test, while a step done differently by the two sides shows up as lost notes, a
 time offset or a lane that parts early. Agreement only means something for decisions the songs
 reach, so the reference counts how often each decision of the analysis went each way, and the test
 requires the generated songs to reach every one of REQUIRED_DECISIONS. With --demo, the demo song
