@@ -321,7 +321,8 @@ def compare(label, ref_file, cpp_file, difficulty):
     if lane_mismatch is not None:
         k = lane_mismatch
         failures.append(f"{label}: note {k} at {cpp[k]['timestamp']:.6f} s is in lane {cpp[k]['laneIndex']}, "
-                        f"the reference puts it in lane {ref[k]['laneIndex']}")
+                        f"the reference puts it in lane {ref[k]['laneIndex']} (both should draw from a Mersenne "
+                        f"Twister seeded with VEXATUNE_CHART_SEED)")
     needed = min(MIN_EXACT_PREFIX, (total + 1) // 2)
     if prefix < needed:
         k = prefix
