@@ -230,6 +230,61 @@ REQUIRED_DECISIONS = [
     "second lane random", "second lane close after the last", "double note too quiet",
 ]
 
+def make_edge_song():
+    """22050 Hz mono, built frame by frame on the 2048-sample grid of the easy windows (and so on the
+    grids of every window size), with no pad: isolated events whose outcome hangs on one detail each,
+    so a detail done differently changes a note for certain.
+
+    * An overloaded tone that drops to a softer level at a frame boundary, with a click in the last
+      loud frame: the note of the click is followed by the first soft frame, whose tone bin still
+      counts as overloaded through the frame before, so that frame's band energy lacks the tone and
+      no long note starts (counting the bin would make the two frames steady and start one).
+    * A click, then ten easy frames later a chord of tones periodic in every window size that lasts
+      two windows: its two frames are identical, so their total energies tie and the louder frame is
+      the earlier one, which puts the chord less than 1 s after the click (the lane beside the last
+      one), where the later frame would be 1 s or more away (any lane).
+    * Quiet low+mid pairs of rising level, each starting on a frame boundary: only those whose louder
+      frame's total energy exceeds 0.01 get their second note.
+    """
+    rate, n = 22050, 2048
+    frames = 190
+    track = np.zeros(frames * n)
+    rng = np.random.default_rng(SEED)
+    index = np.arange(len(track))
+
+    def frame_start(k):  # first sample of the frame whose window ends at k * n
+        return (k - 1) * n
+
+    def click(k, gain, decay=0.01):
+        size = int(0.03 * rate)
+        add(track, frame_start(k), gain * np.exp(-np.arange(size) / (decay * rate)) *
+            band_noise(rng, size, rate, 500, rate / 2))
+
+    # Overloaded tone (bin 400 of the easy window, magnitude ~10.9) over frames 30..39, softer (~4.1)
+    # over frames 40..55.
+    tone = np.sin(2 * np.pi * 400 * index / n)
+    level = np.zeros(len(track))
+    level[frame_start(30):frame_start(40)] = 0.8
+    level[frame_start(40):frame_start(56)] = 0.3
+    track += level * tone
+    click(39, 0.05)
+
+    # The click and the chord ten frames later.
+    click(66, 0.3)
+    chord = sum(0.05 * np.sin(2 * np.pi * b * index / n) for b in (152, 252, 352, 452, 552, 652))
+    track[frame_start(76):frame_start(78)] += chord[frame_start(76):frame_start(78)]
+
+    # Quiet pairs from frame 90, every 6 frames.
+    size = int(0.2 * rate)
+    envelope = np.exp(-np.arange(size) / (0.05 * rate))
+    for step in range(14):
+        gain = 0.02 * 5.0 ** (step / 13)
+        pair = gain * envelope * (band_noise(rng, size, rate, 1300, 1900) + band_noise(rng, size, rate, 3400, 4000))
+        add(track, frame_start(90 + 6 * step), pair)
+
+    return rate, np.clip(np.round(track * 32767), -32768, 32767).astype("<i2")[:, None]
+
+
 SONGS = [
     # name, rate, channels, seconds
     ("stereo-44k", 44100, 2, 30.0),
@@ -288,8 +343,8 @@ def match_notes(ref, cpp):
     return pairs
 
 
-def compare(label, ref_file, cpp_file, difficulty):
-    """Returns (list of failure texts, summary line)."""
+def compare(label, ref_file, cpp_file, difficulty, strict=False):
+    """Returns (list of failure texts, summary line). Strict: every note must agree, lanes included."""
     failures = []
     ref, cpp = ref_file[difficulty], cpp_file[difficulty]
     for member in DIFFICULTIES + ["bar"]:
@@ -301,7 +356,7 @@ def compare(label, ref_file, cpp_file, difficulty):
     total = max(len(ref), len(cpp))
     pairs = match_notes(ref, cpp)
     rate = len(pairs) / total if total else 1.0
-    allowance = max(MIN_UNMATCHED_ALLOWANCE, int(MAX_UNMATCHED_SHARE * total))
+    allowance = 0 if strict else max(MIN_UNMATCHED_ALLOWANCE, int(MAX_UNMATCHED_SHARE * total))
     if total == 0:
         failures.append(f"{label}: no notes at all; the song should give notes")
     if total - len(pairs) > allowance:
@@ -323,7 +378,7 @@ def compare(label, ref_file, cpp_file, difficulty):
         failures.append(f"{label}: note {k} at {cpp[k]['timestamp']:.6f} s is in lane {cpp[k]['laneIndex']}, "
                         f"the reference puts it in lane {ref[k]['laneIndex']} (both should draw from a Mersenne "
                         f"Twister seeded with VEXATUNE_CHART_SEED)")
-    needed = min(MIN_EXACT_PREFIX, (total + 1) // 2)
+    needed = total if strict else min(MIN_EXACT_PREFIX, (total + 1) // 2)
     if prefix < needed:
         k = prefix
         failures.append(f"{label}: the charts part at note {k} (tool: {cpp[k] if k < len(cpp) else None}, "
@@ -334,7 +389,8 @@ def compare(label, ref_file, cpp_file, difficulty):
     lanes_upto = (prefix if lane_mismatch is None else lane_mismatch)
     summary = (f"{label:22s} notes tool {len(cpp):4d} ref {len(ref):4d}  matched {len(pairs):4d} ({rate:6.1%})  "
                f"identical incl. lanes: first {lanes_upto}/{total}  "
-               f"[tap {kinds[3]}, long {kinds[4]}, candidate {kinds[1]}, double {doubles}]")
+               f"[tap {kinds[3]}, long {kinds[4]}, candidate {kinds[1]}, double {doubles}]"
+               f"{'  bit for bit' if ref == cpp else ''}")
     return failures, summary
 
 
@@ -355,7 +411,7 @@ def main():
     failures = []
     reached = collections.Counter()
 
-    def compare_song(name, number, tool_input, reference_input, count_decisions):
+    def compare_song(name, number, tool_input, reference_input, count_decisions, strict=False):
         for difficulty in DIFFICULTIES:
             seed = SEED + 17 * number + DIFFICULTIES.index(difficulty)
             stem = os.path.join(work, f"{name}-{difficulty}")
@@ -366,7 +422,7 @@ def main():
                 json.dump(ref, f)
             if count_decisions:
                 reached.update(json.loads(branches))
-            found, summary = compare(f"{name}/{difficulty}", ref, cpp, difficulty)
+            found, summary = compare(f"{name}/{difficulty}", ref, cpp, difficulty, strict)
             print(summary)
             failures.extend(found)
 
@@ -375,6 +431,10 @@ def main():
             wav = os.path.join(work, name + ".wav")
             write_wav(wav, rate, make_song(SEED + number, rate, channels, seconds))
             compare_song(name, number, wav, wav, True)
+        # Its events sit far from every boundary but the ones it is built on, so it must agree exactly.
+        wav = os.path.join(work, "edge.wav")
+        write_wav(wav, *make_edge_song())
+        compare_song("edge", len(SONGS), wav, wav, True, strict=True)
         if args.demo:
             mpg123 = shutil.which("mpg123")
             if not mpg123:
@@ -382,7 +442,7 @@ def main():
             else:
                 wav = os.path.join(work, "demo.wav")
                 subprocess.run([mpg123, "-q", "--no-gapless", "-w", wav, args.demo], check=True)
-                compare_song("demo", len(SONGS), os.path.abspath(args.demo), wav, False)
+                compare_song("demo", len(SONGS) + 1, os.path.abspath(args.demo), wav, False)
     finally:
         if not args.work_dir:
             shutil.rmtree(work, ignore_errors=True)
