@@ -2,12 +2,16 @@
 
 #include <taglib/fileref.h>
 #include <taglib/tag.h>
+#include <taglib/tfilestream.h>
 
 namespace vexatune {
 
 AudioTags readAudioTags(const std::string& path) {
     AudioTags tags;
-    TagLib::FileRef file(path.c_str(), /*readAudioProperties*/ false);
+    // The player's songs are only ever read: open them read-only, so tag reading can never write.
+    TagLib::FileStream stream(path.c_str(), /*openReadOnly*/ true);
+    if (!stream.isOpen()) return tags;
+    TagLib::FileRef file(&stream, /*readAudioProperties*/ false);
     if (file.isNull() || !file.tag()) return tags;
     const TagLib::Tag* tag = file.tag();
     tags.title = tag->title().to8Bit(true);
