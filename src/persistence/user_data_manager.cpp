@@ -2,6 +2,7 @@
 
 #include <sys/time.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -97,6 +98,13 @@ bool UserDataManager::getUseLongNote() { return store().getBoolForKey(kKeyForUse
 void UserDataManager::setUseLongNote(bool value) { store().setBoolForKey(kKeyForUseLongNote, value); }
 bool UserDataManager::getUseDoubleNote() { return store().getBoolForKey(kKeyForUseDoubleNote, true); }
 void UserDataManager::setUseDoubleNote(bool value) { store().setBoolForKey(kKeyForUseDoubleNote, value); }
+
+std::int32_t UserDataManager::getAudioOffsetMs() {
+    return std::clamp(store().getIntegerForKey(kKeyForAudioOffsetMs, 0), kAudioOffsetMinMs, kAudioOffsetMaxMs);
+}
+void UserDataManager::setAudioOffsetMs(std::int32_t offsetMs) {
+    store().setIntegerForKey(kKeyForAudioOffsetMs, std::clamp(offsetMs, kAudioOffsetMinMs, kAudioOffsetMaxMs));
+}
 
 std::int32_t UserDataManager::getMaxLevelForEndlessMode() {
     return store().getIntegerForKey(kKeyForMaxLevelForEndlessMode, 0);

@@ -30,6 +30,10 @@ inline constexpr char kKeyForSavedVersion[] = "KEY_FOR_SAVED_VERSION";
 inline constexpr char kKeyForLastLaunchTime[] = "KEY_FOR_LAST_LAUNCH_TIME";
 inline constexpr char kKeyForVexa[] = "KEY_FOR_VEXA";
 inline constexpr char kKeyForRecentPlay2[] = "KEY_FOR_RECENT_PLAY2";
+// The player's own audio latency (speakers, headphones), in milliseconds; 0 leaves timing as charted.
+inline constexpr char kKeyForAudioOffsetMs[] = "KEY_FOR_AUDIO_OFFSET_MS";
+inline constexpr std::int32_t kAudioOffsetMinMs = -500;
+inline constexpr std::int32_t kAudioOffsetMaxMs = 500;
 
 class UserDataManager : public vexa::Ref {
 public:
@@ -78,6 +82,10 @@ public:
     virtual void setPrevKeyword(const std::string& keyword);
     virtual std::string getSavedVersion();
     virtual void setSavedVersion(const std::string& version);
+    /// How much later than the play clock the player hears the music, in milliseconds, held within
+    /// kAudioOffsetMinMs..kAudioOffsetMaxMs; 0 when never set.
+    virtual std::int32_t getAudioOffsetMs();
+    virtual void setAudioOffsetMs(std::int32_t offsetMs);
     /// In memory only; the piano tab at process start.
     virtual SelectMusicSceneState getSelectMusicSceneState() { return selectMusicSceneState_; }
     virtual void setSelectMusicSceneState(SelectMusicSceneState state) { selectMusicSceneState_ = state; }
