@@ -15,7 +15,7 @@
 
 #include "engine/core/file_utils.h"
 #include "engine/core/log.h"
-#include "platform/services/desktop/engine_alert_dialog.h"
+#include "platform/native_dialog_presenter.h"
 
 namespace vexatune {
 
@@ -284,7 +284,12 @@ std::string DesktopHost::getUUID() {
 std::string DesktopHost::showNativeAlert(const std::string& title, const std::string& message,
                                          const std::string& cancelTitle, const std::string& returnTitle,
                                          const std::string& otherTitle) {
-    return EngineAlertDialog::show(title, message, cancelTitle, returnTitle, otherTitle);
+    NativeDialogPresenter* presenter = NativeDialogPresenter::current();
+    if (!presenter) {
+        vexa::log("nativeAlert: no dialog presenter installed; \"%s\" is not shown", title.c_str());
+        return {};
+    }
+    return presenter->present(title, message, cancelTitle, returnTitle, otherTitle);
 }
 
 }  // namespace vexatune

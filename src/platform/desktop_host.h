@@ -2,7 +2,7 @@
 // game's entry points. MP3 goes frame by frame (the game decodes each frame itself); WAV, FLAC, Ogg
 // and the other formats libsndfile reads go as interleaved 16-bit PCM.
 //
-// Supported: startDecode, getUUID, showNativeAlert (drawn by the engine: EngineAlertDialog).
+// Supported: startDecode, getUUID, showNativeAlert (through the installed NativeDialogPresenter).
 // Not yet: the music library (getSongListJSON and getAllArtist answer "[]"), the picker (search
 // does nothing) and ads (none on desktop).
 #pragma once
@@ -43,7 +43,8 @@ public:
     /// A random id made on first use and kept in "device-id" in the writable directory.
     std::string getUUID() override;
     void loadAd() override;
-    /// Draws the dialog over the running scene; the answer comes back through alertDidDismiss.
+    /// Hands the dialog to the installed NativeDialogPresenter (the game installs the engine-drawn
+    /// one); without one nothing is shown and the id is empty.
     std::string showNativeAlert(const std::string& title, const std::string& message,
                                 const std::string& cancelTitle, const std::string& returnTitle,
                                 const std::string& otherTitle) override;

@@ -4,7 +4,6 @@
 
 #include "engine/scene/director.h"
 #include "engine/scene/label.h"
-#include "platform/service_entry_points.h"
 
 namespace vexatune {
 
@@ -37,12 +36,12 @@ vexa::Node* overlay() {
 
 }  // namespace
 
-std::string EngineAlertDialog::show(const std::string& title, const std::string& message,
+std::string EngineAlertDialog::show(ServiceEntryPoints& answers, const std::string& title, const std::string& message,
                                     const std::string& cancelTitle, const std::string& returnTitle,
                                     const std::string& otherTitle) {
     const std::string id = "engine-alert-" + std::to_string(++nextId);
     vexa::RefPtr<EngineAlertDialog> dialog =
-        vexa::makeRef<EngineAlertDialog>(id, title, message, cancelTitle, returnTitle, otherTitle);
+        vexa::makeRef<EngineAlertDialog>(&answers, id, title, message, cancelTitle, returnTitle, otherTitle);
     if (!dialog) return {};
     overlay()->addChild(dialog.get());
     dialog->addListeners();
@@ -57,11 +56,12 @@ EngineAlertDialog::~EngineAlertDialog() {
     std::erase(open, this);
 }
 
-bool EngineAlertDialog::init(const std::string& id, const std::string& title, const std::string& message,
+bool EngineAlertDialog::init(ServiceEntryPoints* answers, const std::string& id, const std::string& title, const std::string& message,
                              const std::string& cancelTitle, const std::string& returnTitle,
                              const std::string& otherTitle) {
     const vexa::Size visible = vexa::Director::getInstance()->getVisibleSize();
     if (!initWithColor(kDim, visible.width, visible.height)) return false;
+    answers_ = answers;
     id_ = id;
     const float width = std::min(kMaxPanelWidth, visible.width - 2 * kMargin);
     const float textWidth = width - 2 * kMargin;
@@ -180,7 +180,7 @@ void EngineAlertDialog::press(int hostIndex) {
     removeListeners();
     std::erase(open, this);
     removeFromParent();
-    alertDidDismiss(id_, hostIndex);
+    answers_->alertDidDismiss(id_, hostIndex);
 }
 
 }  // namespace vexatune
