@@ -165,9 +165,11 @@ protected:
             vexa::Director::getInstance()->stepFrame(static_cast<float>(dtMs / 1000.0));
         }
     }
-    /// Plays frames until the play clock reads `t` (the last frame lands on it exactly).
+    /// Plays frames until the play clock reads `t` (the last frame lands on it exactly), or until
+    /// the play has ended.
     void playUntil(double t) {
         for (int guard = 0; guard < 100000; ++guard) {
+            if (stage && stage->hasEnded()) return;
             const double left = t - playTime();
             if (left <= 1e-9) return;
             step(std::min(kFrameSec, left));
