@@ -75,8 +75,9 @@ protected:
         auto backend = std::make_unique<vexa::RecordingAudioBackend>();
         audio = backend.get();
         vexa::SimpleAudioEngine::getInstance()->setBackend(std::move(backend));
-        // A fixed shuffle of the colour themes: the identity order, so theme i is reached i-th.
-        ColorManager::setRandomSource([] { return 0u; });
+        // A fixed shuffle of the colour themes that keeps the list order, so theme i is reached
+        // i-th: 2519 = lcm(2..10) - 1 makes every Fisher-Yates step pick the element in place.
+        ColorManager::setRandomSource([] { return 2519u; });
         vexa::ParticleSystem::setRandomSeed(7);
         setStagePlayListener(&listener);
         UserDataManager::sharedInstance()->setUseLongNote(true);
