@@ -18,6 +18,7 @@
 #include "game/game_data_manager.h"
 #include "scenes/color_manager.h"
 #include "scenes/result_scene.h"
+#include "services/platform_manager.h"
 #include "stage/bar_line_sprite_manager.h"
 #include "stage/focus_sprite_manager.h"
 #include "stage/note_sprite_manager.h"
@@ -66,6 +67,7 @@ bool StageScene::init() {
     if (!vexa::Scene::init()) return false;
     vexa::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("images/common.plist");
     StageMusicPlayer::sharedInstance()->setVolume(1.0f);
+    PlatformManager* platform = PlatformManager::sharedInstance();
 
     GameDataManager* game = GameDataManager::sharedInstance();
     SongModel* song = game->getSelectedSongModel();
@@ -76,6 +78,7 @@ bool StageScene::init() {
     // A song read from its chart cache may not know its length; ending at the first frame would
     // throw the play away, so it ends after its last note instead.
     if (!(songDurationSec_ > 0)) songDurationSec_ = chartEndTime() + kUnknownLengthTailSec;
+    platform->logEvent("Game", "PLAY_TYPE", isMidi_ ? "MIDI" : "MP3", 1);
 
     buildBackground();
     addChild(StarLayer::create().get());
@@ -103,6 +106,7 @@ bool StageScene::init() {
     keyListener_->onKeyReleased = [this](vexa::KeyCode key, vexa::Event* e) { onKeyReleased(key, e); };
     vexa::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keyListener_.get(), this);
 
+    platform->logScreen("StageScene");
     VexaAudioEngine::getInstance()->stopBackgroundMusic(false);
     return true;
 }
@@ -191,8 +195,8 @@ void StageScene::buildDisplays() {
     countdownLabel_->setAnchorPoint({0.5f, 0.5f});
     addChild(countdownLabel_.get());
 
-    // Left to the platform layer to say; a phone with a notch moves the gauge down.
-    const float gaugeTop = v.height - 30;
+    // A screen with a notch at the top moves the gauge down.
+    const float gaugeTop = PlatformManager::sharedInstance()->isIphoneX() ? v.height - 49 : v.height - 30;
     auto frame = vexa::Sprite::createWithSpriteFrameName("icon-energy.png");
     frame->setPosition(v.width - 15, gaugeTop);
     frame->setAnchorPoint({1, 1});

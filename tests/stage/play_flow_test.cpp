@@ -52,6 +52,9 @@ TEST_F(PlayEnd, TheSongEndsAtItsDurationWithTheCountersKept) {
     EXPECT_GE(listener.endTime, 5.0);
     EXPECT_NEAR(game()->getLastProgressTime(), 5.0, kFrameSec);
     EXPECT_EQ(effectsPlayed("sounds/gameover.mp3"), 0);
+    const std::string analytics = vexa::FileUtils::getInstance()->getStringFromFile(dir.path() + "/analytics.jsonl");
+    EXPECT_NE(analytics.find("StageScene"), std::string::npos) << "the screen is logged; got " << analytics;
+    EXPECT_NE(analytics.find("PLAY_TYPE"), std::string::npos) << "and the kind of song; got " << analytics;
     ResultScene* result = resultAfterFade();
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(result->getRankLabel()->getString(), "S");

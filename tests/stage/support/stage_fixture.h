@@ -29,6 +29,8 @@
 #include "game/game_data_manager.h"
 #include "persistence/user_data_manager.h"
 #include "scenes/color_manager.h"
+#include "platform/services/platform_services.h"
+#include "services/platform_manager.h"
 #include "stage/bar_line_sprite_manager.h"
 #include "stage/focus_sprite_manager.h"
 #include "stage/note_sprite_manager.h"
@@ -102,6 +104,8 @@ protected:
         BarLineSpriteManager::purgeSharedInstance();
         FocusSpriteManager::purgeSharedInstance();
         ColorManager::purgeManager();
+        PlatformManager::purgeSharedInstance();
+        PlatformServices::reset();
         StageMusicPlayer::purgeSharedInstance();
         VexaAudioEngine::end();
         MusicLibManager::purgeSharedInstance();
