@@ -52,7 +52,13 @@ void playNoteSounds(NoteModel* note) {
     for (const auto& sound : *sounds) playEffect(sound->getSound(), sound->getVolume());
 }
 
+std::function<std::uint32_t()>& randomSource() {
+    static std::function<std::uint32_t()> source;
+    return source;
+}
+
 std::uint32_t randomValue() {
+    if (randomSource()) return randomSource()();
     static std::random_device device;
     return device();
 }
@@ -60,6 +66,8 @@ std::uint32_t randomValue() {
 }  // namespace
 
 // [SECTION] Building the scene
+
+void StageScene::setRandomSource(std::function<std::uint32_t()> source) { randomSource() = std::move(source); }
 
 StageScene::~StageScene() { vexa::NotificationCenter::getInstance()->removeAllObservers(this); }
 

@@ -81,6 +81,7 @@ protected:
         // i-th: 2519 = lcm(2..10) - 1 makes every Fisher-Yates step pick the element in place.
         ColorManager::setRandomSource([] { return 2519u; });
         vexa::ParticleSystem::setRandomSeed(7);
+        StageScene::setRandomSource([] { return 50u; });
         setStagePlayListener(&listener);
         UserDataManager::sharedInstance()->setUseLongNote(true);
         UserDataManager::sharedInstance()->setUseDoubleNote(true);
@@ -92,6 +93,7 @@ protected:
         vexa::Director::getInstance()->resetForTesting();
         purgeAll();
         ColorManager::setRandomSource(nullptr);
+        StageScene::setRandomSource(nullptr);
         vexa::SpriteFrameCache::getInstance()->removeSpriteFrames();
         vexa::TextureCache::getInstance()->removeAllTextures();
         vexa::FontRegistry::getInstance()->reset();
