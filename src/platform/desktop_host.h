@@ -2,9 +2,9 @@
 // game's entry points. MP3 goes frame by frame (the game decodes each frame itself); WAV, FLAC, Ogg
 // and the other formats libsndfile reads go as interleaved 16-bit PCM.
 //
-// Supported: startDecode, getUUID, showNativeAlert (logged). Not yet: the music library
-// (getSongListJSON and getAllArtist answer "[]"), the picker (search does nothing) and ads (none on
-// desktop).
+// Supported: startDecode, getUUID, showNativeAlert (drawn by the engine: EngineAlertDialog).
+// Not yet: the music library (getSongListJSON and getAllArtist answer "[]"), the picker (search
+// does nothing) and ads (none on desktop).
 #pragma once
 
 #include <atomic>
@@ -14,6 +14,7 @@
 
 #include "platform/entry_points.h"
 #include "platform/host_activity.h"
+#include "platform/service_entry_points.h"
 
 namespace vexatune {
 
@@ -23,8 +24,10 @@ public:
     /// decimation steps at any resample factor and the frames never depend on where pieces end.
     static constexpr int kPcmPieceFrames = 4096;
 
-    /// Streams to `sink` (not owned; must outlive the host).
-    explicit DesktopHost(EntryPoints& sink = gameEntryPoints());
+    /// Streams to `sink` and answers dialogs through `services` (neither owned; both must outlive
+    /// the host).
+    explicit DesktopHost(EntryPoints& sink = gameEntryPoints(),
+                         ServiceEntryPoints& services = gameServiceEntryPoints());
     ~DesktopHost() override;
     DesktopHost(const DesktopHost&) = delete;
     DesktopHost& operator=(const DesktopHost&) = delete;
@@ -43,15 +46,15 @@ public:
     /// A random id made on first use and kept in "device-id" in the writable directory.
     std::string getUUID() override;
     void loadAd() override;
-    /// Logs the dialog and returns a fresh id; nothing is shown and no answer comes back yet.
+    /// Draws the dialog over the running scene; the answer comes back through alertDidDismiss.
     std::string showNativeAlert(const std::string& title, const std::string& message,
                                 const std::string& cancelTitle, const std::string& returnTitle,
                                 const std::string& otherTitle) override;
 
 private:
     EntryPoints& sink_;
+    ServiceEntryPoints& services_;
     std::thread decodeThread_;
-    std::atomic<int> alertCount_{0};
 };
 
 /// What a first pass over a file found, before anything is streamed.
