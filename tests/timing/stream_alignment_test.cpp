@@ -101,6 +101,19 @@ TEST_P(StreamAlignment, AnalysisInputAndMixerOutputLineUpWithinOneMillisecond) {
     RecordProperty("lag_samples", found.lag);
 }
 
+using MixerLatency = FreshGameState;
+
+TEST_F(MixerLatency, TheMixerBufferKeepsTheSongWithinTwelveMillisecondsOfThePlayClock) {
+    // The song starts with the mixer's next buffer after play(): its length is the most the clock
+    // runs ahead of the first sample out, before the device's own buffering.
+    const std::string song = writablePath() + "short.wav";
+    ASSERT_TRUE(testing::writeAudioFile(song, AudioFormat::Wav, 44100, 2, makeNoiseBursts(44100, 2, 0.2)));
+    const testing::MixerOutput output = testing::captureMixerOutput(song, writablePath());
+    ASSERT_EQ(output.error, "");
+    EXPECT_LE(output.bufferFrames * 1000.0 / output.rateHz, 12.0)
+        << "expected a buffer of at most 12 ms, got " << output.bufferFrames << " frames at " << output.rateHz << " Hz";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Songs, StreamAlignment,
     ::testing::Values(SongCase{"wav", Kind::Wav, 44100, 2, "", false}, SongCase{"ogg", Kind::Ogg, 44100, 2, "", false},

@@ -15,6 +15,11 @@ namespace vexa {
 
 namespace {
 constexpr int kChannels = 32;
+// Sample frames the mixer fills per callback. A song starts with the next buffer after
+// Mix_PlayMusic, and the device holds about one more buffer before it sounds, so this sets the lag
+// between the play clock and what the player hears: 512 frames at 44.1 kHz are 11.6 ms each,
+// about 12 to 23 ms in all (1024 made that 23 to 46 ms). Smaller risks underruns on busy desktops.
+constexpr int kMixerChunkFrames = 512;
 
 std::string resolve(const std::string& path) {
     const std::string full = FileUtils::getInstance()->fullPathForFilename(path);
@@ -28,7 +33,7 @@ std::unique_ptr<MixerAudioBackend> MixerAudioBackend::open() {
         return nullptr;
     }
     Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG | MIX_INIT_FLAC);
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, kMixerChunkFrames) != 0) {
         log("audio: cannot open the mixer: %s", Mix_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;

@@ -29,6 +29,7 @@ struct PostMixWatch {
     std::mutex mutex;
     std::condition_variable changed;
     long long framesSeen = 0;
+    int bufferFrames = 0;
     long long musicStartFrame = -1;  // frames seen before the first buffer with the song in it
     bool musicEnded = false;
 };
@@ -42,6 +43,7 @@ void watchPostMix(int, void* stream, int len, void* udata) {
     const bool playing = Mix_PlayingMusic() != 0;
     std::lock_guard<std::mutex> lock(watch->mutex);
     if (watch->framesSeen == 0) {
+        watch->bufferFrames = frames;
         auto* samples = static_cast<std::int16_t*>(stream);
         for (int i = 0; i < frames * 2; ++i) samples[i] = kMarker;
     }
@@ -124,6 +126,7 @@ MixerOutput captureMixerOutput(const std::string& songPath, const std::string& w
         result.error = "the marked buffer or the song is missing from the disk driver's file";
         return result;
     }
+    result.bufferFrames = watch.bufferFrames;
     result.mono.reserve(frameCount - start);
     for (size_t f = start; f < frameCount; ++f)
         result.mono.push_back((float(sampleAt(f, 0)) + float(sampleAt(f, 1))) * 0.5f);

@@ -10,6 +10,8 @@ namespace vexatune::testing {
 
 struct MixerOutput {
     int rateHz = 0;
+    /// Sample frames per mixer callback: the song starts with the buffer after Mix_PlayMusic.
+    int bufferFrames = 0;
     /// The device's output from the start of the buffer in which the song was first mixed, mixed
     /// to mono (left + right) / 2, as 16-bit values in float.
     std::vector<float> mono;
