@@ -45,7 +45,7 @@ std::vector<int16_t> makeNoiseBursts(int rateHz, int channels, double seconds) {
     return samples;
 }
 
-enum class Kind { Wav, Ogg, Mp3 };
+enum class Kind { Wav, Flac, Ogg, Mp3 };
 
 struct SongCase {
     const char* name;
@@ -71,6 +71,10 @@ TEST_P(StreamAlignment, AnalysisInputAndMixerOutputLineUpWithinOneMillisecond) {
     std::string song = wav;
     switch (c.kind) {
         case Kind::Wav: ASSERT_TRUE(testing::writeAudioFile(wav, AudioFormat::Wav, c.rateHz, c.channels, samples)); break;
+        case Kind::Flac:
+            song = dir + "song.flac";
+            ASSERT_TRUE(testing::writeAudioFile(song, AudioFormat::Flac, c.rateHz, c.channels, samples));
+            break;
         case Kind::Ogg:
             song = dir + "song.ogg";
             ASSERT_TRUE(testing::writeAudioFile(song, AudioFormat::Ogg, c.rateHz, c.channels, samples));
@@ -116,7 +120,8 @@ TEST_F(MixerLatency, TheMixerBufferKeepsTheSongWithinTwelveMillisecondsOfThePlay
 
 INSTANTIATE_TEST_SUITE_P(
     Songs, StreamAlignment,
-    ::testing::Values(SongCase{"wav", Kind::Wav, 44100, 2, "", false}, SongCase{"ogg", Kind::Ogg, 44100, 2, "", false},
+    ::testing::Values(SongCase{"wav", Kind::Wav, 44100, 2, "", false}, SongCase{"flac", Kind::Flac, 44100, 2, "", false},
+                      SongCase{"ogg", Kind::Ogg, 44100, 2, "", false},
                       SongCase{"mp3_with_lame_header", Kind::Mp3, 44100, 2, "", true},
                       SongCase{"mp3_without_header", Kind::Mp3, 44100, 2, "-t", false},
                       SongCase{"wav_48k_resampled_by_the_mixer", Kind::Wav, 48000, 2, "", false},
