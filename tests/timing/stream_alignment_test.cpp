@@ -45,6 +45,8 @@ std::vector<int16_t> makeNoiseBursts(int rateHz, int channels, double seconds) {
     return samples;
 }
 
+constexpr double kSongSeconds = 6.0;
+
 enum class Kind { Wav, Flac, Ogg, Mp3 };
 
 struct SongCase {
@@ -67,7 +69,9 @@ TEST_P(StreamAlignment, AnalysisInputAndMixerOutputLineUpWithinOneMillisecond) {
     const SongCase& c = GetParam();
     const std::string dir = writablePath();
     const std::string wav = dir + "song.wav";
-    const auto samples = makeNoiseBursts(c.rateHz, c.channels, 2.0);
+    // Long enough for a resampler that loses time to show it: the two streams are compared near
+    // the start and near the end.
+    const auto samples = makeNoiseBursts(c.rateHz, c.channels, kSongSeconds);
     std::string song = wav;
     switch (c.kind) {
         case Kind::Wav: ASSERT_TRUE(testing::writeAudioFile(wav, AudioFormat::Wav, c.rateHz, c.channels, samples)); break;
@@ -97,12 +101,16 @@ TEST_P(StreamAlignment, AnalysisInputAndMixerOutputLineUpWithinOneMillisecond) {
     // Compared at the device's rate: the mixer resamples a song of another rate.
     const std::vector<float> heard = testing::resampleLinear(analysis.mono, analysis.rateHz, output.rateHz);
     const int ms = output.rateHz / 1000;
-    const testing::Alignment found = testing::bestAlignment(heard, output.mono, 300 * ms, 500 * ms, 100 * ms);
-    EXPECT_GT(found.correlation, 0.9) << "expected the same audio on both sides, got correlation " << found.correlation;
-    EXPECT_LE(std::abs(found.lag), ms) << "expected the music the player hears within 1 ms of the analysed audio, got "
-                                       << double(found.lag) / ms << " ms (" << found.lag << " samples at "
-                                       << output.rateHz << " Hz; positive: the music is later)";
-    RecordProperty("lag_samples", found.lag);
+    for (const int fromMs : {300, int(kSongSeconds * 1000) - 800}) {
+        const testing::Alignment found = testing::bestAlignment(heard, output.mono, fromMs * ms, 500 * ms, 100 * ms);
+        EXPECT_GT(found.correlation, 0.9) << "at " << fromMs << " ms: expected the same audio on both sides, got correlation "
+                                          << found.correlation;
+        EXPECT_LE(std::abs(found.lag), ms)
+            << "at " << fromMs << " ms: expected the music the player hears within 1 ms of the analysed audio, got "
+            << double(found.lag) / ms << " ms (" << found.lag << " samples at " << output.rateHz
+            << " Hz; positive: the music is later)";
+        RecordProperty("lag_samples_at_" + std::to_string(fromMs) + "_ms", found.lag);
+    }
 }
 
 using MixerLatency = FreshGameState;
@@ -125,6 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SongCase{"mp3_with_lame_header", Kind::Mp3, 44100, 2, "", true},
                       SongCase{"mp3_without_header", Kind::Mp3, 44100, 2, "-t", false},
                       SongCase{"wav_48k_resampled_by_the_mixer", Kind::Wav, 48000, 2, "", false},
+                      SongCase{"mp3_48k_resampled_by_the_mixer", Kind::Mp3, 48000, 2, "", true},
+                      SongCase{"ogg_48k_resampled_by_the_mixer", Kind::Ogg, 48000, 2, "", false},
                       // 64 kbit/s: at lame's default 32 the frames have no room for the info frame.
                       SongCase{"mp3_22k_mono_mpeg2_with_lame_header", Kind::Mp3, 22050, 1, "-b 64", true}),
     [](const ::testing::TestParamInfo<SongCase>& info) { return std::string(info.param.name); });

@@ -1,6 +1,7 @@
 // Supports: music (preload, play with loop, stop, pause, resume, rewind, volume), effects (play with
 // loop, pan and gain, pause, resume, stop, preload, unload), MP3/OGG/WAV/FLAC as SDL2_mixer decodes.
-// Not supported, logged once: effect pitch other than 1.
+// Not supported, logged once: effect pitch other than 1. Resampling through libsamplerate, which
+// keeps songs of another rate in time.
 #include "engine/audio/mixer_audio_backend.h"
 
 #include <SDL.h>
@@ -28,6 +29,12 @@ std::string resolve(const std::string& path) {
 }  // namespace
 
 std::unique_ptr<MixerAudioBackend> MixerAudioBackend::open() {
+    // A song whose rate is not the device's is resampled as it streams. SDL's own resampler rounds
+    // every piece down to whole output frames and starts each piece afresh, so the music runs
+    // ahead of its time: about 1.3 ms per second for a 48 kHz MP3 or Ogg on a 44.1 kHz device,
+    // a quarter of a second by the end of a song. libsamplerate (SDL uses it when asked) keeps
+    // time. The environment variable of the same name still overrides this.
+    SDL_SetHint(SDL_HINT_AUDIO_RESAMPLING_MODE, "fast");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         log("audio: no sound device: %s", SDL_GetError());
         return nullptr;
