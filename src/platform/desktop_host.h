@@ -63,7 +63,8 @@ struct AudioProbe {
     Kind kind = Kind::None;
     int channels = 0;
     int sampleRateHz = 0;
-    /// Sample frames that really decode (per channel), not what a header claims.
+    /// Sample frames that really decode (per channel), not what a header claims; for an MP3 with a
+    /// LAME/Xing info frame, after the gapless cut of its encoder delay and padding.
     long long frames = 0;
     double durationSec() const { return sampleRateHz > 0 ? double(frames) / sampleRateHz : 0.0; }
 };
