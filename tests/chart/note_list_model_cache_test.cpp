@@ -124,13 +124,13 @@ TEST_F(ChartCacheTest, LanesAndTypesAreTakenOnlyFromJsonIntegers) {
     ASSERT_EQ(hard->count(), 3u);
     EXPECT_EQ(hard->at(0)->getSyncTime(), 3.0) << "an integer is a number for times";
     EXPECT_EQ(hard->at(0)->getLaneIndex(), 0) << "2.0 is not lane 2";
-    EXPECT_EQ(hard->at(0)->getNoteType(), 0);
+    EXPECT_EQ(hard->at(0)->getNoteType(), DJNoteTypeNormal) << "4.0 is no type: the note stays a tap";
     EXPECT_EQ(hard->at(0)->getLongNoteDuration(), 1.0);
     EXPECT_EQ(hard->at(1)->getSyncTime(), 0.0) << "a missing member reads as 0";
     EXPECT_EQ(hard->at(1)->getLaneIndex(), 3);
     EXPECT_EQ(hard->at(2)->getSyncTime(), 0.0) << "a string is not a time";
     EXPECT_EQ(hard->at(2)->getLaneIndex(), 0);
-    EXPECT_EQ(hard->at(2)->getNoteType(), 0) << "too large for 32 bits";
+    EXPECT_EQ(hard->at(2)->getNoteType(), DJNoteTypeNormal) << "too large for 32 bits";
     EXPECT_EQ(song_->getDuration(), 0.0f);
 }
 
