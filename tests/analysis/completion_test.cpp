@@ -33,6 +33,7 @@ protected:
 TEST_F(AnalysisCompletionTest, FinishingSavesAndCopiesAtOnceThenAnnouncesOnTheMainThreadBeforeClearingTheFlag) {
     startAnalysis(2);
     onDecodeStarted(1, 22050, 42.0f);
+    feed(std::vector<std::int16_t>(2000, 0));
     for (double t : {3.0, 3.5, 4.0}) chart()->addNoteByData(chart()->getHardList(), t, 1, 1, GameDifficultyEasy);
 
     onDecodeFinished();
