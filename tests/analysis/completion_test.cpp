@@ -2,6 +2,7 @@
 // notification and the flag on the main thread; the failure paths; a song handed in by the host.
 #include "engine/core/file_utils.h"
 #include "support/analysis_fixture.h"
+#include "support/file_size_limit.h"
 
 namespace vexatune::testing {
 namespace {
@@ -56,6 +57,22 @@ TEST_F(AnalysisCompletionTest, ASongWithoutNotesStillGetsItsCacheFileAndAnEmptyP
     EXPECT_TRUE(vexa::FileUtils::getInstance()->isFileExist(cachePath()));
     EXPECT_EQ(chart()->getList()->count(), 0u);
     EXPECT_EQ(events, std::vector<std::string>{"finished, analysing on"});
+}
+
+TEST_F(AnalysisCompletionTest, AChartThatCannotBeWrittenShowsTheDecodeFailureAndKeepsTheOldFile) {
+    installHooks();
+    startAnalysis(0);
+    ASSERT_TRUE(vexa::FileUtils::getInstance()->writeStringToFile("{\"easy\":[]}", cachePath()));
+    onDecodeStarted(2, 44100, 1.0f);
+    feed(std::vector<std::int16_t>(8000, 0));
+    {
+        vexa::FileSizeLimit full(4);  // the directory is full
+        onDecodeFinished();
+    }
+    runMainThread();
+    EXPECT_EQ(events, std::vector<std::string>{"failure notAvailable, analysing on"});
+    EXPECT_FALSE(manager()->getIsAnalyzing());
+    EXPECT_EQ(vexa::FileUtils::getInstance()->getStringFromFile(cachePath()), "{\"easy\":[]}");
 }
 
 TEST_F(AnalysisCompletionTest, DecodeFailuresShowTheirMessageOnTheMainThreadAndEndTheAnalysis) {
