@@ -280,17 +280,27 @@ DesktopHost::~DesktopHost() { cancelDecode(); }
 void DesktopHost::startDecode(const std::string& audioPath) {
     waitForDecode();
     stopRequested_.store(false, std::memory_order_release);
-    decodeThread_ = std::thread([this, audioPath] { decodeNow(audioPath); });
+    decodeThread_ = std::thread([this, audioPath] {
+        decodingThread_.store(std::this_thread::get_id(), std::memory_order_release);
+        decodeNow(audioPath);
+    });
+}
+
+bool DesktopHost::onDecodingThread() const {
+    // Only the thread that owns the host touches decodeThread_; the decoding thread knows itself.
+    return decodingThread_.load(std::memory_order_acquire) == std::this_thread::get_id();
 }
 
 void DesktopHost::cancelDecode() {
     stopRequested_.store(true, std::memory_order_release);
     // From an entry point on the decoding thread the stop is only asked for; the loop ends it.
-    if (decodeThread_.joinable() && decodeThread_.get_id() != std::this_thread::get_id()) decodeThread_.join();
+    if (!onDecodingThread()) waitForDecode();
 }
 
 void DesktopHost::waitForDecode() {
-    if (decodeThread_.joinable() && decodeThread_.get_id() != std::this_thread::get_id()) decodeThread_.join();
+    if (onDecodingThread() || !decodeThread_.joinable()) return;
+    decodeThread_.join();
+    decodingThread_.store(std::thread::id(), std::memory_order_release);
 }
 
 bool DesktopHost::streamPcm(const std::string& audioPath, long long* framesSent) {

@@ -41,7 +41,8 @@ public:
     void cancelDecode() override;
     /// True from cancelDecode() until the next decode starts.
     bool stopRequested() const { return stopRequested_.load(std::memory_order_acquire); }
-    /// Blocks until the decode started last has delivered its final call.
+    /// Blocks until the decode started last has delivered its final call (returns at once on the
+    /// decoding thread itself).
     void waitForDecode();
     /// Decodes on the calling thread (what the decoding thread runs).
     void decodeNow(const std::string& audioPath);
@@ -63,10 +64,12 @@ private:
     bool streamMp3(const std::string& audioPath, const AudioProbe& probe, long long* framesSent,
                    long long* bytesSkipped);
     bool stopping() const { return stopRequested_.load(std::memory_order_relaxed); }
+    bool onDecodingThread() const;
 
     EntryPoints& sink_;
     std::thread decodeThread_;
     std::atomic<bool> stopRequested_{false};
+    std::atomic<std::thread::id> decodingThread_{};
     std::atomic<int> alertCount_{0};
 };
 

@@ -113,9 +113,7 @@ protected:
     }
     /// Selects `title` at `path` and `difficulty` and starts its analysis, as the mode layer does.
     SongModel* start(const std::string& title, const std::string& path, int difficulty) {
-        SongModel* s = startAnalysis(difficulty, path);
-        s->setTitle(title);
-        return s;
+        return startAnalysis(difficulty, path, title);
     }
 
     int finished_ = 0;
