@@ -78,6 +78,9 @@ void onDecodeFinished() {
     std::string whyNot;
     if (!end.chart->save(end.song.get(), end.difficulty, &whyNot)) {
         // The player sees the decode failure's message; the old file, if any, stays as it was.
+        onMainThreadFor(end.serial, [whyNot] {
+            if (sceneHooks().chartNotSaved) sceneHooks().chartNotSaved(whyNot);
+        });
         endWithDecodeFailure(end.serial, "notAvailable");
         return;
     }

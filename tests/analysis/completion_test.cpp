@@ -60,7 +60,10 @@ TEST_F(AnalysisCompletionTest, ASongWithoutNotesStillGetsItsCacheFileAndAnEmptyP
 }
 
 TEST_F(AnalysisCompletionTest, AChartThatCannotBeWrittenShowsTheDecodeFailureAndKeepsTheOldFile) {
-    installHooks();
+    DecodeSceneHooks hooks;
+    hooks.showDecodeFailure = [this](const std::string& key) { events.push_back("failure " + key); };
+    hooks.chartNotSaved = [this](const std::string& whyNot) { events.push_back("not saved: " + whyNot); };
+    setDecodeSceneHooks(hooks);
     startAnalysis(0);
     ASSERT_TRUE(vexa::FileUtils::getInstance()->writeStringToFile("{\"easy\":[]}", cachePath()));
     onDecodeStarted(2, 44100, 1.0f);
@@ -70,7 +73,10 @@ TEST_F(AnalysisCompletionTest, AChartThatCannotBeWrittenShowsTheDecodeFailureAnd
         onDecodeFinished();
     }
     runMainThread();
-    EXPECT_EQ(events, std::vector<std::string>{"failure notAvailable, analysing on"});
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].rfind("not saved: " + cachePath() + ": cannot write", 0), 0u) << events[0];
+    EXPECT_NE(events[0].find("File too large"), std::string::npos) << events[0];
+    EXPECT_EQ(events[1], "failure notAvailable");
     EXPECT_FALSE(manager()->getIsAnalyzing());
     EXPECT_EQ(vexa::FileUtils::getInstance()->getStringFromFile(cachePath()), "{\"easy\":[]}");
 }
