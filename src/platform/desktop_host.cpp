@@ -16,7 +16,7 @@
 
 #include "engine/core/file_utils.h"
 #include "engine/core/log.h"
-#include "platform/services/desktop/engine_alert_dialog.h"
+#include "platform/native_dialog_presenter.h"
 
 namespace vexatune {
 
@@ -290,7 +290,7 @@ AudioProbe probeAudioFile(const std::string& path, const std::atomic<bool>* stop
     return probe;
 }
 
-DesktopHost::DesktopHost(EntryPoints& sink, ServiceEntryPoints& services) : sink_(sink), services_(services) {}
+DesktopHost::DesktopHost(EntryPoints& sink) : sink_(sink) {}
 
 // Quitting must not wait for a whole song to decode: the decode stops at its next piece.
 DesktopHost::~DesktopHost() { cancelDecode(); }
@@ -434,10 +434,12 @@ std::string DesktopHost::getUUID() {
 std::string DesktopHost::showNativeAlert(const std::string& title, const std::string& message,
                                          const std::string& cancelTitle, const std::string& returnTitle,
                                          const std::string& otherTitle) {
-    return EngineAlertDialog::show(title, message, cancelTitle, returnTitle, otherTitle,
-                                   [&services = services_](const std::string& id, int hostIndex) {
-                                       services.alertDidDismiss(id, hostIndex);
-                                   });
+    NativeDialogPresenter* presenter = NativeDialogPresenter::current();
+    if (!presenter) {
+        vexa::log("nativeAlert: no dialog presenter installed; \"%s\" is not shown", title.c_str());
+        return {};
+    }
+    return presenter->present(title, message, cancelTitle, returnTitle, otherTitle);
 }
 
 }  // namespace vexatune
