@@ -7,7 +7,6 @@
 #include <random>
 
 #include "audio/selected_song_music.h"
-#include "engine/core/file_utils.h"
 #include "chart/note_list_model.h"
 #include "engine/core/log.h"
 #include "game/game_data_manager.h"
