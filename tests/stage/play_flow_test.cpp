@@ -87,6 +87,7 @@ TEST_F(Pause, TheCountdownResumesThePlayClockWhereItStopped) {
     ASSERT_NE(button, nullptr);
     const vexa::Vec2 onButton{60, 1136 - 60};
     touchAt(3, onButton, vexa::TouchPhase::kBegan);
+    EXPECT_FALSE(stage->isLaneHeld(0)) << "the pause button keeps its touch from the lane below it";
     touchAt(3, onButton, vexa::TouchPhase::kEnded);
     ASSERT_TRUE(stage->getIsPaused());
     ASSERT_NE(pauseLayer(), nullptr);
