@@ -38,11 +38,6 @@ public:
     virtual void present() = 0;
     /// Writes the last drawn frame as a PNG. False on failure.
     virtual bool saveScreenshot(const std::string& path) = 0;
-    /// True when nothing shows the frames, so the main loop leaves them undrawn and the backend
-    /// draws the running scene only when a frame is read (a screenshot).
-    virtual bool drawsOnDemand() const { return false; }
-    /// A frame's logic has run while drawing on demand: what was drawn before is out of date.
-    virtual void invalidateFrame() {}
     /// Waits until the next frame is due (or, on a manual clock, moves the clock to it).
     virtual void waitForNextFrame(double intervalSec) = 0;
 

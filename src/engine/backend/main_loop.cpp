@@ -16,11 +16,7 @@ std::int64_t runMainLoop(Backend& backend, const MainLoopOptions& options) {
         backend.pollEvents();
         if (options.beforeFrame) options.beforeFrame(t);
         director->drawFrame();
-        if (backend.drawsOnDemand()) {
-            backend.invalidateFrame();
-        } else if (Renderer* r = backend.getRenderer()) {
-            director->render(*r);
-        }
+        if (Renderer* r = backend.getRenderer()) director->render(*r);
         backend.present();
         ++frames;
         if (options.afterFrame) options.afterFrame(t);

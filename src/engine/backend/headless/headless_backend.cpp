@@ -56,14 +56,7 @@ void HeadlessBackend::shutdown() {
 
 Renderer* HeadlessBackend::getRenderer() { return device_.get(); }
 
-bool HeadlessBackend::readFrame(Image& out) {
-    if (!device_) return false;
-    if (stale_) {
-        Director::getInstance()->render(*getRenderer());
-        stale_ = false;
-    }
-    return device_->readPixels(out);
-}
+bool HeadlessBackend::readFrame(Image& out) { return device_ && device_->readPixels(out); }
 
 bool HeadlessBackend::saveScreenshot(const std::string& path) {
     Image image;

@@ -27,12 +27,8 @@ public:
     Renderer* getRenderer() override;
     void present() override {}
     bool saveScreenshot(const std::string& path) override;
-    /// The last drawn frame's pixels; after the main loop has run frames undrawn, the running scene
-    /// is drawn now first.
+    /// The last drawn frame's pixels.
     bool readFrame(Image& out);
-    /// Headless runs draw only the frames that are read: a play runs at the speed of its logic.
-    bool drawsOnDemand() const override { return true; }
-    void invalidateFrame() override { stale_ = true; }
     void waitForNextFrame(double intervalSec) override;
     void openURL(const std::string& url) override;
     std::string getLanguageCode() const override;
@@ -44,7 +40,6 @@ public:
 private:
     ManualClock clock_;
     bool manual_ = true;
-    bool stale_ = false;
     SDL_Surface* surface_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<SdlRenderDevice> device_;
