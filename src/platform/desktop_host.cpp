@@ -107,12 +107,16 @@ struct Mpg123File {
     mpg123_handle* handle = nullptr;
     FILE* file = nullptr;
     bool open = false;
-    explicit Mpg123File(const std::string& path) {
+    enum class InfoFrame { Parse, PassOn };
+    /// With InfoFrame::PassOn the LAME/Xing info frame comes out of next() like any other frame,
+    /// for a decoder that reads its gapless values; with Parse the parser keeps it to itself.
+    explicit Mpg123File(const std::string& path, InfoFrame infoFrame = InfoFrame::Parse) {
         initMpg123();
         int err = MPG123_OK;
         handle = mpg123_new(nullptr, &err);
         if (!handle) return;
-        mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+        mpg123_param(handle, MPG123_ADD_FLAGS,
+                     MPG123_QUIET | (infoFrame == InfoFrame::PassOn ? MPG123_IGNORE_INFOFRAME : 0), 0.0);
         // A damaged file may hold long runs of junk between good frames: search on to the end.
         mpg123_param(handle, MPG123_RESYNC_LIMIT, -1, 0.0);
         file = std::fopen(path.c_str(), "rb");
@@ -134,6 +138,17 @@ struct Mpg123File {
         if (!open) return false;
         const int rc = mpg123_framebyframe_next(handle);
         return rc == MPG123_OK || rc == MPG123_NEW_FORMAT;
+    }
+    /// Samples per channel that gapless decoding cuts (encoder delay and end padding), as the
+    /// info frame gives them; 0 without one. Known once the first frame has been parsed.
+    long long gaplessTrim() {
+        long delay = -1, padding = -1;
+        double unused = 0;
+        if (mpg123_getstate(handle, MPG123_ENC_DELAY, &delay, &unused) != MPG123_OK ||
+            mpg123_getstate(handle, MPG123_ENC_PADDING, &padding, &unused) != MPG123_OK || delay < 0 ||
+            padding < 0)
+            return 0;
+        return static_cast<long long>(delay) + padding;
     }
     /// The current frame's format, or {} when it is not a Layer III frame.
     std::optional<FrameFormat> layer3Format() {
@@ -200,11 +215,13 @@ AudioProbe probeAudioFile(const std::string& path) {
         probe.sampleRateHz = format.rateHz;
         probe.channels = format.channels;
     }
+    // The game's decoder cuts what the info frame says was added, as music players do.
+    if (probe.frames > 0) probe.frames = std::max(0LL, probe.frames - mp3.gaplessTrim());
     if (probe.frames > 0 && probe.sampleRateHz > 0) probe.kind = AudioProbe::Kind::Mp3;
     return probe;
 }
 
-DesktopHost::DesktopHost(EntryPoints& sink) : sink_(sink) {}
+DesktopHost::DesktopHost(EntryPoints& sink, ServiceEntryPoints& services) : sink_(sink), services_(services) {}
 
 DesktopHost::~DesktopHost() { waitForDecode(); }
 
@@ -231,7 +248,9 @@ void DesktopHost::decodeNow(const std::string& audioPath) {
             readPcmPieces(snd, [this](const int16_t* data, int bytes) { sink_.processAudioData(data, bytes); });
         }
     } else {
-        Mpg123File mp3(audioPath);
+        // The info frame goes first, so the decoder knows what to cut and the chart's times are
+        // those of the music the player hears.
+        Mpg123File mp3(audioPath, Mpg123File::InfoFrame::PassOn);
         const FrameFormat songFormat{probe.sampleRateHz, probe.channels};
         std::vector<unsigned char> frame;
         while (mp3.next()) {
@@ -284,7 +303,10 @@ std::string DesktopHost::getUUID() {
 std::string DesktopHost::showNativeAlert(const std::string& title, const std::string& message,
                                          const std::string& cancelTitle, const std::string& returnTitle,
                                          const std::string& otherTitle) {
-    return EngineAlertDialog::show(title, message, cancelTitle, returnTitle, otherTitle);
+    return EngineAlertDialog::show(title, message, cancelTitle, returnTitle, otherTitle,
+                                   [&services = services_](const std::string& id, int hostIndex) {
+                                       services.alertDidDismiss(id, hostIndex);
+                                   });
 }
 
 }  // namespace vexatune

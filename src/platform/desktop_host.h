@@ -14,6 +14,7 @@
 
 #include "platform/entry_points.h"
 #include "platform/host_activity.h"
+#include "platform/service_entry_points.h"
 
 namespace vexatune {
 
@@ -23,8 +24,10 @@ public:
     /// decimation steps at any resample factor and the frames never depend on where pieces end.
     static constexpr int kPcmPieceFrames = 4096;
 
-    /// Streams to `sink` (not owned; must outlive the host).
-    explicit DesktopHost(EntryPoints& sink = gameEntryPoints());
+    /// Streams to `sink` and answers dialogs through `services` (neither owned; both must outlive
+    /// the host).
+    explicit DesktopHost(EntryPoints& sink = gameEntryPoints(),
+                         ServiceEntryPoints& services = gameServiceEntryPoints());
     ~DesktopHost() override;
     DesktopHost(const DesktopHost&) = delete;
     DesktopHost& operator=(const DesktopHost&) = delete;
@@ -50,6 +53,7 @@ public:
 
 private:
     EntryPoints& sink_;
+    ServiceEntryPoints& services_;
     std::thread decodeThread_;
 };
 
@@ -59,7 +63,8 @@ struct AudioProbe {
     Kind kind = Kind::None;
     int channels = 0;
     int sampleRateHz = 0;
-    /// Sample frames that really decode (per channel), not what a header claims.
+    /// Sample frames that really decode (per channel), not what a header claims; for an MP3 with a
+    /// LAME/Xing info frame, after the gapless cut of its encoder delay and padding.
     long long frames = 0;
     double durationSec() const { return sampleRateHz > 0 ? double(frames) / sampleRateHz : 0.0; }
 };
