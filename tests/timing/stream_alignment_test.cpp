@@ -3,6 +3,7 @@
 // every kind of file the desktop plays.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
