@@ -48,7 +48,7 @@ std::vector<int16_t> makeNoiseBursts(int rateHz, int channels, double seconds) {
 
 constexpr double kSongSeconds = 6.0;
 
-enum class Kind { Wav, Flac, Ogg, Mp3 };
+enum class Kind { Wav, Flac, Ogg, Opus, Mp3 };
 
 struct SongCase {
     const char* name;
@@ -80,6 +80,10 @@ TEST_P(StreamAlignment, AnalysisInputAndMixerOutputLineUpWithinOneMillisecond) {
         case Kind::Flac:
             song = dir + "song.flac";
             ASSERT_TRUE(testing::writeAudioFile(song, AudioFormat::Flac, c.rateHz, c.channels, samples));
+            break;
+        case Kind::Opus:
+            song = dir + "song.opus";
+            ASSERT_TRUE(testing::writeAudioFile(song, AudioFormat::Opus, c.rateHz, c.channels, samples));
             break;
         case Kind::Ogg:
             song = dir + "song.ogg";
@@ -137,6 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SongCase{"wav_48k_resampled_by_the_mixer", Kind::Wav, 48000, 2, "", false},
                       SongCase{"mp3_48k_resampled_by_the_mixer", Kind::Mp3, 48000, 2, "", true},
                       SongCase{"ogg_48k_resampled_by_the_mixer", Kind::Ogg, 48000, 2, "", false},
+                      SongCase{"opus", Kind::Opus, 48000, 2, "", false},
                       // 64 kbit/s: at lame's default 32 the frames have no room for the info frame.
                       SongCase{"mp3_22k_mono_mpeg2_with_lame_header", Kind::Mp3, 22050, 1, "-b 64", true},
                       // The stage restarts the song the mode layer was previewing.
