@@ -8,6 +8,7 @@
 
 #include "engine/backend/backend.h"
 #include "engine/core/file_utils.h"
+#include "engine/core/json_parse.h"
 #include "engine/core/log.h"
 #include "engine/scene/director.h"
 #include "engine/scene/node_dump.h"
@@ -45,8 +46,7 @@ bool InputScript::parse(const std::string& text, std::string& error) {
         const auto first = line.find_first_not_of(" \t\r");
         if (first == std::string::npos || line[first] == '#') continue;
         rapidjson::Document d;
-        d.Parse(line.c_str());
-        if (d.HasParseError() || !d.IsObject()) return fail("not a JSON object");
+        if (!parseJson(d, line) || !d.IsObject()) return fail("not a JSON object");
         if (!d.HasMember("t") || !d["t"].IsNumber() || d["t"].GetDouble() < 0)
             return fail("\"t\" must be a number of seconds, 0 or more");
         ScriptStep s;

@@ -40,6 +40,29 @@ TEST(Plist, ReadsNestedDictionariesArraysAndScalars) {
     EXPECT_FALSE(PlistValue::parse("not xml").isDict());
 }
 
+std::string nestedArrays(int depth) {
+    std::string xml = "<plist>";
+    for (int i = 0; i < depth; ++i) xml += "<array>";
+    for (int i = 0; i < depth; ++i) xml += "</array>";
+    return xml + "</plist>";
+}
+
+TEST(Plist, BoundsNestingAndKeepsNumbersFinite) {
+    EXPECT_EQ(PlistValue::parse(nestedArrays(64)).type(), PlistValue::Type::kArray) << "64 levels read";
+    EXPECT_EQ(PlistValue::parse(nestedArrays(65)).type(), PlistValue::Type::kNone) << "65 levels refused";
+    EXPECT_EQ(PlistValue::parse(nestedArrays(30000)).type(), PlistValue::Type::kNone) << "and no stack runs out";
+
+    const PlistValue v = PlistValue::parse(
+        "<plist><dict><key>inf</key><real>1e400</real><key>big</key><real>-1e300</real>"
+        "<key>nan</key><string>nan</string><key>rect</key><string>{{1e39,-1e39},{0,70000}}</string></dict></plist>");
+    ASSERT_TRUE(v.isDict());
+    EXPECT_EQ(v["inf"].asNumber(), 0) << "an infinite number reads as 0";
+    EXPECT_EQ(v["big"].asNumber(), -1e30);
+    EXPECT_EQ(v["nan"].asNumber(7), 7) << "a string that reads as NaN is not a number";
+    EXPECT_EQ(PlistValue::parseRect(v["rect"].asString()), (Rect{65536, -65536, 0, 65536}));
+    EXPECT_FALSE(PlistValue::parse("<plist><dict><string>no key</string></dict></plist>").isDict());
+}
+
 class SheetTest : public EngineTest {};
 
 TEST_F(SheetTest, FramesOfASheetBecomeSpritesOfTheirSize) {
@@ -85,6 +108,32 @@ TEST(BMFontFormat, ParsesCommonCharsAndKerning) {
     EXPECT_FLOAT_EQ(f->kerning('1', '2'), -2);
     EXPECT_EQ(f->glyph('3'), nullptr);
     EXPECT_EQ(BMFont::parse("garbage", "/"), nullptr);
+}
+
+TEST(BMFontFormat, NumbersOutsideWhatAFontHoldsAreRefusedOrClamped) {
+    const std::string head = "common lineHeight=40 base=30\nchar id=65 x=0 y=0 width=8 height=8 xadvance=9 page=0\n";
+    struct Case { const char* line; std::size_t pages; std::size_t glyphs; const char* why; } cases[] = {
+        {"page id=-1 file=\"a.png\"", 0, 1, "a negative page id names no page"},
+        {"page id=200000000 file=\"a.png\"", 0, 1, "a huge page id allocates nothing"},
+        {"page id=1e300 file=\"a.png\"", 0, 1, "beyond int"},
+        {"page id=3 file=\"a.png\"", 4, 1, "a real id"},
+        {"char id=-5 x=0 y=0 width=1 height=1", 0, 1, "a negative code point"},
+        {"char id=1e30 x=0 y=0 width=1 height=1", 0, 1, "a code point beyond Unicode"},
+        {"char id=66 x=1e39 y=-1e39 width=nan height=inf xadvance=-1e300 page=1e30", 0, 2, "wild numbers"},
+        {"kerning first=1e20 second=-1 amount=1e300", 0, 1, "wild kerning"},
+    };
+    for (const auto& c : cases) {
+        RefPtr<BMFont> f = BMFont::parse(head + c.line + "\n", "/nowhere/");
+        ASSERT_NE(f, nullptr) << c.why;
+        EXPECT_EQ(f->pageCount(), c.pages) << c.why;
+        EXPECT_EQ(f->glyphCount(), c.glyphs) << c.why;
+    }
+    RefPtr<BMFont> wild = BMFont::parse(head + cases[6].line, "/nowhere/");
+    const BMFont::Glyph* g = wild->glyph('B');
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->rect, (Rect{65536, 0, 0, 0})) << "positions and sizes clamped to the picture range, NaN read as 0";
+    EXPECT_EQ(g->xAdvance, -65536);
+    EXPECT_EQ(g->page, -1);
 }
 
 TEST(TextWrap, BreaksAtSpacesAnywhereInCjkAndSplitsOverlongWords) {
