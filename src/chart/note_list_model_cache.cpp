@@ -15,6 +15,7 @@
 #include "chart/note_list_model.h"
 #include "chart/track_model.h"
 #include "engine/core/file_utils.h"
+#include "engine/core/json_parse.h"
 #include "engine/core/log.h"
 #include "game/game_data_manager.h"
 #include "library/song_model.h"
@@ -63,14 +64,11 @@ void writeNotes(Writer& writer, const char* member, NoteArray* notes) {
 
 // [SECTION] Reading
 
-// The file is two levels deep (object, arrays, note objects); anything much deeper is not ours.
-constexpr int kMaxNesting = 16;
-
-// Builds the document from the reader's events with two changes. Numbers arrive as their text and
+// Builds the document from the reader's events with one change: numbers arrive as their text and
 // are converted here, correctly rounded (RapidJSON's own conversion is off by one unit in the last
 // place for about one written time in six, and its full-precision mode misreads some valid
 // numbers and reads outside its tables); a number no double can hold becomes null, so it reads as
-// a missing member. And nesting deeper than the file's own ends the parse as a failure.
+// a missing member.
 class CacheDocumentBuilder {
 public:
     explicit CacheDocumentBuilder(rapidjson::Document& document) : document_(document) {}
@@ -85,16 +83,10 @@ public:
     bool RawNumber(const char* text, rapidjson::SizeType length, bool) { return number(text, text + length); }
     bool String(const char* text, rapidjson::SizeType length, bool copy) { return document_.String(text, length, copy); }
     bool Key(const char* text, rapidjson::SizeType length, bool copy) { return document_.Key(text, length, copy); }
-    bool StartObject() { return ++depth_ <= kMaxNesting && document_.StartObject(); }
-    bool EndObject(rapidjson::SizeType members) {
-        --depth_;
-        return document_.EndObject(members);
-    }
-    bool StartArray() { return ++depth_ <= kMaxNesting && document_.StartArray(); }
-    bool EndArray(rapidjson::SizeType elements) {
-        --depth_;
-        return document_.EndArray(elements);
-    }
+    bool StartObject() { return document_.StartObject(); }
+    bool EndObject(rapidjson::SizeType members) { return document_.EndObject(members); }
+    bool StartArray() { return document_.StartArray(); }
+    bool EndArray(rapidjson::SizeType elements) { return document_.EndArray(elements); }
 
 private:
     bool number(const char* first, const char* last) {
@@ -120,11 +112,12 @@ private:
     }
 
     rapidjson::Document& document_;
-    int depth_ = 0;
 };
 
-// Strict JSON, without recursion (a deeply nested file cannot exhaust the stack), numbers as text.
+// Strict JSON, without recursion and within the engine's bound on nesting for outside text (a
+// deeply nested file cannot exhaust the stack), numbers as text.
 bool parseCacheText(const std::string& text, rapidjson::Document& document) {
+    if (!vexa::jsonNestingWithin(text, vexa::kMaxJsonDepth)) return false;
     bool parsed = false;
     auto generate = [&](rapidjson::Document& handler) {
         CacheDocumentBuilder builder(handler);
