@@ -68,7 +68,8 @@ void writeNotes(Writer& writer, const char* member, NoteArray* notes) {
 // are converted here, correctly rounded (RapidJSON's own conversion is off by one unit in the last
 // place for about one written time in six, and its full-precision mode misreads some valid
 // numbers and reads outside its tables); a number no double can hold becomes null, so it reads as
-// a missing member.
+// a missing member. Nesting deeper than the engine's bound for outside JSON ends the parse as a
+// failure, counted here as the events come rather than in a pass of its own.
 class CacheDocumentBuilder {
 public:
     explicit CacheDocumentBuilder(rapidjson::Document& document) : document_(document) {}
@@ -83,10 +84,16 @@ public:
     bool RawNumber(const char* text, rapidjson::SizeType length, bool) { return number(text, text + length); }
     bool String(const char* text, rapidjson::SizeType length, bool copy) { return document_.String(text, length, copy); }
     bool Key(const char* text, rapidjson::SizeType length, bool copy) { return document_.Key(text, length, copy); }
-    bool StartObject() { return document_.StartObject(); }
-    bool EndObject(rapidjson::SizeType members) { return document_.EndObject(members); }
-    bool StartArray() { return document_.StartArray(); }
-    bool EndArray(rapidjson::SizeType elements) { return document_.EndArray(elements); }
+    bool StartObject() { return ++depth_ <= vexa::kMaxJsonDepth && document_.StartObject(); }
+    bool EndObject(rapidjson::SizeType members) {
+        --depth_;
+        return document_.EndObject(members);
+    }
+    bool StartArray() { return ++depth_ <= vexa::kMaxJsonDepth && document_.StartArray(); }
+    bool EndArray(rapidjson::SizeType elements) {
+        --depth_;
+        return document_.EndArray(elements);
+    }
 
 private:
     bool number(const char* first, const char* last) {
@@ -112,12 +119,11 @@ private:
     }
 
     rapidjson::Document& document_;
+    int depth_ = 0;
 };
 
-// Strict JSON, without recursion and within the engine's bound on nesting for outside text (a
-// deeply nested file cannot exhaust the stack), numbers as text.
+// Strict JSON, without recursion (a deeply nested file cannot exhaust the stack), numbers as text.
 bool parseCacheText(const std::string& text, rapidjson::Document& document) {
-    if (!vexa::jsonNestingWithin(text, vexa::kMaxJsonDepth)) return false;
     bool parsed = false;
     auto generate = [&](rapidjson::Document& handler) {
         CacheDocumentBuilder builder(handler);
