@@ -73,6 +73,9 @@ void onDecodeFinished() {
         endWithDecodeFailure(end.serial, "notAvailable");
         return;
     }
+    if (end.framesRefused > 0)
+        vexa::log("the chart of %s covers %.2f s of its %.2f s: %d MP3 frames did not decode", path.c_str(),
+                  end.secondsAnalysed, end.secondsReported, end.framesRefused);
     // The main thread leaves the chart alone while the analysing flag is set, so the cache write
     // and the play list are made here, on the decoding thread, for the song that was analysed.
     std::string whyNot;

@@ -143,6 +143,7 @@ void MusicLibManager::analyze() {
         analysedSong_ = song;
         analysedChart_ = NoteListModel::sharedInstance();
         samplesAnalysed_ = 0;
+        framesRefused_ = 0;
         if (song) getAudioFilePathFromSongModel(song);
 
         // The window buffer and the FFT are made for this analysis's N and replace the previous
@@ -186,6 +187,10 @@ bool MusicLibManager::endStream(StreamEnd* end) {
         end->chart = analysedChart_ ? analysedChart_ : vexa::RefPtr<NoteListModel>(NoteListModel::sharedInstance());
         end->difficulty = analysedDifficulty_;
         end->samplesAnalysed = samplesAnalysed_;
+        end->secondsAnalysed =
+            sampleRate_ > 0 ? static_cast<double>(samplesAnalysed_) * resampleFactor_ / sampleRate_ : 0.0;
+        end->secondsReported = reportedDurationSec_;
+        end->framesRefused = framesRefused_;
         end->serial = analysisSerial_.load(std::memory_order_acquire);
     }
     return true;
@@ -210,6 +215,8 @@ void MusicLibManager::onDecodeStarted(int channelCount, int sampleRateHz, float 
     std::lock_guard<std::mutex> lock(streamMutex_);
     if (!streamOpen_) return;
     samplesAnalysed_ = 0;
+    framesRefused_ = 0;
+    reportedDurationSec_ = durationSec;
     setFFTCount(0);
     setSampleIndex(0);
     setSampleRate(sampleRateHz);
@@ -284,7 +291,10 @@ void MusicLibManager::processEncodedMP3Data(const void* data, int byteCount) {
     if (!data || byteCount <= 0 || !canIngest() || !mp3Decoder_) return;
     const int written =
         mp3Decoder_->decodeFrame(data, byteCount, mp3Output_.get(), Mp3FrameDecoder::kOutputCapacitySamples);
-    if (written <= 0) return;  // a rejected frame is skipped
+    if (written <= 0) {
+        ++framesRefused_;  // a rejected frame is skipped; the end of the stream says so
+        return;
+    }
     // The channel count is the one the host reported, not the frame's own.
     const int channels = channelCount_;
     const long used = channels >= 2 ? 2 : 1;

@@ -120,6 +120,11 @@ public:
         GameDifficulty difficulty = GameDifficultyEasy;
         /// Sample frames of the song that reached the analysis (after mixing and decimation).
         long long samplesAnalysed = 0;
+        /// Seconds of the song those samples are, and the length the host reported at the start.
+        double secondsAnalysed = 0;
+        double secondsReported = 0;
+        /// MP3 frames the decoder refused (skipped, so the chart has a gap there).
+        int framesRefused = 0;
         unsigned serial = 0;
     };
     /// Closes the stream of the current analysis. False when none is open (it was stopped, or had
@@ -232,6 +237,8 @@ private:
     vexa::RefPtr<NoteListModel> analysedChart_;
     GameDifficulty analysedDifficulty_ = GameDifficultyEasy;
     long long samplesAnalysed_ = 0;
+    int framesRefused_ = 0;
+    float reportedDurationSec_ = 0;
     bool streamOpen_ = true;
     std::mutex streamMutex_;
     std::atomic<unsigned> analysisSerial_{0};

@@ -15,6 +15,7 @@
 #include "chart/note_list_model.h"
 #include "chart/track_model.h"
 #include "engine/core/file_utils.h"
+#include "engine/core/json_parse.h"
 #include "engine/core/log.h"
 #include "game/game_data_manager.h"
 #include "library/song_model.h"
@@ -63,14 +64,12 @@ void writeNotes(Writer& writer, const char* member, NoteArray* notes) {
 
 // [SECTION] Reading
 
-// The file is two levels deep (object, arrays, note objects); anything much deeper is not ours.
-constexpr int kMaxNesting = 16;
-
-// Builds the document from the reader's events with two changes. Numbers arrive as their text and
+// Builds the document from the reader's events with one change: numbers arrive as their text and
 // are converted here, correctly rounded (RapidJSON's own conversion is off by one unit in the last
 // place for about one written time in six, and its full-precision mode misreads some valid
 // numbers and reads outside its tables); a number no double can hold becomes null, so it reads as
-// a missing member. And nesting deeper than the file's own ends the parse as a failure.
+// a missing member. Nesting deeper than the engine's bound for outside JSON ends the parse as a
+// failure, counted here as the events come rather than in a pass of its own.
 class CacheDocumentBuilder {
 public:
     explicit CacheDocumentBuilder(rapidjson::Document& document) : document_(document) {}
@@ -85,12 +84,12 @@ public:
     bool RawNumber(const char* text, rapidjson::SizeType length, bool) { return number(text, text + length); }
     bool String(const char* text, rapidjson::SizeType length, bool copy) { return document_.String(text, length, copy); }
     bool Key(const char* text, rapidjson::SizeType length, bool copy) { return document_.Key(text, length, copy); }
-    bool StartObject() { return ++depth_ <= kMaxNesting && document_.StartObject(); }
+    bool StartObject() { return ++depth_ <= vexa::kMaxJsonDepth && document_.StartObject(); }
     bool EndObject(rapidjson::SizeType members) {
         --depth_;
         return document_.EndObject(members);
     }
-    bool StartArray() { return ++depth_ <= kMaxNesting && document_.StartArray(); }
+    bool StartArray() { return ++depth_ <= vexa::kMaxJsonDepth && document_.StartArray(); }
     bool EndArray(rapidjson::SizeType elements) {
         --depth_;
         return document_.EndArray(elements);

@@ -246,6 +246,73 @@ TEST_F(AnalysisFlowTest, AStreamWithoutAudioEndsAsADecodeFailureAndCachesNothing
     EXPECT_FALSE(cacheExists("Empty", GameDifficultyEasy)) << "an empty chart is not a complete one";
 }
 
+// Records the frames a host sends, to hand them to the game again in another order or mixed with
+// bytes that are no frame.
+class FrameRecorder final : public EntryPoints {
+public:
+    void onDecodeStarted(int channels, int rate, float duration) override {
+        this->channels = channels;
+        this->rate = rate;
+        this->duration = duration;
+    }
+    void processAudioData(const void*, int) override {}
+    void processEncodedMP3Data(const void* data, int byteCount) override {
+        frames.emplace_back(static_cast<const char*>(data), static_cast<std::size_t>(byteCount));
+    }
+    void onDecodeFinished() override {}
+    void onDecodeError() override {}
+    std::vector<std::string> frames;
+    int channels = 0, rate = 0;
+    float duration = 0;
+};
+
+TEST_F(AnalysisFlowTest, AChartOfFramesThatDidNotDecodeSaysHowMuchOfTheSongItCovers) {
+    std::vector<std::string> log;
+    vexa::setLogSink([&log](const std::string& line) { log.push_back(line); });
+    FrameRecorder mp3;
+    DesktopHost(mp3).decodeNow(VEXATUNE_SOURCE_DIR "/tests/platform/fixtures/tone_22k_mono_10s.mp3");
+    ASSERT_GT(mp3.frames.size(), 100u);
+    auto covers = [&log] {
+        for (const auto& line : log)
+            if (line.find("did not decode") != std::string::npos) return line;
+        return std::string();
+    };
+    double wholeSec = 0;
+    for (int refused : {0, 3}) {
+        SCOPED_TRACE(std::to_string(refused) + " frames refused");
+        log.clear();
+        start("Damaged", "/music/damaged.mp3", GameDifficultyEasy);
+        onDecodeStarted(mp3.channels, mp3.rate, mp3.duration);
+        for (std::size_t i = 0; i < mp3.frames.size(); ++i) {
+            const std::string& frame = i >= 50 && i < 50 + static_cast<std::size_t>(refused) ? std::string(300, 'x')
+                                                                                             : mp3.frames[i];
+            processEncodedMP3Data(frame.data(), 0, static_cast<int>(frame.size()));
+        }
+        onDecodeFinished();
+        runMainThread();
+        EXPECT_EQ(finished_, refused == 0 ? 1 : 2) << "a partly damaged song still gets its chart";
+        if (refused == 0) {
+            EXPECT_EQ(covers(), "") << "a whole song says nothing";
+            wholeSec = (static_cast<double>(manager()->getFFTCount()) * manager()->sampleBufferSize() +
+                        manager()->getSampleIndex()) * manager()->getResampleFactor() / manager()->getSampleRate();
+        } else {
+            double covered = 0, length = 0;
+            int frames = 0;
+            const std::string line = covers();
+            ASSERT_EQ(std::sscanf(line.c_str(), "the chart of /music/damaged.mp3 covers %lf s of its %lf s: %d MP3 frames",
+                                  &covered, &length, &frames),
+                      3)
+                << "got '" << line << "'";
+            EXPECT_EQ(frames, 3);
+            EXPECT_NEAR(length, mp3.duration, 0.01);
+            // Up to three frames of 1152 samples at 22050 Hz (0.16 s) are missing.
+            EXPECT_LT(covered, wholeSec) << line;
+            EXPECT_GE(covered, wholeSec - 0.16) << line;
+        }
+    }
+    vexa::setLogSink([](const std::string&) {});
+}
+
 // The detector's frame window and long-note list hold frames that are handed out again once both
 // let go. A frame recycled while still held would show up twice or with a later time.
 TEST_F(AnalysisFlowTest, RecycledFramesAreNeverStillHeldByTheWindowOrALongNote) {
