@@ -7,6 +7,7 @@
 #include <random>
 
 #include "audio/selected_song_music.h"
+#include "engine/core/file_utils.h"
 #include "engine/core/log.h"
 #include "game/game_data_manager.h"
 #include "library/song_model.h"
@@ -106,6 +107,16 @@ void MusicLibManager::setEngineParameters(int difficulty) {
 }
 
 void MusicLibManager::playSelectedSong() { vexatune::playSelectedSong(); }
+
+vexa::RefPtr<vexa::Sprite> MusicLibManager::getAlbumImageSpriteBySongModel(SongModel* song) {
+    if (song == nullptr) return nullptr;
+    const std::string path = song->getImagePath();
+    if (path.empty() || !vexa::FileUtils::getInstance()->isFileExist(path)) return nullptr;
+    auto sprite = vexa::Sprite::create(path);
+    // An unreadable picture gives an empty sprite, which is no picture to show.
+    if (!sprite || sprite->getTexture() == nullptr) return nullptr;
+    return sprite;
+}
 
 void MusicLibManager::analyze() {
     // Nothing of an earlier analysis may reach this one.

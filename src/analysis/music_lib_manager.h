@@ -15,6 +15,7 @@
 #include "chart/note_model.h"
 #include "engine/core/ref.h"
 #include "engine/core/ref_array.h"
+#include "engine/scene/sprite.h"
 #include "game/game_types.h"
 
 namespace vexatune {
@@ -103,6 +104,11 @@ public:
     // [SECTION] Menu music (main thread)
     /// Loops the selected song behind the menus, or the menu music for a piano song or no song.
     void playSelectedSong();
+
+    // [SECTION] Song library (the part the stage needs so far)
+    /// The song's picture as a sprite when its picture path names a readable file, else null.
+    /// The rest of the library (lists, search, the host's picker) is not here yet.
+    vexa::RefPtr<vexa::Sprite> getAlbumImageSpriteBySongModel(SongModel* song);
 
     // [SECTION] Stream ingestion (the host's decoding thread)
     void onDecodeStarted(int channelCount, int sampleRateHz, float durationSec);

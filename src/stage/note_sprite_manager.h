@@ -1,0 +1,41 @@
+// The pool of note sprites: all made at once on first use and handed out in turn, so a play never
+// creates a node. The in-use list is what the stage moves and judges each frame.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/ref.h"
+#include "engine/core/ref_array.h"
+#include "stage/note_sprite.h"
+
+namespace vexatune {
+
+class NoteSpriteManager : public vexa::Ref {
+public:
+    static constexpr std::int32_t kPoolSize = 500;
+
+    /// Creates the pool on first use.
+    static NoteSpriteManager* sharedInstance();
+    static void purgeSharedInstance();
+
+    ~NoteSpriteManager() override = default;
+    bool init();
+    /// The next pooled sprite in turn, appended to the in-use list. Should the sprite in turn still
+    /// hold a note (more than kPoolSize on screen), a new sprite joins the pool instead, so a sprite
+    /// on screen is never handed out twice.
+    NoteSprite* getAvailableNote();
+    /// Resets the sprite and takes it off the in-use list.
+    void removeFromUsingNoteList(NoteSprite* sprite);
+    vexa::RefArray<NoteSprite>* getUsingNoteList() { return usingList_.get(); }
+    std::int32_t getNextIndex() { return nextIndex_; }
+    /// Every pooled sprite parked off screen at (2000, 2000), nothing in use, next index 0.
+    void reset();
+    std::size_t getPoolSize() const { return pool_->count(); }
+
+private:
+    vexa::RefPtr<vexa::RefArray<NoteSprite>> pool_;
+    vexa::RefPtr<vexa::RefArray<NoteSprite>> usingList_;
+    std::int32_t nextIndex_ = 0;
+};
+
+}  // namespace vexatune

@@ -1,0 +1,651 @@
+#include "stage/stage_scene.h"
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <string>
+
+#include "analysis/music_lib_manager.h"
+#include "audio/stage_music_player.h"
+#include "audio/vexa_audio_engine.h"
+#include "engine/actions/actions.h"
+#include "engine/core/notification_center.h"
+#include "engine/scene/button.h"
+#include "engine/scene/director.h"
+#include "engine/scene/particle_system.h"
+#include "engine/scene/sprite_frame_cache.h"
+#include "engine/scene/transition.h"
+#include "game/game_data_manager.h"
+#include "scenes/color_manager.h"
+#include "scenes/result_scene.h"
+#include "stage/bar_line_sprite_manager.h"
+#include "stage/focus_sprite_manager.h"
+#include "stage/note_sprite_manager.h"
+#include "stage/stage_play_listener.h"
+#include "stage/star_layer.h"
+#include "stage/touch_handler_layer.h"
+
+namespace vexatune {
+
+namespace {
+
+constexpr char kDidEnterBackground[] = "NOTIFICATION_APPLICATION_DID_ENTER_BACKGROUND";
+constexpr char kWillEnterBackground[] = "NOTIFICATION_APPLICATION_WILL_ENTER_BACKGROUND";
+constexpr char kResumeCountKey[] = "resumeCount";
+constexpr char kNextEndlessKey[] = "playNextEndlessScore";
+constexpr char kFont[] = "GillSans-SemiBold";
+/// A song whose length is unknown ends this long after its last note.
+constexpr double kUnknownLengthTailSec = 2.0;
+
+const vexa::Vec2 kOffScreen{-200, -200};
+
+vexa::Size visibleSize() { return vexa::Director::getInstance()->getVisibleSize(); }
+
+void playEffect(const std::string& file, float gain = 1.0f) {
+    VexaAudioEngine::getInstance()->playEffect(file, false, 1.0f, 0, gain);
+}
+
+void playNoteSounds(NoteModel* note) {
+    vexa::RefArray<MidiNote>* sounds = note->getNoteSounds();
+    if (sounds == nullptr) return;
+    for (const auto& sound : *sounds) playEffect(sound->getSound(), sound->getVolume());
+}
+
+std::uint32_t randomValue() {
+    static std::random_device device;
+    return device();
+}
+
+}  // namespace
+
+// [SECTION] Building the scene
+
+StageScene::~StageScene() { vexa::NotificationCenter::getInstance()->removeAllObservers(this); }
+
+bool StageScene::init() {
+    if (!vexa::Scene::init()) return false;
+    vexa::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("images/common.plist");
+    StageMusicPlayer::sharedInstance()->setVolume(1.0f);
+
+    GameDataManager* game = GameDataManager::sharedInstance();
+    SongModel* song = game->getSelectedSongModel();
+    isMidi_ = song != nullptr && song->getIsMidi();
+    isEndless_ = song != nullptr && song->getIsEndless();
+    chart_ = NoteListModel::sharedInstance();
+    songDurationSec_ = song != nullptr ? song->getDuration() : 0;
+    // A song read from its chart cache may not know its length; ending at the first frame would
+    // throw the play away, so it ends after its last note instead.
+    if (!(songDurationSec_ > 0)) songDurationSec_ = chartEndTime() + kUnknownLengthTailSec;
+
+    buildBackground();
+    addChild(StarLayer::create().get());
+
+    energyCover_ = vexa::Sprite::createWithSpriteFrameName("layer-cover2.png");
+    energyCover_->setPosition(visibleSize().width / 2, visibleSize().height / 2);
+    energyCover_->setContentSize(visibleSize());
+    energyCover_->setColor({0, 0, 0});
+    energyCover_->setOpacity(0);
+    addChild(energyCover_.get());
+
+    auto trackModel = TrackModel::create();
+    trackModel->setLaneCount(kLaneCount);
+    trackLayer_ = TrackLayer::createWithModel(trackModel.get());
+    addChild(trackLayer_.get());
+
+    buildJudgementLine();
+    addChild(TouchHandlerLayer::create().get());
+    buildDisplays();
+
+    auto* center = vexa::NotificationCenter::getInstance();
+    center->addObserver(this, kDidEnterBackground, [this](vexa::Ref* s) { onApplicationDidEnterBackground(s); });
+    center->addObserver(this, kWillEnterBackground, [this](vexa::Ref* s) { onApplicationWillEnterBackground(s); });
+    keyListener_ = vexa::EventListenerKeyboard::create();
+    keyListener_->onKeyReleased = [this](vexa::KeyCode key, vexa::Event* e) { onKeyReleased(key, e); };
+    vexa::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keyListener_.get(), this);
+
+    VexaAudioEngine::getInstance()->stopBackgroundMusic(false);
+    return true;
+}
+
+void StageScene::buildBackground() {
+    const vexa::Size v = visibleSize();
+    const vexa::Vec2 centre{v.width / 2, v.height / 2};
+    SongModel* song = GameDataManager::sharedInstance()->getSelectedSongModel();
+    vexa::RefPtr<vexa::Sprite> album;
+    if (song != nullptr && !isMidi_) album = MusicLibManager::sharedInstance()->getAlbumImageSpriteBySongModel(song);
+    if (album && album->getContentSize().height > 0) {
+        album->setPosition(v.width / 2, kJudgeLineY);
+        album->setAnchorPoint({0.5f, 0});
+        album->setScale((v.height - kJudgeLineY) / album->getContentSize().height);
+        addChild(album.get());
+        auto overlay = vexa::Sprite::createWithRect(v, {62, 62, 121});
+        overlay->setPosition(centre);
+        overlay->setOpacity(204);
+        addChild(overlay.get());
+        return;
+    }
+    ColorManager* colors = ColorManager::sharedInstance();
+    ColorSet* theme = colors->getCurrentColorSet();
+    auto background = vexa::Sprite::createWithRect(v, theme->getBackgroundColor());
+    background->setPosition(centre);
+    background->setName("background");
+    addChild(background.get());
+    background->runAction(colors->getAnimationSet()->getBackgroundAnimation());
+    auto cover = vexa::Sprite::createWithSpriteFrameName("layer-cover2.png");
+    cover->setPosition(centre);
+    cover->setContentSize(v);
+    cover->setColor(theme->getCoverColor());
+    cover->setName("cover");
+    addChild(cover.get());
+    cover->runAction(colors->getAnimationSet()->getCoverAnimation());
+}
+
+void StageScene::buildJudgementLine() {
+    const float w = visibleSize().width;
+    const float trackWidth = trackLayer_->getTrackModel()->getTrackWidth();
+    auto line = vexa::Sprite::createWithRect({trackWidth, 50});
+    line->setPosition(0, kJudgeLineY);
+    line->setAnchorPoint({0, 0});
+    line->setOpacity(0);
+    line->setName("judgementLine");
+    addChild(line.get());
+
+    auto glow = vexa::Sprite::createWithSpriteFrameName("image-transparent.png");
+    glow->setPosition(trackWidth / 2, 25);
+    glow->setContentSize({trackWidth, 50});
+    glow->setAnchorPoint({0.5f, 0.5f});
+    glow->setCascadeOpacityEnabled(true);
+    line->addChild(glow.get());
+    std::vector<vexa::RefPtr<vexa::FiniteTimeAction>> fades;
+    for (int i = 0; i < 10; ++i)
+        fades.push_back(vexa::FadeTo::create(1.0f, static_cast<std::uint8_t>(100 + randomValue() % 100)));
+    glow->runAction(vexa::RepeatForever::create(vexa::Sequence::create(fades)));
+
+    for (float y : {50.0f, 0.0f}) {
+        auto edge = vexa::Sprite::createWithRect({trackWidth, 2});
+        edge->setPosition(0, y);
+        edge->setAnchorPoint({0, 0});
+        line->addChild(edge.get());
+        auto highlight = vexa::Sprite::createWithSpriteFrameName("image-highlitedLineForDestination.png");
+        highlight->setPosition(0, y);
+        highlight->setAnchorPoint({0, 0.5f});
+        highlight->setContentSize({w, highlight->getContentSize().height});
+        glow->addChild(highlight.get());
+    }
+}
+
+void StageScene::buildDisplays() {
+    const vexa::Size v = visibleSize();
+    judgeResultSprite_ = vexa::Sprite::createWithSpriteFrameName("icon-perfect.png");
+    judgeResultSprite_->setPosition(kOffScreen);
+    judgeResultSprite_->setAnchorPoint({0.5f, 0.5f});
+    judgeResultSprite_->setCascadeOpacityEnabled(true);
+    addChild(judgeResultSprite_.get());
+    comboLabel_ = vexa::Label::createWithBMFont("fonts/font.fnt", "");
+    comboLabel_->setPosition(judgeResultSprite_->getContentSize().width * 0.5f, -10);
+    comboLabel_->setAnchorPoint({0.5f, 1.0f});
+    judgeResultSprite_->addChild(comboLabel_.get());
+
+    countdownLabel_ = vexa::Label::createWithSystemFont("", kFont, 90);
+    countdownLabel_->setPosition(kOffScreen);
+    countdownLabel_->setAnchorPoint({0.5f, 0.5f});
+    addChild(countdownLabel_.get());
+
+    // Left to the platform layer to say; a phone with a notch moves the gauge down.
+    const float gaugeTop = v.height - 30;
+    auto frame = vexa::Sprite::createWithSpriteFrameName("icon-energy.png");
+    frame->setPosition(v.width - 15, gaugeTop);
+    frame->setAnchorPoint({1, 1});
+    frame->setOpacity(76);
+    addChild(frame.get());
+    auto gaugeSprite = vexa::Sprite::createWithSpriteFrameName("icon-energy.png");
+    gaugeSprite->setOpacity(178);
+    energyGauge_ = vexa::ProgressTimer::create(gaugeSprite);
+    energyGauge_->setType(vexa::ProgressTimer::Type::kBar);
+    energyGauge_->setMidpoint({0, 0.5f});
+    energyGauge_->setBarChangeRate({1, 0});
+    energyGauge_->setPercentage(100);
+    energyGauge_->setPosition(v.width - 15, gaugeTop);
+    energyGauge_->setAnchorPoint({1, 1});
+    addChild(energyGauge_.get());
+
+    auto pauseButton = vexa::Button::create("icon-pause.png", "icon-pause-selected.png");
+    pauseButton->setTouchAreaSize({150, 150});
+    pauseButton->setPosition(30, v.height - 30);
+    pauseButton->setAnchorPoint({0, 1});
+    pauseButton->setName("pauseButton");
+    pauseButton->addClickEventListener([this](vexa::Ref*) { pauseGame(); });
+    addChild(pauseButton.get());
+
+    for (const char* file : {"particles/explosion.plist", "particles/missExplosion.plist"}) {
+        auto particles = vexa::ParticleSystem::create(file);
+        if (!particles) continue;
+        particles->setPosition(2000, 2000);
+        addChild(particles.get());
+    }
+
+    if (isEndless_) return;
+    auto track = vexa::Sprite::createWithRect({v.width, 6});
+    track->setPosition(0, v.height);
+    track->setAnchorPoint({0, 1});
+    track->setOpacity(76);
+    addChild(track.get());
+    progressBar_ = vexa::Sprite::createWithRect({v.width, 6});
+    progressBar_->setPosition(0, v.height);
+    progressBar_->setAnchorPoint({0, 1});
+    progressBar_->setScaleX(0.01f);
+    addChild(progressBar_.get());
+}
+
+double StageScene::chartEndTime() const {
+    double end = 0;
+    if (NoteArray* list = chart_->getList(); list != nullptr && list->count() > 0) {
+        for (const auto& note : *list) end = std::max(end, note->getSyncTime() + note->getLongNoteDuration());
+    }
+    if (NoteArray* bars = chart_->getBarLineList(); bars != nullptr && bars->count() > 0)
+        end = std::max(end, bars->at(bars->count() - 1)->getSyncTime());
+    return end;
+}
+
+// [SECTION] Life cycle
+
+void StageScene::onEnter() { vexa::Scene::onEnter(); }
+
+void StageScene::onEnterTransitionDidFinish() {
+    vexa::Scene::onEnterTransitionDidFinish();
+    scheduleUpdate();
+    std::string path;
+    if (SongModel* song = GameDataManager::sharedInstance()->getSelectedSongModel()) {
+        path = song->getAudioPath();
+        if (path.empty()) path = song->getAVAssetURL();
+    }
+    StageMusicPlayer::sharedInstance()->play(path);
+    GameDataManager::sharedInstance()->setNowPlaying(true);
+    VexaAudioEngine::getInstance()->preloadEffect("sounds/gameover.mp3");
+    VexaAudioEngine::getInstance()->preloadEffect("sounds/beep.mp3");
+}
+
+void StageScene::onExitTransitionDidStart() { vexa::Scene::onExitTransitionDidStart(); }
+
+void StageScene::onExit() {
+    vexa::Scene::onExit();
+    NoteSpriteManager::sharedInstance()->reset();
+    BarLineSpriteManager::sharedInstance()->reset();
+}
+
+// [SECTION] The frame
+
+void StageScene::update(float) {
+    const double t = StageMusicPlayer::sharedInstance()->currentPlayTime();
+    frameTime_ = t;
+    GameDataManager* game = GameDataManager::sharedInstance();
+
+    if (isEndless_) {
+        if (t >= chart_->getDuration()) {
+            unscheduleUpdate();
+            scheduleOnce([this](float dt) { playNextEndlessScore(dt); }, 0.01f, kNextEndlessKey);
+            return;
+        }
+    } else {
+        game->setLastProgressTime(t);
+        if (progressBar_) progressBar_->setScaleX(static_cast<float>(t / songDurationSec_));
+        if (t >= songDurationSec_) {
+            onFinished();
+            return;
+        }
+    }
+
+    // At most one note, one background note and one bar line start per frame.
+    NoteArray* list = chart_->getList();
+    if (list != nullptr && list->count() > 0 && list->front()->shouldFire(t)) {
+        vexa::RefPtr<NoteModel> note(list->front());
+        NoteSprite* sprite = NoteSpriteManager::sharedInstance()->getAvailableNote();
+        sprite->setNoteModel(note.get());
+        trackLayer_->addChild(sprite);
+        list->removeAt(0);
+        if (note->getNoteType() == DJNoteTypeLongNote) sprite->updateLongNoteHeight();
+    }
+    if (isMidi_) {
+        NoteArray* background = chart_->getBGList();
+        if (background != nullptr && background->count() > 0 && background->front()->getSyncTime() <= t) {
+            playNoteSounds(background->front());
+            background->removeAt(0);
+        }
+    }
+    NoteArray* bars = chart_->getBarLineList();
+    if (bars != nullptr && bars->count() > 0 && bars->front()->shouldFire(t)) {
+        BarLineSprite* sprite = BarLineSpriteManager::sharedInstance()->getAvailableBarLine();
+        sprite->setNoteModel(bars->front());
+        trackLayer_->addChild(sprite);
+        bars->removeAt(0);
+    }
+
+    moveNotes(t);
+    if (ended_) return;
+    moveBarLines(t);
+}
+
+void StageScene::moveNotes(double t) {
+    vexa::RefArray<NoteSprite>* inUse = NoteSpriteManager::sharedInstance()->getUsingNoteList();
+    noteSnapshot_.clear();
+    for (const auto& sprite : *inUse) noteSnapshot_.push_back(sprite.get());
+    for (NoteSprite* sprite : noteSnapshot_) {
+        NoteModel* note = sprite->getNoteModel();
+        if (note == nullptr) continue;
+        // The sprite may drop its model when released; keep the note for the whole step.
+        vexa::RefPtr<NoteModel> keep(note);
+        note->setCurrentPlaybackTime(t);
+        sprite->setPosition(note->getCurrentPosition());
+        if (note->getNoteType() == DJNoteTypeLongNote) {
+            moveLongNote(sprite, note, t);
+        } else {
+            moveTapNote(sprite, note, t);
+        }
+        if (ended_) return;
+    }
+}
+
+void StageScene::moveTapNote(NoteSprite* sprite, NoteModel* note, double t) {
+    if (note->getJudgedByUserAction()) {
+        onNoteJudged(note, true);
+        releaseNoteSprite(sprite);
+    } else if (note->hasBeenJudged() && !note->getHasBeenJudgeProcessed()) {
+        onNoteJudged(note, true);
+        note->setHasBeenJudgeProcessed(true);
+        releaseNoteSprite(sprite);
+    } else if (note->getSyncTime() < t - 1.0) {
+        releaseNoteSprite(sprite);
+    }
+}
+
+// [SECTION] Hold notes
+
+void StageScene::moveLongNote(NoteSprite* sprite, NoteModel* note, double t) {
+    const bool held = laneHeldForNote(note);
+    sprite->updateLongNote();
+    sprite->setPosition(note->getCurrentPosition());
+    const double sync = note->getSyncTime();
+    const double end = sync + note->getLongNoteDuration();
+    const float d = static_cast<float>(sync - t);
+    const float tf = static_cast<float>(t);
+    const bool inHeadWindow = d > -0.25f && d <= 0;
+
+    if (inHeadWindow) {
+        if (!note->getHasBeenLongNoteHeadJudgeProcessed()) {
+            if (held) {
+                // The result is the one the tap that started the hold gave.
+                note->setHasBeenLongNoteHeadJudgeProcessed(true);
+                sprite->setLastLongNoteJudgeTime(tf);
+                onNoteJudged(note, false);
+            } else if (d < -0.2f) {
+                note->setHasBeenLongNoteHeadJudgeProcessed(true);
+                note->setJudgeResult(DJNoteJudgeResultMiss);
+                sprite->setIsLongNoteMissed(true);
+                onNoteJudged(note, false);
+                sprite->setLastLongNoteJudgeTime(tf);
+            }
+        }
+    } else if (static_cast<float>(end - t) < 0.01f) {
+        if (!note->getHasBeenJudgeProcessed()) {
+            note->setHasBeenJudgeProcessed(true);
+            if (held) {
+                note->setJudgeResult(DJNoteJudgeResultPerfect);
+            } else if (sprite->getIsLongNoteMissed()) {
+                note->setJudgeResult(DJNoteJudgeResultMiss);
+            } else if (end - sprite->getLastLongNoteJudgeTime() < 0.25) {
+                note->setJudgeResult(DJNoteJudgeResultGreat);
+            }
+            onNoteJudged(note, true);
+            sprite->setLastLongNoteJudgeTime(tf);
+        }
+    } else if (sync < t && t < end) {
+        if (held) {
+            if (tf - sprite->getLastLongNoteJudgeTime() > 0.15f) {
+                sprite->setLastLongNoteJudgeTime(tf);
+                note->setJudgeResult(DJNoteJudgeResultPerfect);
+                onNoteJudged(note, true);
+                sprite->setIsLongNoteHeadMissed(false);
+                sprite->setIsLongNoteMissed(false);
+            }
+            sprite->setColor({255, 255, 255});
+        } else {
+            if (end - t > 0.2 && !sprite->getIsLongNoteHeadMissed()) {
+                sprite->setLastLongNoteJudgeTime(tf);
+                note->setJudgeResult(DJNoteJudgeResultMiss);
+                onNoteJudged(note, true);
+                sprite->setIsLongNoteHeadMissed(true);
+                sprite->setIsLongNoteMissed(true);
+            }
+            sprite->setColor({140, 140, 140});
+        }
+    }
+    if (ended_) return;
+    if (end < t - 1.0) releaseNoteSprite(sprite);
+}
+
+bool StageScene::laneHeldForNote(NoteModel* note) const { return isLaneHeld(note->getLaneIndex()); }
+
+void StageScene::releaseNoteSprite(NoteSprite* sprite) {
+    sprite->setNoteModel(nullptr);
+    sprite->removeFromParentAndCleanup(true);
+    NoteSpriteManager::sharedInstance()->removeFromUsingNoteList(sprite);
+}
+
+void StageScene::moveBarLines(double t) {
+    BarLineSpriteManager* pool = BarLineSpriteManager::sharedInstance();
+    vexa::RefArray<BarLineSprite>* inUse = pool->getUsingBarLineList();
+    const float centreX = visibleSize().width * 0.5f;
+    // Walk from the back so a release does not shift the sprites still to visit.
+    for (std::size_t i = inUse->count(); i-- > 0;) {
+        BarLineSprite* sprite = inUse->at(i);
+        NoteModel* entry = sprite->getNoteModel();
+        if (entry != nullptr) {
+            entry->setCurrentPlaybackTime(t);
+            sprite->setPosition(centreX, entry->getCurrentPosition().y - 100);
+            if (!(entry->getSyncTime() < t - 5.0)) continue;
+        }
+        sprite->setNoteModel(nullptr);
+        sprite->removeFromParentAndCleanup(true);
+        pool->removeFromUsingBarLineList(sprite);
+    }
+}
+
+// [SECTION] Judgements
+
+void StageScene::onNoteJudged(NoteModel* note, bool removeFromLane) {
+    GameDataManager* game = GameDataManager::sharedInstance();
+    const float energyBefore = game->getEnergy();
+    const int lane = note->getLaneIndex();
+    NoteArray* laneList = chart_->getListByLaneIndex(lane);
+    const DJNoteJudgeResult r = note->getJudgeResult();
+    const char* frame = "icon-miss.png";
+    if (r < DJNoteJudgeResultGood) {
+        // A Bad counts as a Miss.
+        game->increaseMissCount();
+        game->resetComboCount();
+        game->decreaseEnergy(r);
+        hideCombo();
+    } else {
+        if (r == DJNoteJudgeResultGood) {
+            frame = "icon-good.png";
+            game->increaseGoodCount();
+            game->increaseComboCount();
+        } else if (r == DJNoteJudgeResultGreat) {
+            frame = "icon-great.png";
+            game->increaseGreatCount();
+            game->increaseComboCount();
+            game->increaseEnergy(DJNoteJudgeResultGreat);
+        } else {
+            frame = "icon-perfect.png";
+            game->increasePerfectCount();
+            game->increaseComboCount();
+            game->increaseEnergy(DJNoteJudgeResultPerfect);
+        }
+        showCombo();
+        showExplosionSprite(lane);
+    }
+    judgeResultSprite_->setSpriteFrame(frame);
+    showJudgeResult();
+    if (removeFromLane) laneList->removeObject(note);
+
+    const float energy = game->getEnergy();
+    energyGauge_->stopAllActions();
+    energyGauge_->runAction(vexa::ProgressFromTo::create(0.2f, energyBefore * 100.0f, energy * 100.0f));
+    const float cover = std::clamp((1.0f - energy) * 255.0f, 0.0f, 255.0f);
+    energyCover_->setOpacity(static_cast<std::uint8_t>(cover));
+
+    if (StagePlayListener* listener = getStagePlayListener())
+        listener->onStageJudgement(frameTime_, lane, r == DJNoteJudgeResultNone ? DJNoteJudgeResultMiss : r);
+    if (energy <= 0) onGameOver();
+}
+
+// [SECTION] Feedback displays
+
+void StageScene::showJudgeResult() {
+    const vexa::Size v = visibleSize();
+    judgeResultSprite_->setPosition(v.width / 2, v.height - 270);
+    judgeResultSprite_->stopAllActions();
+    judgeResultSprite_->runAction(vexa::Sequence::create(
+        {vexa::FadeIn::create(0.01f), vexa::MoveTo::create(0.1f, {v.width / 2, v.height - 250}),
+         vexa::DelayTime::create(0.5f), vexa::FadeOut::create(0.01f)}));
+}
+
+void StageScene::showCombo() {
+    const std::int32_t combo = GameDataManager::sharedInstance()->getCurrentComboCount();
+    if (combo < 2) {
+        comboLabel_->setVisible(false);
+        comboLabel_->setOpacity(0);
+        return;
+    }
+    comboLabel_->setPosition(judgeResultSprite_->getContentSize().width * 0.5f, -30);
+    comboLabel_->setOpacity(255);
+    comboLabel_->setString(std::to_string(combo));
+    comboLabel_->setVisible(true);
+}
+
+void StageScene::hideCombo() { comboLabel_->setVisible(false); }
+
+void StageScene::showExplosionSprite(int lane) {
+    const bool blue = ColorManager::isBlueTheme(ColorManager::sharedInstance()->getCurrentIndex());
+    auto explosion = vexa::Sprite::createWithSpriteFrameName(blue ? "image-explosion-blue.png" : "image-explosion-pink.png");
+    const float laneWidth = trackLayer_->getTrackModel()->getLaneWidth();
+    explosion->setAnchorPoint({0.5f, 0.5f});
+    explosion->setPosition(laneWidth * 0.5f + laneWidth * static_cast<float>(lane), 265);
+    explosion->setName("explosion");
+    addChild(explosion.get());
+    explosion->runAction(vexa::Sequence::create(
+        {vexa::Spawn::create({vexa::EaseIn::create(vexa::ScaleTo::create(0.4f, 2.0f), 0.4f), vexa::FadeOut::create(0.3f)}),
+         vexa::RemoveSelf::create()}));
+}
+
+void StageScene::showLevel(int level) {
+    const vexa::Size v = visibleSize();
+    auto banner = vexa::Label::createWithSystemFont("Level " + std::to_string(level), kFont, 70);
+    banner->setAnchorPoint({0.5f, 0.5f});
+    banner->setPosition(v.width / 2, v.height + 100);
+    banner->setName("levelBanner");
+    addChild(banner.get());
+    banner->runAction(vexa::Sequence::create({vexa::FadeIn::create(0.01f), vexa::MoveTo::create(0.3f, {v.width / 2, v.height - 350}),
+                                              vexa::DelayTime::create(0.5f), vexa::FadeOut::create(0.3f),
+                                              vexa::RemoveSelf::create()}));
+}
+
+// [SECTION] Pause and resume
+
+void StageScene::pauseGame() {
+    if (isPaused_) return;
+    playEffect("sounds/button.mp3");
+    pauseLayer_ = PauseLayer::create();
+    pauseLayer_->setTag(PauseLayer::kTag);
+    // The layer goes over this stage even while another scene is being faded to.
+    addChild(pauseLayer_.get());
+    unscheduleUpdate();
+    StageMusicPlayer::sharedInstance()->pause();
+    isPaused_ = true;
+    trackLayer_->hideAllTrackEffect();
+    FocusSpriteManager::sharedInstance()->hideAll();
+}
+
+void StageScene::resumeGame() {
+    resumeCount_ = 3;
+    resumeCount(0);
+}
+
+void StageScene::resumeCount(float) {
+    if (resumeCount_ == 3) schedule([this](float dt) { resumeCount(dt); }, 1.0f, 4, 1.0f, kResumeCountKey);
+    if (resumeCount_ >= 1) {
+        const vexa::Size v = visibleSize();
+        countdownLabel_->setString(std::to_string(resumeCount_));
+        countdownLabel_->setPosition(v.width * 0.5f, v.height * 0.5f + 150);
+        playEffect("sounds/beep.mp3");
+        countdownLabel_->stopAllActions();
+        countdownLabel_->setOpacity(255);
+        countdownLabel_->runAction(vexa::Sequence::create({vexa::DelayTime::create(0.5f), vexa::FadeOut::create(0.1f)}));
+        --resumeCount_;
+        return;
+    }
+    isPaused_ = false;
+    unschedule(kResumeCountKey);
+    countdownLabel_->setPosition(kOffScreen);
+    scheduleUpdate();
+    StageMusicPlayer::sharedInstance()->resume();
+}
+
+void StageScene::onKeyReleased(vexa::KeyCode keyCode, vexa::Event*) {
+    if (keyCode != vexa::KeyCode::kBack) return;
+    if (MusicLibManager::sharedInstance()->getIsAnalyzing() || resumeCount_ > 0) return;
+    if (vexa::Node* modeLayer = getChildByTag(kSelectModeLayerTag)) {
+        playEffect("sounds/button.mp3");
+        modeLayer->removeFromParentAndCleanup(true);
+    } else if (auto* pause = getChildByTag<PauseLayer>(PauseLayer::kTag)) {
+        playEffect("sounds/button.mp3");
+        pause->hide(true);
+    } else if (GameDataManager::sharedInstance()->getNowPlaying()) {
+        pauseGame();
+    }
+}
+
+void StageScene::onApplicationDidEnterBackground(vexa::Ref*) {
+    if (!ended_) pauseGame();
+}
+
+void StageScene::onApplicationWillEnterBackground(vexa::Ref*) {
+    if (!ended_) pauseGame();
+}
+
+// [SECTION] Endless levels and the end of play
+
+void StageScene::playNextEndlessScore(float) {
+    StageMusicPlayer* player = StageMusicPlayer::sharedInstance();
+    player->stop();
+    player->play("");
+    ++endlessLevel_;
+    showLevel(endlessLevel_);
+    // The next level's chart comes from the endless charts, which this build does not load yet:
+    // with no chart to go on with, the play ends here like a finished song.
+    onFinished();
+}
+
+void StageScene::onFinished() { endPlay(false); }
+
+void StageScene::onGameOver() { endPlay(true); }
+
+void StageScene::endPlay(bool gameOver) {
+    if (ended_) return;
+    GameDataManager::sharedInstance()->setNowPlaying(false);
+    if (gameOver) {
+        FocusSpriteManager::sharedInstance()->hideAll();
+        playEffect("sounds/gameover.mp3");
+    }
+    StageMusicPlayer* player = StageMusicPlayer::sharedInstance();
+    player->pause();
+    player->stop();
+    unscheduleUpdate();
+    trackLayer_->removeAllChildrenWithCleanup(true);
+    vexa::NotificationCenter::getInstance()->removeAllObservers(this);
+    ended_ = true;
+    if (StagePlayListener* listener = getStagePlayListener()) listener->onStageEnded(gameOver, frameTime_);
+    vexa::Director::getInstance()->replaceScene(vexa::TransitionFade::create(0.5f, ResultScene::create()));
+}
+
+}  // namespace vexatune
