@@ -1,0 +1,16 @@
+// The game's entry points for the host's platform services: an advertisement that failed to load
+// and a native dialog that closed. Defined by the game (services/); the JNI natives and the
+// desktop's engine-drawn dialogs call exactly these, on the main thread.
+#pragma once
+
+#include <string>
+
+namespace vexatune {
+
+/// An advertisement could not be loaded; `error` is the ad service's text.
+void onAdLoadError(const std::string& error);
+/// The dialog `alertId` (as showNativeAlert returned it) closed with `buttonIndex`:
+/// -1 the positive (return) button, -2 the negative (cancel) one, -3 the neutral (other) one.
+void alertDidDismiss(const std::string& alertId, int buttonIndex);
+
+}  // namespace vexatune
