@@ -11,6 +11,7 @@
 #include "platform/audio_tags.h"
 #include "platform/native_entry_points.h"
 #include "scenes/chart_loader.h"
+#include "services/platform_manager.h"
 
 namespace vexatune {
 
@@ -51,12 +52,14 @@ void DirectPlay::openModeSelection() {
 }
 
 void DirectPlay::startStage() {
+    PlatformManager::sharedInstance()->hideIndicator();
     if (onChartReady) onChartReady();
     vexa::RefPtr<vexa::Scene> stage = makeStage_ ? makeStage_() : nullptr;
     if (stage) vexa::Director::getInstance()->replaceScene(vexa::TransitionFade::create(kStageFadeSec, stage));
 }
 
 void DirectPlay::fail(const std::string& messageKey) {
+    PlatformManager::sharedInstance()->hideIndicator();
     if (onFailure) onFailure(messageKey);
 }
 

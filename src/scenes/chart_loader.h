@@ -16,8 +16,9 @@ public:
     /// counters, marks the analysis as running and shows the loading indicator; kStartDelaySec
     /// later runs startAnalyzeInternal(). Main thread.
     static void startAnalyze();
-    /// Reads the cache file on the next main-thread turn and posts the notification, or starts
-    /// the analysis (the host decodes the song and the completion posts it).
+    /// Logs the play with analytics, then reads the cache file on the next main-thread turn and
+    /// posts the notification, or starts the analysis (the host decodes the song and the
+    /// completion posts it).
     static void startAnalyzeInternal();
 };
 
