@@ -499,6 +499,46 @@ void StageScene::onNoteJudged(NoteModel* note, bool removeFromLane) {
     if (energy <= 0) onGameOver();
 }
 
+// [SECTION] Touches
+
+void StageScene::onTrackTouched(vexa::Vec2 position) {
+    const int lane = trackLayer_->getTrackModel()->getTouchedLaneIndex(position);
+    if (lane < 0 || lane >= kLaneCount) return;
+    laneHeld_[lane] = true;
+    NoteArray* laneList = chart_->getListByLaneIndex(lane);
+    trackLayer_->showTrackEffect(lane);
+    if (laneList->count() == 0) return;
+    NoteModel* note = laneList->front();
+    if (!note->shouldJudge()) return;
+    // Counted by the next frame, which also takes the note off its lane.
+    note->judge();
+    note->setJudgedByUserAction(true);
+    if (!isMidi_) return;
+    const DJNoteJudgeResult r = note->getJudgeResult();
+    if (r == DJNoteJudgeResultMiss || r == DJNoteJudgeResultBad) {
+        playEffect("sounds/piano/A#3.mp3");
+        playEffect("sounds/piano/C#3.mp3");
+    } else {
+        playNoteSounds(note);
+    }
+}
+
+void StageScene::onTrackTouchIn(vexa::Vec2 position, int, int) { onTrackTouched(position); }
+
+void StageScene::onTrackTouchOut(vexa::Vec2, int lane, int) {
+    if (lane < 0 || lane >= kLaneCount) return;
+    laneHeld_[lane] = false;
+    trackLayer_->hideTrackEffect(lane);
+}
+
+void StageScene::onTrackTouchEnd(vexa::Vec2 position) {
+    const int lane = trackLayer_->getTrackModel()->getTouchedLaneIndex(position);
+    trackLayer_->hideTrackEffect(lane);
+    if (lane >= 0 && lane < kLaneCount) laneHeld_[lane] = false;
+}
+
+void StageScene::hideAllTrackEffect() { trackLayer_->hideAllTrackEffect(); }
+
 // [SECTION] Feedback displays
 
 void StageScene::showJudgeResult() {
