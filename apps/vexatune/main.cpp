@@ -26,6 +26,7 @@
 #include "play_report.h"
 #include "showcase_scene.h"
 #include "stage/stage_play_listener.h"
+#include "stage/stage_scene.h"
 
 namespace {
 
@@ -234,7 +235,7 @@ int main(int argc, char** argv) {
         if (o.speed > 0) request.speed = o.speed;
         if (o.longNotes >= 0) request.useLongNote = o.longNotes == 1;
         if (o.doubleNotes >= 0) request.useDoubleNote = o.doubleNotes == 1;
-        directPlay = std::make_unique<DirectPlay>(request, [] { return vexa::Scene::create(); });
+        directPlay = std::make_unique<DirectPlay>(request, [] { return StageScene::create(); });
         directPlay->onFailure = [&](const std::string& message) {
             std::fprintf(stderr, "vexatune: %s: %s\n", o.play.c_str(), message.c_str());
             status = kExitFailure;

@@ -49,6 +49,8 @@ std::string PlayReport::toJson(bool gameOver, double endTimeSec) const {
     GameDataManager* game = GameDataManager::sharedInstance();
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer> w(buffer);
+    // The play clock counts milliseconds: six decimals keep every digit that means something.
+    w.SetMaxDecimalPlaces(6);
     w.StartObject();
     w.Key("perfect");
     w.Int(game->getPerfectCount());
