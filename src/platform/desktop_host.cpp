@@ -15,6 +15,7 @@
 
 #include "engine/core/file_utils.h"
 #include "engine/core/log.h"
+#include "platform/services/desktop/engine_alert_dialog.h"
 
 namespace vexatune {
 
@@ -281,10 +282,9 @@ std::string DesktopHost::getUUID() {
 }
 
 std::string DesktopHost::showNativeAlert(const std::string& title, const std::string& message,
-                                         const std::string&, const std::string&, const std::string&) {
-    // No dialog yet on desktop: the line in the log is the whole of it.
-    vexa::log("nativeAlert showing %s", (title + ": " + message).c_str());
-    return "alert-" + std::to_string(alertCount_.fetch_add(1) + 1);
+                                         const std::string& cancelTitle, const std::string& returnTitle,
+                                         const std::string& otherTitle) {
+    return EngineAlertDialog::show(title, message, cancelTitle, returnTitle, otherTitle);
 }
 
 }  // namespace vexatune

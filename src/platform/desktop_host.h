@@ -2,9 +2,9 @@
 // game's entry points. MP3 goes frame by frame (the game decodes each frame itself); WAV, FLAC, Ogg
 // and the other formats libsndfile reads go as interleaved 16-bit PCM.
 //
-// Supported: startDecode, getUUID, showNativeAlert (logged). Not yet: the music library
-// (getSongListJSON and getAllArtist answer "[]"), the picker (search does nothing) and ads (none on
-// desktop).
+// Supported: startDecode, getUUID, showNativeAlert (drawn by the engine: EngineAlertDialog).
+// Not yet: the music library (getSongListJSON and getAllArtist answer "[]"), the picker (search
+// does nothing) and ads (none on desktop).
 #pragma once
 
 #include <atomic>
@@ -43,7 +43,7 @@ public:
     /// A random id made on first use and kept in "device-id" in the writable directory.
     std::string getUUID() override;
     void loadAd() override;
-    /// Logs the dialog and returns a fresh id; nothing is shown and no answer comes back yet.
+    /// Draws the dialog over the running scene; the answer comes back through alertDidDismiss.
     std::string showNativeAlert(const std::string& title, const std::string& message,
                                 const std::string& cancelTitle, const std::string& returnTitle,
                                 const std::string& otherTitle) override;
@@ -51,7 +51,6 @@ public:
 private:
     EntryPoints& sink_;
     std::thread decodeThread_;
-    std::atomic<int> alertCount_{0};
 };
 
 /// What a first pass over a file found, before anything is streamed.

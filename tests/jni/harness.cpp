@@ -10,6 +10,7 @@
 #include "library/song_model.h"
 #include "platform/android/android_host.h"
 #include "platform/host_activity.h"
+#include "services/native_alert.h"
 
 using namespace vexatune;
 
@@ -30,6 +31,9 @@ NoteArray* generatedList() {
 }
 
 jstring utf(JNIEnv* env, const std::string& s) { return env->NewStringUTF(s.c_str()); }
+
+// What the game's dialog callbacks heard, "tag:type" in order.
+std::string alertAnswers;
 }  // namespace
 
 extern "C" {
@@ -80,6 +84,21 @@ JNIEXPORT jstring JNICALL Java_org_vexatune_JniRoundTrip_hostAnswers(JNIEnv* env
     host->loadAd();
     return utf(env, host->getSongListJSON("ab") + "\n" + host->getAllArtist("") + "\n" + host->getUUID() + "\n" +
                         host->showNativeAlert("T", "M", "Cancel", "", "Other"));
+}
+
+/// Shows a dialog through the bridge as the game does, with a callback that records its answer.
+JNIEXPORT void JNICALL Java_org_vexatune_JniRoundTrip_showAlert(JNIEnv* env, jclass, jstring title, jint tag) {
+    NativeAlert::showWithCallback(javaStringToUtf8(env, title), "M", "Cancel", "OK", "Other", tag, [](int t, int type) {
+        alertAnswers += (alertAnswers.empty() ? "" : ",") + std::to_string(t) + ":" + std::to_string(type);
+    });
+}
+
+/// Runs the main thread's queue once, then gives the dialog answers and the analytics lines.
+JNIEXPORT jstring JNICALL Java_org_vexatune_JniRoundTrip_serviceAnswers(JNIEnv* env, jclass) {
+    vexa::Director::getInstance()->getScheduler()->update(0);
+    const std::string analytics =
+        vexa::FileUtils::getInstance()->getStringFromFile(vexa::FileUtils::getInstance()->getWritablePath() + "analytics.jsonl");
+    return utf(env, alertAnswers + "\n" + analytics);
 }
 
 }  // extern "C"

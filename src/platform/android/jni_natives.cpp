@@ -1,11 +1,14 @@
-// The native methods of the Java host class: the decode stream and the picked song come in here and
-// go to the game's entry points. JNI_OnLoad installs the AndroidHost.
+// The native methods of the Java host classes: the decode stream and the picked song come in here and
+// go to the game's entry points, as do a failed advertisement and a closed native dialog.
+// JNI_OnLoad installs the AndroidHost.
 #include <jni.h>
 
 #include <memory>
 
+#include "engine/scene/director.h"
 #include "platform/android/android_host.h"
 #include "platform/native_entry_points.h"
+#include "platform/service_entry_points.h"
 
 namespace {
 
@@ -72,6 +75,19 @@ JNIEXPORT void JNICALL Java_org_vexatune_VexatuneHost_loadSongFromAndroid(JNIEnv
     vexatune::loadSongFromAndroid(vexatune::javaStringToUtf8(env, title), vexatune::javaStringToUtf8(env, artistName),
                                   vexatune::javaStringToUtf8(env, albumName),
                                   vexatune::javaStringToUtf8(env, audioPath));
+}
+
+// The host calls these two on its UI thread; the game's answers touch engine objects, so they run
+// on the engine's main thread at the start of its next frame.
+JNIEXPORT void JNICALL Java_org_vexatune_VexatuneHost_onAdLoadError(JNIEnv* env, jclass, jstring error) {
+    vexa::Director::getInstance()->getScheduler()->performFunctionInMainThread(
+        [text = vexatune::javaStringToUtf8(env, error)] { vexatune::onAdLoadError(text); });
+}
+
+JNIEXPORT void JNICALL Java_org_vexatune_NativeAlert_alertDidDismiss(JNIEnv* env, jclass, jstring alertId,
+                                                                     jint buttonIndex) {
+    vexa::Director::getInstance()->getScheduler()->performFunctionInMainThread(
+        [id = vexatune::javaStringToUtf8(env, alertId), buttonIndex] { vexatune::alertDidDismiss(id, buttonIndex); });
 }
 
 }  // extern "C"

@@ -22,6 +22,8 @@ public final class JniRoundTrip {
     static native String cachePath();
     static native int readBack();
     static native String hostAnswers();
+    static native void showAlert(String title, int tag);
+    static native String serviceAnswers();
 
     private static int failures = 0;
 
@@ -85,6 +87,27 @@ public final class JniRoundTrip {
                 check(answers[3].equals("alert-T-M-Cancel-true-Other"), "showNativeAlert answered " + answers[3]);
             }
             check(VexatuneHost.searchCalls == 1 && VexatuneHost.loadAdCalls == 1, "search and loadAd reached Java once each");
+
+            // Two dialogs open at once; the host answers them from a thread of its own, as its UI thread
+            // would, and the game hears each answer with its own tag once its main thread runs.
+            int before = NativeAlert.shownIds.size();
+            showAlert("First", 1);
+            showAlert("Second", 2);
+            check(NativeAlert.shownIds.size() == before + 2, "two more dialogs shown, got " + (NativeAlert.shownIds.size() - before));
+            if (NativeAlert.shownIds.size() == before + 2) {
+                Thread ui = new Thread(() -> {
+                    NativeAlert.alertDidDismiss(NativeAlert.shownIds.get(before + 1), -2);
+                    NativeAlert.alertDidDismiss(NativeAlert.shownIds.get(before), -3);
+                    NativeAlert.alertDidDismiss("never-shown", -1);
+                    VexatuneHost.onAdLoadError("No fill");
+                }, "host-ui");
+                ui.start();
+                ui.join();
+                String[] service = serviceAnswers().split("\n", -1);
+                check(service[0].equals("2:-1,1:0"), "dialog answers (tag:type) expected 2:-1,1:0, got " + service[0]);
+                check(service.length > 1 && service[1].contains("\"category\":\"FAN\"") && service[1].contains("\"action\":\"No fill\""),
+                      "the failed ad reached analytics, got " + (service.length > 1 ? service[1] : "nothing"));
+            }
         } finally {
             try (Stream<Path> files = Files.walk(dir)) {
                 files.sorted(Comparator.reverseOrder()).forEach(p -> p.toFile().delete());

@@ -21,6 +21,7 @@ public final class VexatuneHost {
     public static native void onDecodeError();
     public static native void onYoutubeProcessingError();
     public static native void loadSongFromAndroid(String title, String artistName, String albumName, String audioPath);
+    public static native void onAdLoadError(String error);
 
     static volatile String decodedPath;
     static volatile int piecesSent;
