@@ -12,6 +12,7 @@
 #include "platform/native_entry_points.h"
 #include "scenes/chart_loader.h"
 #include "services/platform_manager.h"
+#include "services/strings_manager.h"
 
 namespace vexatune {
 
@@ -60,7 +61,7 @@ void DirectPlay::startStage() {
 
 void DirectPlay::fail(const std::string& messageKey) {
     PlatformManager::sharedInstance()->hideIndicator();
-    if (onFailure) onFailure(messageKey);
+    if (onFailure) onFailure(StringsManager::sharedInstance()->getString(messageKey));
 }
 
 }  // namespace vexatune

@@ -39,7 +39,7 @@ public:
 
     /// Runs when the chart is ready, before the stage is made (the play list is still whole).
     std::function<void()> onChartReady;
-    /// Runs when the song cannot be played, with the message the player is shown.
+    /// Runs when the song cannot be played, with the localized message the player is to see.
     std::function<void(const std::string& message)> onFailure;
 
 private:
