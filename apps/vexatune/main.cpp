@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 #include <map>
 #include <memory>
@@ -173,6 +174,10 @@ int main(int argc, char** argv) {
     Options o;
     if (auto status = parseOptions(argc, argv, o)) return *status;
 
+    // The engine looks a relative name up among the resources: the files named here are the
+    // user's, relative to where the program was started.
+    for (std::string* path : {&o.dataDir, &o.script, &o.resources})
+        if (!path->empty()) *path = std::filesystem::absolute(*path).lexically_normal().string();
     vexa::FileUtils* files = vexa::FileUtils::getInstance();
     std::string resources = o.resources;
     if (!resources.empty() && resources.back() != '/') resources += '/';
