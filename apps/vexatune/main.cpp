@@ -52,7 +52,7 @@ struct Options {
     std::string screenshot, dataDir, resources = VEXATUNE_RESOURCE_DIR, script;
     double screenshotAtPlayTime = -1;
     std::string play, title, artist, report;
-    bool titleGiven = false, artistGiven = false;
+    bool playGiven = false, titleGiven = false, artistGiven = false;
     int difficulty = 0, speed = 0, longNotes = -1, doubleNotes = -1;
     bool autoplay = false;
 };
@@ -156,6 +156,7 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
         std::fprintf(stderr, "vexatune: %s\nRun vexatune --help for the options.\n", e.what());
         return kExitUsage;
     }
+    o.playGiven = play->count() > 0;
     o.titleGiven = title->count() > 0;
     o.artistGiven = artist->count() > 0;
     return std::nullopt;
@@ -229,7 +230,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<DirectPlay> directPlay;
     std::unique_ptr<PlayReport> report;
     Autoplay autoplay;
-    if (!o.play.empty()) {
+    if (o.playGiven) {
         host = std::make_unique<DesktopHost>();
         HostActivity::setCurrent(host.get());
         PlayRequest request;
@@ -242,7 +243,8 @@ int main(int argc, char** argv) {
         if (o.doubleNotes >= 0) request.useDoubleNote = o.doubleNotes == 1;
         directPlay = std::make_unique<DirectPlay>(request, [] { return StageScene::create(); });
         directPlay->onFailure = [&](const std::string& message) {
-            std::fprintf(stderr, "vexatune: %s: %s\n", o.play.c_str(), message.c_str());
+            if (o.play.empty()) std::fprintf(stderr, "vexatune: %s\n", message.c_str());
+            else std::fprintf(stderr, "vexatune: %s: %s\n", o.play.c_str(), message.c_str());
             status = kExitFailure;
             director->end();
         };
@@ -276,7 +278,7 @@ int main(int argc, char** argv) {
     loop.afterFrame = [&](double t) {
         script.applyOutput(t, *backend);
         // Headless with neither a frame count, a play nor a quit step: stop once the script is done.
-        if (o.headless && o.frames < 0 && o.play.empty() && !o.script.empty() && script.finished()) director->end();
+        if (o.headless && o.frames < 0 && !o.playGiven && !o.script.empty() && script.finished()) director->end();
     };
     vexa::runMainLoop(*backend, loop);
 

@@ -243,14 +243,19 @@ TEST_F(PlayCli, BadArgumentsExitWithStatusTwoAndSayWhy) {
     }
 }
 
-TEST_F(PlayCli, ASongThatDoesNotDecodeExitsWithStatusOneAndWritesNothing) {
+TEST_F(PlayCli, ASongThatCannotBePlayedExitsWithStatusOneAndWritesNothing) {
     const std::string notAudio = scratch_.path() + "/notes.mp3";
     testing::writeBytes(notAudio, "these are not the sounds you are looking for\n");
-    for (const std::string& song : {notAudio, scratch_.path() + "/missing.wav"}) {
-        const GameRun run = play(song, {"--difficulty", "easy", "--autoplay"});
-        EXPECT_EQ(run.status, 1) << song << ": " << run.err;
-        EXPECT_NE(run.err.find("can’t be played"), std::string::npos) << "expected the decode-error message, got " << run.err;
-        EXPECT_FALSE(fs::exists(reportPath())) << song;
+    struct Case { std::string song; const char* says; } cases[] = {
+        {notAudio, "can’t be played"},                         // the decode fails
+        {scratch_.path() + "/missing.wav", "can’t be played"},  // so does opening it
+        {"", "could not be loaded"},                            // no path at all
+    };
+    for (const Case& c : cases) {
+        const GameRun run = play(c.song, {"--difficulty", "easy", "--autoplay"});
+        EXPECT_EQ(run.status, 1) << c.song << ": " << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << "expected the message '" << c.says << "', got " << run.err;
+        EXPECT_FALSE(fs::exists(reportPath())) << c.song;
         for (const auto& entry : fs::directory_iterator(data_))
             EXPECT_EQ(entry.path().filename().string().find("-V20-"), std::string::npos)
                 << "expected no chart file, got " << entry.path();
