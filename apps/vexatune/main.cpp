@@ -257,15 +257,20 @@ int main(int argc, char** argv) {
             if (o.headless) director->end();
         });
         setStagePlayListener(report.get());
+        // An empty scene, over which the mode layer would open; the song goes in once it runs.
         director->runWithScene(vexa::Scene::create());
-        directPlay->start();
     } else {
         director->runWithScene(ShowcaseScene::create());
     }
 
     vexa::MainLoopOptions loop;
     loop.maxFrames = o.frames;
+    bool songHandedIn = false;
     loop.beforeFrame = [&](double t) {
+        if (directPlay && !songHandedIn && director->getRunningScene()) {
+            directPlay->start();
+            songHandedIn = true;
+        }
         // Headless frames stand still while the song is analysed, so a run is the same frame by
         // frame however fast the machine decodes.
         if (host && o.headless && MusicLibManager::sharedInstance()->getIsAnalyzing()) host->waitForDecode();

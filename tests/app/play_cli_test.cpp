@@ -75,16 +75,22 @@ protected:
         return path;
     }
 
+    struct Note {
+        double t;
+        int lane;
+        double holdSec = 0;  // above 0: a long note
+    };
     /// A song whose chart is given: its chart cache file is written in the data directory (as
-    /// the chart tool would), so the play reads it instead of analysing. `notes` are
-    /// {sync time, lane} taps of the normal (1) or hard (2) list.
-    std::string chartedSong(int difficulty, const std::vector<std::pair<double, int>>& notes, double durationSec) {
+    /// the chart tool would), so the play reads it instead of analysing. Plays need --title Taps
+    /// --artist Tester; `notes` go to the normal (1) or hard (2) list.
+    std::string chartedSong(int difficulty, const std::vector<Note>& notes, double durationSec) {
         const std::string song = burstSong(1.0);
         std::string list = "[";
-        for (const auto& [t, lane] : notes) {
+        for (const Note& n : notes) {
             if (list.size() > 1) list += ",";
-            list += "{\"timestamp\":" + std::to_string(t) + ",\"laneIndex\":" + std::to_string(lane) +
-                    ",\"longNoteDuration\":0.0,\"noteType\":3}";
+            list += "{\"timestamp\":" + std::to_string(n.t) + ",\"laneIndex\":" + std::to_string(n.lane) +
+                    ",\"longNoteDuration\":" + std::to_string(n.holdSec) +
+                    ",\"noteType\":" + (n.holdSec > 0 ? "4" : "3") + "}";
         }
         list += "]";
         const std::string normal = difficulty == 1 ? list : "[]", hard = difficulty == 2 ? list : "[]";
@@ -147,6 +153,25 @@ TEST_F(PlayCli, AutoplayOfAnAnalysedSongIsAllPerfectWithRankS) {
     EXPECT_TRUE(fs::exists(data_ + "/bursts--V20-1")) << "expected the analysis to leave its chart file";
 }
 
+TEST_F(PlayCli, AutoplayHoldsLongNotesAndUsesTwoFingersForDoubleNotes) {
+    // A long note on lane 0, a double note on lanes 1 and 2, and a tap on lane 0 soon after the
+    // long note's tail, which the held finger must lift for.
+    const std::string song = chartedSong(1, {{2.0, 0, 1.0}, {3.1, 0}, {3.5, 1}, {3.5, 2}, {4.0, 3}}, 5.0);
+    const GameRun run = play(song, {"--title", "Taps", "--artist", "Tester", "--difficulty", "normal", "--autoplay",
+                                    "--long-notes", "on", "--double-notes", "on"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const rapidjson::Document r = report();
+    ASSERT_TRUE(r.IsObject());
+    std::vector<int> perLane(4, 0);
+    for (const Judged& j : judgements(r)) {
+        EXPECT_EQ(j.result, "Perfect") << "at " << j.t << " on lane " << j.lane;
+        ++perLane[j.lane];
+    }
+    // Lane 0: the head, a tick every 0.15 s from 0.25 s to the tail (5), the tail, then the tap.
+    EXPECT_EQ(perLane, (std::vector<int>{1 + 5 + 1 + 1, 1, 1, 1}));
+    EXPECT_STREQ(r["rank"].GetString(), "S");
+}
+
 TEST_F(PlayCli, ScriptedTapsOnThePlayClockGiveTheirWindowsAndTheOptionsAreStored) {
     // Each tap lands on the first frame at or after its play_t; the note is judged against the
     // play time of the frame before (up to 1/60 s earlier), so the errors are 0-17 ms, 103-120 ms
@@ -158,7 +183,9 @@ TEST_F(PlayCli, ScriptedTapsOnThePlayClockGiveTheirWindowsAndTheOptionsAreStored
     UserDataManager::purgeManager();
     vexa::SettingsStore::purgeSharedInstance();
 
+    const std::string tree = scratch_.path() + "/loading.json";
     const std::string script = writeScript(
+        "{\"t\":0.05,\"dump\":\"" + tree + "\"}\n"
         "{\"play_t\":2.0,\"touch\":\"began\",\"id\":0,\"lane\":0}\n"
         "{\"play_t\":2.05,\"touch\":\"ended\",\"id\":0}\n"
         "{\"play_t\":3.12,\"key\":\"f\"}\n"
@@ -192,6 +219,9 @@ TEST_F(PlayCli, ScriptedTapsOnThePlayClockGiveTheirWindowsAndTheOptionsAreStored
     EXPECT_STREQ(r["ended"].GetString(), "finished");
     EXPECT_NEAR(r["endTime"].GetDouble(), 6.0, 0.02);
 
+    EXPECT_NE(testing::readBytes(tree).find("\"text\":\"Loading..\""), std::string::npos)
+        << "expected the loading indicator while the chart is read";
+
     // Stored as the mode layer's buttons store them; the option not given keeps its stored value.
     UserDataManager* user = UserDataManager::sharedInstance();
     EXPECT_EQ(user->getGameSpeed(), 3);
@@ -202,7 +232,7 @@ TEST_F(PlayCli, ScriptedTapsOnThePlayClockGiveTheirWindowsAndTheOptionsAreStored
 }
 
 TEST_F(PlayCli, UntouchedNotesDrainTheGaugeIntoAGameOver) {
-    std::vector<std::pair<double, int>> notes;
+    std::vector<Note> notes;
     for (int i = 0; i < 15; ++i) notes.push_back({1.0 + 0.5 * i, i % 4});
     const GameRun run = play(chartedSong(2, notes, 20.0), {"--title", "Taps", "--artist", "Tester", "--difficulty", "hard"});
     ASSERT_EQ(run.status, 0) << run.err;
