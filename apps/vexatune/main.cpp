@@ -14,6 +14,7 @@
 #include "analysis/music_lib_manager.h"
 #include "audio/stage_music_player.h"
 #include "autoplay.h"
+#include "background_notifier.h"
 #include "chart/note_list_model.h"
 #include "direct_play.h"
 #include "engine/backend/headless/headless_backend.h"
@@ -230,6 +231,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<DirectPlay> directPlay;
     std::unique_ptr<PlayReport> report;
     Autoplay autoplay;
+    BackgroundNotifier backgroundNotifier;
     if (o.playGiven) {
         host = std::make_unique<DesktopHost>();
         HostActivity::setCurrent(host.get());
@@ -257,6 +259,7 @@ int main(int argc, char** argv) {
             if (o.headless) director->end();
         });
         setStagePlayListener(report.get());
+        director->setApplicationDelegate(&backgroundNotifier);
         // An empty scene, over which the mode layer would open; the song goes in once it runs.
         director->runWithScene(vexa::Scene::create());
     } else {
@@ -300,6 +303,7 @@ int main(int argc, char** argv) {
         }
     }
     setStagePlayListener(nullptr);
+    director->setApplicationDelegate(nullptr);
     directPlay.reset();
     if (host) {
         host->waitForDecode();
