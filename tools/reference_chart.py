@@ -7,7 +7,7 @@ notes, double notes and lanes) and prints the chart as the JSON of the chart cac
 check the C++ analysis independently: tests/analysis_reference/ charts generated songs with both and
 compares them.
 
-    tools/reference_chart.py [--difficulty 0..3|easy|...] [--seed N] [--branches FILE] song.wav
+    tools/reference_chart.py [--difficulty 0..3|easy|...] [--seed N] [--branches FILE] [--pieces FIRST,EVERY] song.wav
 
 With --seed N every random value comes from a 32-bit Mersenne Twister seeded with N, one raw output per
 draw, in the order the detector makes them; the chart tool does the same when VEXATUNE_CHART_SEED=N
@@ -97,11 +97,24 @@ def resample_factor(rate):
     return 1
 
 
-def mono_samples(data, rate):
-    """The kept mono samples as float32. The stream is taken in one piece: the chart tool feeds it
-    in pieces whose frame counts are multiples of every decimation factor, which keeps the same
-    frames."""
-    kept = data[:: resample_factor(rate)].astype(np.int32)
+def piece_starts(frames, pieces):
+    """Where each piece of the stream starts. pieces is None (one piece) or (first, every): a first
+    piece of `first` sample frames, then pieces of `every` frames, as an MP3 arrives one decoded frame
+    at a time with the first one shortened by the gapless cut."""
+    if pieces is None:
+        return [0]
+    first, every = pieces
+    return [0] + list(range(first, frames, every)) if first < frames else [0]
+
+
+def mono_samples(data, rate, pieces=None):
+    """The kept mono samples as float32. The decimation starts again with the first sample frame of
+    every piece, as the game's does. The chart tool feeds PCM in pieces whose frame counts are
+    multiples of every decimation factor, which is the same as one piece."""
+    factor = resample_factor(rate)
+    starts = piece_starts(len(data), pieces)
+    ends = starts[1:] + [len(data)]
+    kept = np.concatenate([data[a:b:factor] for a, b in zip(starts, ends)]).astype(np.int32)
     if kept.shape[1] >= 2:
         total = kept[:, 0] + kept[:, 1]
         mixed = np.sign(total) * (np.abs(total) // 2)  # integer halving toward zero
@@ -357,10 +370,10 @@ def lowest_free_lane(used, fallback):
     return fallback
 
 
-def chart(path, difficulty, random):
+def chart(path, difficulty, random, pieces=None):
     """Returns the chart file's contents and the analysis's decision counts."""
     rate, channels, data = read_wav(path)
-    samples = mono_samples(data, rate)
+    samples = mono_samples(data, rate, pieces)
     analysis = Analysis(difficulty, random)
     n = analysis.n
     effective_rate = F32(rate) / F32(resample_factor(rate))
@@ -387,15 +400,28 @@ def parse_difficulty(text):
     raise argparse.ArgumentTypeError(f"unknown difficulty '{text}'")
 
 
+def parse_pieces(text):
+    try:
+        first, every = (int(v) for v in text.split(","))
+    except ValueError:
+        raise argparse.ArgumentTypeError(f"expected FIRST,EVERY, got '{text}'")
+    if first < 1 or every < 1:
+        raise argparse.ArgumentTypeError(f"expected piece sizes of 1 or more, got '{text}'")
+    return first, every
+
+
 def main():
     parser = argparse.ArgumentParser(description="Charts a 16-bit PCM WAV file; prints the chart file's JSON.")
     parser.add_argument("--difficulty", type=parse_difficulty, default=0, help="0..3 or easy|normal|hard|crazy")
     parser.add_argument("--seed", type=int, default=None, help="seed of the lane draws (default: random)")
     parser.add_argument("--branches", metavar="FILE", help="write how often each decision went each way, as JSON")
+    parser.add_argument("--pieces", metavar="FIRST,EVERY", type=parse_pieces,
+                        help="the stream came in pieces: FIRST sample frames, then EVERY frames each (an "
+                             "MP3's decoded frames); the decimation starts again with every piece")
     parser.add_argument("song")
     args = parser.parse_args()
     seed = args.seed if args.seed is not None else int.from_bytes(os.urandom(4), "little")
-    result, branches = chart(args.song, args.difficulty, MT19937(seed))
+    result, branches = chart(args.song, args.difficulty, MT19937(seed), args.pieces)
     json.dump(result, sys.stdout, separators=(",", ":"))
     sys.stdout.write("\n")
     if args.branches:

@@ -21,6 +21,9 @@ struct DecodeSceneHooks {
     std::function<void(const std::string& messageKey)> showMessage;
     /// The host handed in a song, now selected: open the mode selection over the running scene.
     std::function<void()> openModeSelection;
+    /// The chart of a finished decode could not be saved; `whyNot` names the file and the reason.
+    /// Runs just before showDecodeFailure, which the analysis then ends with.
+    std::function<void(const std::string& whyNot)> chartNotSaved;
 };
 
 /// Installs the scene steps (main thread). An empty member skips its step.

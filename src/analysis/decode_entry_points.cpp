@@ -6,6 +6,7 @@
 #include "analysis/decode_completion.h"
 #include "analysis/music_lib_manager.h"
 #include "chart/note_list_model.h"
+#include "engine/core/log.h"
 #include "engine/core/notification_center.h"
 #include "engine/scene/director.h"
 #include "game/game_data_manager.h"
@@ -24,11 +25,26 @@ void onMainThread(std::function<void()> fn) {
     vexa::Director::getInstance()->getScheduler()->performFunctionInMainThread(std::move(fn));
 }
 
-void endWithDecodeFailure(const char* messageKey) {
-    onMainThread([key = std::string(messageKey)] {
+// The completion of analysis `serial` on the main thread; nothing when another analysis was
+// started, or this one stopped, in the meantime.
+void onMainThreadFor(unsigned serial, std::function<void()> fn) {
+    onMainThread([serial, fn = std::move(fn)] {
+        if (MusicLibManager::sharedInstance()->analysisSerial() == serial) fn();
+    });
+}
+
+void endWithDecodeFailure(unsigned serial, const char* messageKey) {
+    onMainThreadFor(serial, [key = std::string(messageKey)] {
         if (sceneHooks().showDecodeFailure) sceneHooks().showDecodeFailure(key);
         MusicLibManager::sharedInstance()->setIsAnalyzing(false);
     });
+}
+
+void endWithDecodeFailure(const char* messageKey) {
+    MusicLibManager::StreamEnd end;
+    // A stopped stream's late error is not shown: the player has left that analysis.
+    if (!MusicLibManager::sharedInstance()->endStream(&end)) return;
+    endWithDecodeFailure(end.serial, messageKey);
 }
 }  // namespace
 
@@ -47,12 +63,29 @@ void processEncodedMP3Data(const void* data, int /*ignored*/, int byteCount) {
 }
 
 void onDecodeFinished() {
+    MusicLibManager::StreamEnd end;
+    if (!MusicLibManager::sharedInstance()->endStream(&end)) return;  // stopped, or ended already
+    const std::string path = end.song ? end.song->getAudioPath() : std::string("(no song)");
+    // A stream that never brought a sample is a failed decode: caching its empty chart as complete
+    // would make the song unplayable for good.
+    if (end.samplesAnalysed == 0) {
+        vexa::log("decode of %s ended without audio", path.c_str());
+        endWithDecodeFailure(end.serial, "notAvailable");
+        return;
+    }
     // The main thread leaves the chart alone while the analysing flag is set, so the cache write
-    // and the play list are made here, on the decoding thread.
-    NoteListModel* chart = NoteListModel::sharedInstance();
-    chart->save();
-    chart->copy(GameDataManager::sharedInstance()->getGameDifficulty());
-    onMainThread([] {
+    // and the play list are made here, on the decoding thread, for the song that was analysed.
+    std::string whyNot;
+    if (!end.chart->save(end.song.get(), end.difficulty, &whyNot)) {
+        // The player sees the decode failure's message; the old file, if any, stays as it was.
+        onMainThreadFor(end.serial, [whyNot] {
+            if (sceneHooks().chartNotSaved) sceneHooks().chartNotSaved(whyNot);
+        });
+        endWithDecodeFailure(end.serial, "notAvailable");
+        return;
+    }
+    end.chart->copy(end.difficulty);
+    onMainThreadFor(end.serial, [] {
         vexa::NotificationCenter::getInstance()->postNotification(kNotificationAnalyzeFinished);
         // Cleared only after the observers have run: they start the stage.
         MusicLibManager::sharedInstance()->setIsAnalyzing(false);

@@ -8,6 +8,7 @@
 
 #include "audio/selected_song_music.h"
 #include "engine/core/file_utils.h"
+#include "chart/note_list_model.h"
 #include "engine/core/log.h"
 #include "game/game_data_manager.h"
 #include "library/song_model.h"
@@ -95,6 +96,7 @@ std::uint32_t MusicLibManager::nextRandom() { return random_(); }
 // [SECTION] Analysis driver
 
 void MusicLibManager::setEngineParameters(int difficulty) {
+    analysedDifficulty_ = static_cast<GameDifficulty>(difficulty);
     const EngineParameters* p = engineParametersFor(difficulty);
     if (!p) return;
     setEngineDataFFTWindowSize(p->fftWindowSize);
@@ -118,33 +120,61 @@ vexa::RefPtr<vexa::Sprite> MusicLibManager::getAlbumImageSpriteBySongModel(SongM
     return sprite;
 }
 
+NoteListModel* MusicLibManager::getAnalysedChart() const {
+    return analysedChart_ ? analysedChart_.get() : NoteListModel::sharedInstance();
+}
+
+void MusicLibManager::closeRunningStream() {
+    // The host first: a desktop decode is joined here, so nothing of it runs once this returns.
+    if (HostActivity* host = HostActivity::current()) host->cancelDecode();
+    std::lock_guard<std::mutex> lock(streamMutex_);
+    streamOpen_ = false;
+    analysisSerial_.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void MusicLibManager::stopAnalysis() {
+    closeRunningStream();
+    setIsAnalyzing(false);
+}
+
 void MusicLibManager::analyze() {
-    // Nothing of an earlier analysis may reach this one.
-    getWaveDataList()->removeAll();
-    emptyLongNoteList();
+    // A decode still running would go on writing into the buffers replaced below.
+    closeRunningStream();
 
     GameDataManager* game = GameDataManager::sharedInstance();
-    setEngineParameters(game->getGameDifficulty());
     SongModel* song = game->getSelectedSongModel();
-    if (song) getAudioFilePathFromSongModel(song);
+    {
+        std::lock_guard<std::mutex> lock(streamMutex_);
+        // Nothing of an earlier analysis may reach this one.
+        getWaveDataList()->removeAll();
+        emptyLongNoteList();
 
-    // The window buffer and the FFT are made for this analysis's N and replace the previous ones;
-    // so do the recycled frames, which are sized for it.
-    framePool_.clear();
-    freeFrames_.clear();
-    freeBuffers_.clear();
-    sampleBuffer_.reset();
-    fft_.reset();
-    sampleBufferSize_ = getEngineDataFFTWindowSize();
-    if (isPowerOfTwo(sampleBufferSize_)) {
-        auto* raw = static_cast<float*>(::operator new[](sizeof(float) * static_cast<std::size_t>(sampleBufferSize_),
-                                                         std::align_val_t(kSampleBufferAlignment)));
-        sampleBuffer_.reset(raw);
-        std::fill(raw, raw + sampleBufferSize_, 0.0f);
-        fft_ = Fft::create(sampleBufferSize_);
-    } else {
-        // Only happens when no difficulty was ever valid: the stream is then ignored.
-        vexa::log("MusicLibManager: no analysis window for N = %d", sampleBufferSize_);
+        // The stream works on copies: the selection may change on the main thread while it runs.
+        setEngineParameters(game->getGameDifficulty());
+        analysedSong_ = song;
+        analysedChart_ = NoteListModel::sharedInstance();
+        samplesAnalysed_ = 0;
+        if (song) getAudioFilePathFromSongModel(song);
+
+        // The window buffer and the FFT are made for this analysis's N and replace the previous
+        // ones; so do the recycled frames, which are sized for it.
+        framePool_.clear();
+        freeFrames_.clear();
+        freeBuffers_.clear();
+        sampleBuffer_.reset();
+        fft_.reset();
+        sampleBufferSize_ = getEngineDataFFTWindowSize();
+        if (isPowerOfTwo(sampleBufferSize_)) {
+            auto* raw = static_cast<float*>(::operator new[](sizeof(float) * static_cast<std::size_t>(sampleBufferSize_),
+                                                             std::align_val_t(kSampleBufferAlignment)));
+            sampleBuffer_.reset(raw);
+            std::fill(raw, raw + sampleBufferSize_, 0.0f);
+            fft_ = Fft::create(sampleBufferSize_);
+        } else {
+            // Only happens when no difficulty was ever valid: the stream is then ignored.
+            vexa::log("MusicLibManager: no analysis window for N = %d", sampleBufferSize_);
+        }
+        streamOpen_ = true;
     }
 
     // Nothing to decode, or nobody to decode it: end as a failed decode, or the game would wait for
@@ -156,6 +186,20 @@ void MusicLibManager::analyze() {
         return;
     }
     host->startDecode(song->getAudioPath());
+}
+
+bool MusicLibManager::endStream(StreamEnd* end) {
+    std::lock_guard<std::mutex> lock(streamMutex_);
+    if (!streamOpen_) return false;
+    streamOpen_ = false;
+    if (end) {
+        end->song = analysedSong_;
+        end->chart = analysedChart_ ? analysedChart_ : vexa::RefPtr<NoteListModel>(NoteListModel::sharedInstance());
+        end->difficulty = analysedDifficulty_;
+        end->samplesAnalysed = samplesAnalysed_;
+        end->serial = analysisSerial_.load(std::memory_order_acquire);
+    }
+    return true;
 }
 
 std::string MusicLibManager::getAudioFilePathFromSongModel(SongModel* song) {
@@ -174,11 +218,15 @@ std::string MusicLibManager::getAudioFilePathFromSongModel(SongModel* song) {
 // [SECTION] Stream ingestion
 
 void MusicLibManager::onDecodeStarted(int channelCount, int sampleRateHz, float durationSec) {
+    std::lock_guard<std::mutex> lock(streamMutex_);
+    if (!streamOpen_) return;
+    samplesAnalysed_ = 0;
     setFFTCount(0);
     setSampleIndex(0);
     setSampleRate(sampleRateHz);
     setChannelCount(channelCount);
-    if (SongModel* song = GameDataManager::sharedInstance()->getSelectedSongModel()) song->setDuration(durationSec);
+    // The song analysed, not the one selected now: the host may have handed in another meanwhile.
+    if (SongModel* song = analysedSong_.get()) song->setDuration(durationSec);
     if (sampleRateHz > 50000) {
         setResampleFactor(4);
     } else if (sampleRateHz > 30000) {
@@ -191,6 +239,7 @@ void MusicLibManager::onDecodeStarted(int channelCount, int sampleRateHz, float 
 }
 
 bool MusicLibManager::canIngest() const {
+    if (!streamOpen_) return false;
     // Without a stream start the rate is 0 and every frame time would be infinite; without a
     // channel the read position would never advance.
     return sampleBuffer_ && fft_ && sampleRate_ > 0 && channelCount_ >= 1 && resampleFactor_ >= 1;
@@ -218,9 +267,11 @@ void MusicLibManager::ingestSamples(long count, SampleAt sampleAt) {
         }
     }
     sampleIndex_ = index;
+    samplesAnalysed_ += count;
 }
 
 void MusicLibManager::processAudioData(const void* data, int byteCount) {
+    std::lock_guard<std::mutex> lock(streamMutex_);
     if (!data || byteCount <= 0 || !canIngest()) return;
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     const int channels = channelCount_;
@@ -240,6 +291,7 @@ void MusicLibManager::processAudioData(const void* data, int byteCount) {
 }
 
 void MusicLibManager::processEncodedMP3Data(const void* data, int byteCount) {
+    std::lock_guard<std::mutex> lock(streamMutex_);
     if (!data || byteCount <= 0 || !canIngest() || !mp3Decoder_) return;
     const int written =
         mp3Decoder_->decodeFrame(data, byteCount, mp3Output_.get(), Mp3FrameDecoder::kOutputCapacitySamples);
@@ -300,8 +352,25 @@ vexa::RefPtr<WaveData> MusicLibManager::acquireFrame() {
 }
 
 void MusicLibManager::recycleIfUnused(WaveData* frame) {
-    // The pool holds one reference and the caller one: nothing else keeps the frame.
-    if (frame && frame->isRecycled() && frame->referenceCount() == 2) freeFrames_.push_back(frame);
+    // The window and the long-note list say who holds a frame; other references (a test, a
+    // debugger's view) do not keep it from being handed out again.
+    if (frame && frame->isRecycled() && frame->holders() == 0) freeFrames_.push_back(frame);
+}
+
+void MusicLibManager::holdInLongNote(WaveData* frame) {
+    getLongNoteWaveformsForEasy()->append(frame);
+    if (frame->isRecycled()) frame->addHolder(WaveData::kHeldByLongNote);
+}
+
+void MusicLibManager::releaseFromWindow(WaveData* frame) {
+    if (!frame->isRecycled()) return;
+    frame->removeHolder(WaveData::kHeldByWindow);
+    if (frame->holders() == 0) {
+        freeFrames_.push_back(frame);
+    } else if (auto buffers = frame->takeBuffers()) {
+        // Out of the window its arrays are never read again; the long note needs only its time.
+        if (buffers->fftSize == sampleBufferSize_) freeBuffers_.push_back(std::move(buffers));
+    }
 }
 
 void MusicLibManager::emptyLongNoteList() {
@@ -310,6 +379,8 @@ void MusicLibManager::emptyLongNoteList() {
     while (!list->empty()) {
         vexa::RefPtr<WaveData> frame = list->back();
         list->removeAt(list->count() - 1);
+        if (!frame->isRecycled()) continue;
+        frame->removeHolder(WaveData::kHeldByLongNote);
         recycleIfUnused(frame.get());
     }
 }

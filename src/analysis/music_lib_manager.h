@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ namespace vexatune {
 
 class Fft;
 class Mp3FrameDecoder;
+class NoteListModel;
 class SongModel;
 
 #define VEXA_MANAGER_PROPERTY(type, name, member)  \
@@ -90,12 +92,42 @@ public:
     VEXA_MANAGER_PROPERTY(int, EngineDataRange, engineDataRange_)
 
     // [SECTION] Analysis driver (main thread)
-    /// Starts the analysis of the selected song for the selected difficulty: clears the detector's
-    /// frames, sets the difficulty's parameters, makes the window buffer and the FFT, and asks the
-    /// host to decode the song.
+    /// Starts the analysis of the selected song for the selected difficulty: stops an analysis
+    /// still running, clears the detector's frames, sets the difficulty's parameters, makes the
+    /// window buffer and the FFT, and asks the host to decode the song. The song, the difficulty
+    /// and the shared chart are taken here: the stream reads only these, so a song handed in or a
+    /// difficulty changed meanwhile changes nothing of this analysis.
     void analyze();
-    /// Sets the engine parameters of `difficulty`; any other value leaves them as they are.
+    /// Stops the running analysis, if any: the host's decode is stopped (and waited for, where the
+    /// host can stop one), nothing more of it reaches the chart, the cache file or the notification
+    /// centre, and the analysing flag goes down. Call it before touching the chart while an
+    /// analysis may run (leaving the mode selection, quitting).
+    void stopAnalysis();
+    /// Sets the engine parameters of `difficulty`, and makes it the difficulty the detector charts;
+    /// any other value leaves the parameters as they are and the detector charts nothing.
     void setEngineParameters(int difficulty);
+
+    /// The analysis started last, as the stream sees it.
+    SongModel* getAnalysedSong() const { return analysedSong_.get(); }
+    GameDifficulty getAnalysedDifficulty() const { return analysedDifficulty_; }
+    /// The chart the stream fills; the shared chart when analyze() ran, never null.
+    NoteListModel* getAnalysedChart() const;
+
+    /// What the end of a stream hands to the completion (the host's decoding thread).
+    struct StreamEnd {
+        vexa::RefPtr<SongModel> song;
+        vexa::RefPtr<NoteListModel> chart;
+        GameDifficulty difficulty = GameDifficultyEasy;
+        /// Sample frames of the song that reached the analysis (after mixing and decimation).
+        long long samplesAnalysed = 0;
+        unsigned serial = 0;
+    };
+    /// Closes the stream of the current analysis. False when none is open (it was stopped, or had
+    /// ended already): a late end call of a stopped decode then changes nothing.
+    bool endStream(StreamEnd* end);
+    /// Counts every analyze() and stopAnalysis(); completions queued for the main thread run only
+    /// while it still has the value they were made with.
+    unsigned analysisSerial() const { return analysisSerial_.load(std::memory_order_acquire); }
     /// A song whose audio path does not start with '/' is a packaged asset: records its byte range
     /// in the package on the song. Returns the song's audio path.
     std::string getAudioFilePathFromSongModel(SongModel* song);
@@ -143,7 +175,11 @@ private:
     bool canIngest() const;
     vexa::RefPtr<WaveData> acquireFrame();
     void recycleIfUnused(WaveData* frame);
+    void holdInLongNote(WaveData* frame);
+    void releaseFromWindow(WaveData* frame);
     void emptyLongNoteList();
+    /// Asks the host to stop its decode, then closes the stream under the lock. Main thread.
+    void closeRunningStream();
     std::uint32_t nextRandom();
 
     // Detector steps on the centre frame M and its predecessor P.
@@ -188,6 +224,17 @@ private:
 
     RandomSource random_;
     PackagedAssetLookup assetLookup_;
+
+    // What the stream works on, fixed by analyze(). The stream entry points hold streamMutex_ for
+    // each call, so a host that cannot stop its decode still never sees the buffers replaced under
+    // it; streamOpen_ is false once a stream was stopped or has ended.
+    vexa::RefPtr<SongModel> analysedSong_;
+    vexa::RefPtr<NoteListModel> analysedChart_;
+    GameDifficulty analysedDifficulty_ = GameDifficultyEasy;
+    long long samplesAnalysed_ = 0;
+    bool streamOpen_ = true;
+    std::mutex streamMutex_;
+    std::atomic<unsigned> analysisSerial_{0};
 };
 
 #undef VEXA_MANAGER_ARRAY_PROPERTY

@@ -35,7 +35,6 @@ int lowestFreeLane(int a, int b, int fallback) {
     return fallback;
 }
 
-GameDifficulty currentDifficulty() { return GameDataManager::sharedInstance()->getGameDifficulty(); }
 }  // namespace
 
 void MusicLibManager::calculateThresholdSpectralFlux(WaveData* frame) {
@@ -58,6 +57,7 @@ void MusicLibManager::analyzeWaveData(WaveData* frame, vexa::RefArray<NoteModel>
                                       vexa::RefArray<WaveData>* frameList) {
     if (!frame || !frameList) return;
     frameList->append(frame);
+    if (frameList == getWaveDataList() && frame->isRecycled()) frame->addHolder(WaveData::kHeldByWindow);
     const int w = getEngineDataThresholdWindowSize();
     if (w >= 1 && frameList->count() > static_cast<std::size_t>(w)) {
         WaveData* m = frameList->at(static_cast<std::size_t>(w));
@@ -96,14 +96,7 @@ void MusicLibManager::analyzeWaveData(WaveData* frame, vexa::RefArray<NoteModel>
     if (frameList->count() > 2 * static_cast<std::size_t>(std::max(w, 0))) {
         vexa::RefPtr<WaveData> oldest = frameList->front();
         frameList->removeAt(0);
-        if (frameList == getWaveDataList() && oldest->isRecycled()) {
-            // Out of the window its arrays are never read again; a long note may still hold it.
-            if (oldest->referenceCount() == 2) {
-                freeFrames_.push_back(oldest.get());
-            } else if (auto buffers = oldest->takeBuffers()) {
-                if (buffers->fftSize == sampleBufferSize_) freeBuffers_.push_back(std::move(buffers));
-            }
-        }
+        if (frameList == getWaveDataList()) releaseFromWindow(oldest.get());
     }
 }
 
@@ -117,8 +110,8 @@ void MusicLibManager::handleLongNote(WaveData* m, WaveData* p, vexa::RefArray<No
 
     if (p->getIsPeakForEasy() && anyOf(steady)) {
         // The note just placed at P becomes the head of a long note.
-        longNote->append(p);
-        longNote->append(m);
+        holdInLongNote(p);
+        holdInLongNote(m);
         markSteadyBands();
         if (chartList && !chartList->empty()) chartList->back()->setNoteType(DJNoteTypeLongNote);
         return;
@@ -128,7 +121,7 @@ void MusicLibManager::handleLongNote(WaveData* m, WaveData* p, vexa::RefArray<No
 
     for (int k = kFirstSteadyBand; k <= kLastSteadyBand; ++k) {
         if (p->bandIsLongnoteForEasy(k) && steady[k - kFirstSteadyBand]) {
-            longNote->append(m);
+            holdInLongNote(m);
             markSteadyBands();
             return;
         }
@@ -167,7 +160,7 @@ void MusicLibManager::handleLongNote(WaveData* m, WaveData* p, vexa::RefArray<No
 
 bool MusicLibManager::passesPeakDecision(WaveData* m, WaveData* p) const {
     if (p->getThresholdPeakValueForEasy() > m->getThresholdPeakValueForEasy()) return true;
-    if (currentDifficulty() != GameDifficultyEasy) return false;
+    if (analysedDifficulty_ != GameDifficultyEasy) return false;
     // Easy also takes a falling excess flux in band 2, 3 or 4.
     for (int k = 2; k <= 4; ++k)
         if (p->bandThresholdPeakValueForEasy(k) > m->bandThresholdPeakValueForEasy(k)) return true;
@@ -180,7 +173,7 @@ bool MusicLibManager::passesLoudnessGate(WaveData* m, WaveData* p) const {
     const float e = louder->getTotalEnergy();
     const float flux = p->getFlux();
     // Every range is tested as such, so an energy that is not a number falls in none of them.
-    switch (currentDifficulty()) {
+    switch (analysedDifficulty_) {
         case GameDifficultyNormal:
         case GameDifficultyHard:
             if (e >= 0.003 && e < 0.005) return flux > 0.07;
@@ -197,7 +190,7 @@ bool MusicLibManager::passesLoudnessGate(WaveData* m, WaveData* p) const {
 }
 
 void MusicLibManager::placeNotes(WaveData* m, WaveData* p, vexa::RefArray<NoteModel>* chartList) {
-    NoteListModel* chart = NoteListModel::sharedInstance();
+    NoteListModel* chart = getAnalysedChart();
     const float halfWindow = static_cast<float>(getEngineDataFFTWindowSize()) / kNominalRate * 0.5f;
     const double t = p->getTimestamp() - halfWindow;
     WaveData* louder = m->getTotalEnergy() > p->getTotalEnergy() ? m : p;

@@ -158,9 +158,10 @@ void WaveData::calcInitalData() {
     computeFeatures(previous, manager->getEngineDataStart(), manager->getEngineDataEnd(),
                     manager->getEngineDataRange());
 
-    NoteListModel* chart = NoteListModel::sharedInstance();
+    // The chart and difficulty the analysis started with, not the selection of the moment.
+    NoteListModel* chart = manager->getAnalysedChart();
     vexa::RefArray<NoteModel>* notes = nullptr;
-    switch (GameDataManager::sharedInstance()->getGameDifficulty()) {
+    switch (manager->getAnalysedDifficulty()) {
         case GameDifficultyEasy: notes = chart->getEasyList(); break;
         case GameDifficultyNormal: notes = chart->getNormalList(); break;
         case GameDifficultyHard: notes = chart->getHardList(); break;

@@ -109,6 +109,13 @@ public:
     bool isRecycled() const { return recycled_; }
     void markRecycled() { recycled_ = true; }
 
+    /// The analysis's lists that hold a recycled frame. The analysis hands the frame out again once
+    /// neither does, whatever else still has a reference to it.
+    enum Holder : unsigned { kHeldByWindow = 1u, kHeldByLongNote = 2u };
+    unsigned holders() const { return holders_; }
+    void addHolder(Holder holder) { holders_ |= holder; }
+    void removeHolder(Holder holder) { holders_ &= ~static_cast<unsigned>(holder); }
+
 private:
     float timestamp_ = 0;
     float flux_ = 0;
@@ -125,6 +132,7 @@ private:
 
     std::unique_ptr<WaveDataBuffers> buffers_;
     bool recycled_ = false;
+    unsigned holders_ = 0;
 };
 
 #undef VEXA_WAVE_BAND_PROPERTIES

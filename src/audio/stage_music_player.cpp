@@ -3,6 +3,7 @@
 #include "audio/vexa_audio_engine.h"
 #include "engine/core/clock.h"
 #include "game/game_data_manager.h"
+#include "persistence/user_data_manager.h"
 
 namespace vexatune {
 
@@ -27,13 +28,21 @@ bool StageMusicPlayer::isPianoSong() {
 
 double StageMusicPlayer::getCurrentTimeOfDay() { return vexa::currentClock().nowMs(); }
 
+void StageMusicPlayer::takeAudioOffset() {
+    audioOffsetMs_ = static_cast<double>(UserDataManager::sharedInstance()->getAudioOffsetMs());
+}
+
 void StageMusicPlayer::play(const std::string& path) {
+    takeAudioOffset();
+    // The mixer starts the song with its next buffer, a few milliseconds after this returns; the
+    // clock starts here, once the song is loaded and handed over.
     if (!isPianoSong()) VexaAudioEngine::getInstance()->playBackgroundMusic(path, false);
     startTimeMs_ = getCurrentTimeOfDay();
     paused_ = false;
 }
 
 void StageMusicPlayer::playMidi() {
+    takeAudioOffset();
     startTimeMs_ = getCurrentTimeOfDay() + 2;
     paused_ = false;
 }
@@ -56,7 +65,7 @@ void StageMusicPlayer::resume() {
 
 double StageMusicPlayer::currentPlayTime() {
     const double now = paused_ ? pauseTimeMs_ : getCurrentTimeOfDay();
-    return (now - startTimeMs_) / 1000.0;
+    return (now - startTimeMs_ - audioOffsetMs_) / 1000.0;
 }
 
 void StageMusicPlayer::stop() {

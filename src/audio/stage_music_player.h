@@ -1,5 +1,7 @@
 // Starts, pauses and stops the stage's song and keeps the play clock that times the notes.
 // The play clock runs on the wall clock, not the audio device: notes stay put if the mixer stalls.
+// It runs behind by the player's audio offset (UserDataManager::getAudioOffsetMs): speakers or
+// headphones that sound late make the player hear every beat later than it was sent.
 #pragma once
 
 #include <string>
@@ -15,15 +17,17 @@ public:
     bool init() { return true; }
 
     /// Plays `path` once as background music (not for a piano song, which sounds through its
-    /// notes) and starts the clock.
+    /// notes) and starts the clock. Reads the player's audio offset for this play.
     void play(const std::string& path);
-    /// Starts the clock 2 ms from now, without sound.
+    /// Starts the clock 2 ms from now, without sound. Reads the player's audio offset for this play.
     void playMidi();
     /// Pauses the music (not for a piano song) and holds the clock.
     void pause();
     /// Resumes the music (not for a piano song); the paused time is left out of the clock.
     void resume();
-    /// Seconds since play() started, minus the time spent paused. Changes only when the clock is read.
+    /// Seconds since play() started, minus the time spent paused, minus the audio offset read at
+    /// play(): a positive offset (the player hears the music late) judges every note that much
+    /// later; 0 leaves the clock as it was. Changes only when the clock is read.
     double currentPlayTime();
     /// Stops the music, keeping its data (not for a piano song). The clock is reset by the next play.
     void stop();
@@ -37,7 +41,11 @@ private:
     /// Read at each call: the selected song decides whether there is music to control.
     bool isPianoSong();
 
+    /// Reads the player's offset when a play starts; changing it mid-play must not make the clock jump.
+    void takeAudioOffset();
+
     double startTimeMs_ = 0;
+    double audioOffsetMs_ = 0;
     double pauseTimeMs_ = 0;
     bool paused_ = false;
 };

@@ -3,6 +3,7 @@
 // indexed by lane so that a tap finds the next note of its lane at once.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "chart/keyed_archiver_interface.h"
@@ -13,6 +14,8 @@
 #include "game/game_types.h"
 
 namespace vexatune {
+
+class SongModel;
 
 using NoteArray = vexa::RefArray<NoteModel>;
 using LaneDictionary = vexa::IntDictionary<NoteArray>;
@@ -85,9 +88,18 @@ public:
     /// the play list empty.
     void copy(GameDifficulty difficulty);
 
+    /// A chart cache file larger than this is read as one that does not parse: no real song gives
+    /// one (3000 notes are about 250 kB), and reading it whole would take memory without bound.
+    static constexpr std::size_t kMaxCacheFileBytes = 16u * 1024 * 1024;
+
     // The chart cache file of the selected song at the selected difficulty.
     static bool hasCache();
-    void save();
+    /// Writes the cache file of the selected song at the selected difficulty; false when it could
+    /// not be written (the old file, if any, is then left as it was).
+    bool save();
+    /// The same for `song` at `difficulty` (the analysis saves under the song it analysed);
+    /// `whyNot` (may be null) receives the file and the reason of a failure.
+    bool save(SongModel* song, GameDifficulty difficulty, std::string* whyNot = nullptr);
     void useCache();
 
 private:

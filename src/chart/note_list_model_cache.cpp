@@ -1,9 +1,14 @@
 // The chart cache file: one compact JSON object per song and difficulty in the writable directory,
 // so a song charted once is never decoded again for that difficulty.
+#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <system_error>
 
 #include <rapidjson/document.h>
+#include <rapidjson/reader.h>
 #include <rapidjson/writer.h>
 
 #include "analysis/music_lib_manager.h"
@@ -56,16 +61,117 @@ void writeNotes(Writer& writer, const char* member, NoteArray* notes) {
     writer.EndArray();
 }
 
-// A missing member, or one of another JSON type, reads as 0. Integers are taken only from JSON
-// integers that fit in 32 bits: 2.0 is not lane 2.
-double numberMember(const rapidjson::Value& object, const char* name) {
-    auto it = object.FindMember(name);
-    return it != object.MemberEnd() && it->value.IsNumber() ? it->value.GetDouble() : 0.0;
+// [SECTION] Reading
+
+// The file is two levels deep (object, arrays, note objects); anything much deeper is not ours.
+constexpr int kMaxNesting = 16;
+
+// Builds the document from the reader's events with two changes. Numbers arrive as their text and
+// are converted here, correctly rounded (RapidJSON's own conversion is off by one unit in the last
+// place for about one written time in six, and its full-precision mode misreads some valid
+// numbers and reads outside its tables); a number no double can hold becomes null, so it reads as
+// a missing member. And nesting deeper than the file's own ends the parse as a failure.
+class CacheDocumentBuilder {
+public:
+    explicit CacheDocumentBuilder(rapidjson::Document& document) : document_(document) {}
+
+    bool Null() { return document_.Null(); }
+    bool Bool(bool b) { return document_.Bool(b); }
+    bool Int(int i) { return document_.Int(i); }
+    bool Uint(unsigned u) { return document_.Uint(u); }
+    bool Int64(std::int64_t i) { return document_.Int64(i); }
+    bool Uint64(std::uint64_t u) { return document_.Uint64(u); }
+    bool Double(double d) { return std::isfinite(d) ? document_.Double(d) : document_.Null(); }
+    bool RawNumber(const char* text, rapidjson::SizeType length, bool) { return number(text, text + length); }
+    bool String(const char* text, rapidjson::SizeType length, bool copy) { return document_.String(text, length, copy); }
+    bool Key(const char* text, rapidjson::SizeType length, bool copy) { return document_.Key(text, length, copy); }
+    bool StartObject() { return ++depth_ <= kMaxNesting && document_.StartObject(); }
+    bool EndObject(rapidjson::SizeType members) {
+        --depth_;
+        return document_.EndObject(members);
+    }
+    bool StartArray() { return ++depth_ <= kMaxNesting && document_.StartArray(); }
+    bool EndArray(rapidjson::SizeType elements) {
+        --depth_;
+        return document_.EndArray(elements);
+    }
+
+private:
+    bool number(const char* first, const char* last) {
+        bool integral = true;
+        for (const char* p = first; p != last; ++p)
+            if (*p == '.' || *p == 'e' || *p == 'E') integral = false;
+        if (integral) {
+            std::int64_t i = 0;
+            if (auto [end, ec] = std::from_chars(first, last, i); ec == std::errc() && end == last) {
+                if (i >= std::numeric_limits<int>::min() && i <= std::numeric_limits<int>::max())
+                    return document_.Int(static_cast<int>(i));
+                return document_.Int64(i);
+            }
+            std::uint64_t u = 0;
+            if (auto [end, ec] = std::from_chars(first, last, u); ec == std::errc() && end == last)
+                return document_.Uint64(u);
+        }
+        double d = 0;
+        auto [end, ec] = std::from_chars(first, last, d);
+        // Too large for a double, or too small to be anything but zero: not a value we wrote.
+        if (ec != std::errc() || end != last || !std::isfinite(d)) return document_.Null();
+        return document_.Double(d);
+    }
+
+    rapidjson::Document& document_;
+    int depth_ = 0;
+};
+
+// Strict JSON, without recursion (a deeply nested file cannot exhaust the stack), numbers as text.
+bool parseCacheText(const std::string& text, rapidjson::Document& document) {
+    bool parsed = false;
+    auto generate = [&](rapidjson::Document& handler) {
+        CacheDocumentBuilder builder(handler);
+        rapidjson::Reader reader;
+        rapidjson::MemoryStream stream(text.data(), text.size());
+        constexpr unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag;
+        parsed = !reader.Parse<kFlags>(stream, builder).IsError();
+        return parsed;
+    };
+    document.Populate(generate);
+    return parsed;
 }
 
-std::int32_t integerMember(const rapidjson::Value& object, const char* name) {
+// A missing member, one of another JSON type, or a number no double holds reads as 0.
+double numberMember(const rapidjson::Value& object, const char* name) {
     auto it = object.FindMember(name);
-    return it != object.MemberEnd() && it->value.IsInt() ? it->value.GetInt() : 0;
+    if (it == object.MemberEnd() || !it->value.IsNumber()) return 0.0;
+    const double value = it->value.GetDouble();
+    return std::isfinite(value) ? value : 0.0;
+}
+
+// Integers are taken only from JSON integers that fit in 32 bits: 2.0 is not lane 2.
+bool integerMember(const rapidjson::Value& object, const char* name, std::int32_t* value) {
+    auto it = object.FindMember(name);
+    if (it == object.MemberEnd() || !it->value.IsInt()) return false;
+    *value = it->value.GetInt();
+    return true;
+}
+
+// A lane outside the four of the track reads as a missing one (0), never as a fifth lane.
+std::int32_t laneMember(const rapidjson::Value& object) {
+    std::int32_t lane = 0;
+    return integerMember(object, "laneIndex", &lane) && lane >= 0 && lane < 4 ? lane : 0;
+}
+
+// A missing or unknown note type leaves the type of a new note, a tap note: 0 is no type at all,
+// and the stage would handle it as nothing it knows.
+bool noteTypeMember(const rapidjson::Value& object, DJNoteType* type) {
+    std::int32_t value = 0;
+    if (!integerMember(object, "noteType", &value)) return false;
+    switch (value) {
+        case DJNoteTypeLongNoteCandidate:
+        case DJNoteTypeBarLine:
+        case DJNoteTypeNormal:
+        case DJNoteTypeLongNote: *type = static_cast<DJNoteType>(value); return true;
+        default: return false;
+    }
 }
 
 void readNotes(const rapidjson::Value& root, const char* member, NoteArray* target) {
@@ -75,13 +181,28 @@ void readNotes(const rapidjson::Value& root, const char* member, NoteArray* targ
         if (!element.IsObject()) continue;
         vexa::RefPtr<NoteModel> note = NoteModel::create();
         note->setSyncTime(numberMember(element, "timestamp"));
-        note->setLaneIndex(integerMember(element, "laneIndex"));
-        note->setNoteType(static_cast<DJNoteType>(integerMember(element, "noteType")));
+        note->setLaneIndex(laneMember(element));
+        DJNoteType type = DJNoteTypeNormal;
+        if (noteTypeMember(element, &type)) note->setNoteType(type);
         note->setLongNoteDuration(numberMember(element, "longNoteDuration"));
         note->setTrackModel(TrackModel::sharedInstance());
         note->setIndex(static_cast<std::int32_t>(target->count()));
         target->append(note);
     }
+}
+
+// The file's text, or empty (as for a missing file) when it is larger than any chart can be.
+std::string readCacheText(const std::string& path) {
+    vexa::FileUtils* files = vexa::FileUtils::getInstance();
+    const std::string full = files->fullPathForFilename(path);
+    if (full.empty()) return {};
+    std::error_code ec;
+    const std::uintmax_t bytes = std::filesystem::file_size(full, ec);
+    if (!ec && bytes > NoteListModel::kMaxCacheFileBytes) {
+        vexa::log("NoteListModel: %s is %ju bytes, more than any chart; read as empty", full.c_str(), bytes);
+        return {};
+    }
+    return files->getStringFromFile(full);
 }
 }  // namespace
 
@@ -90,8 +211,12 @@ bool NoteListModel::hasCache() {
     return song && vexa::FileUtils::getInstance()->isFileExist(song->getMusicScorePath());
 }
 
-void NoteListModel::save() {
-    SongModel* song = GameDataManager::sharedInstance()->getSelectedSongModel();
+bool NoteListModel::save() {
+    return save(GameDataManager::sharedInstance()->getSelectedSongModel(),
+                GameDataManager::sharedInstance()->getGameDifficulty());
+}
+
+bool NoteListModel::save(SongModel* song, GameDifficulty difficulty, std::string* whyNot) {
     std::string text;
     text.reserve(128 + kBytesPerNote * (noteCount(getEasyList()) + noteCount(getNormalList()) + noteCount(getHardList()) +
                                         noteCount(getCrazyList()) + noteCount(getBarLineList())));
@@ -108,23 +233,29 @@ void NoteListModel::save() {
     writer.EndObject();
 
     vexa::log("JsonData1 = %s", text.c_str());
-    if (!song) return;
+    if (!song) {
+        if (whyNot) *whyNot = "no song to save the chart of";
+        return false;
+    }
+    vexa::FileUtils* files = vexa::FileUtils::getInstance();
+    const std::string path =
+        files->getWritablePath() + SongModel::chartCacheFileName(song->getTitle(), song->getArtistName(), difficulty);
     // Written through a temporary file and renamed: a crash mid-write leaves the old file or none.
-    if (!vexa::FileUtils::getInstance()->writeStringToFile(text, song->getMusicScorePath()))
-        vexa::log("NoteListModel: could not write the chart cache file %s", song->getMusicScorePath().c_str());
+    std::string reason;
+    if (files->writeStringToFile(text, path, &reason)) return true;
+    vexa::log("NoteListModel: could not write the chart cache file %s (%s)", path.c_str(), reason.c_str());
+    if (whyNot) *whyNot = path + ": " + reason;
+    return false;
 }
 
 void NoteListModel::useCache() {
     reset();
     SongModel* song = GameDataManager::sharedInstance()->getSelectedSongModel();
-    const std::string text = song ? vexa::FileUtils::getInstance()->getStringFromFile(song->getMusicScorePath())
-                                  : std::string();
+    const std::string text = song ? readCacheText(song->getMusicScorePath()) : std::string();
 
     double duration = 0;
     rapidjson::Document document;
-    // Strict JSON; full precision so every time reads back exactly as it was written.
-    document.Parse<rapidjson::kParseFullPrecisionFlag>(text.data(), text.size());
-    if (!document.HasParseError() && document.IsObject()) {
+    if (parseCacheText(text, document) && document.IsObject()) {
         readNotes(document, "easy", getEasyList());
         readNotes(document, "normal", getNormalList());
         readNotes(document, "hard", getHardList());

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <algorithm>
 #include <map>
 #include <mutex>
@@ -52,13 +53,15 @@ struct SndFile {
 };
 
 // Reads whole pieces of kPcmPieceFrames (only the last may be shorter) and hands each to `emit`.
-// Returns the sample frames read; stops at the end or at the first read that yields nothing.
+// Returns the sample frames read; stops at the end, at the first read that yields nothing, or
+// before the next piece once `stop` is set.
 template <class Emit>
-long long readPcmPieces(SndFile& snd, Emit&& emit) {
+long long readPcmPieces(SndFile& snd, Emit&& emit, const std::atomic<bool>* stop = nullptr) {
     const int channels = snd.info.channels;
     std::vector<int16_t> piece(static_cast<size_t>(DesktopHost::kPcmPieceFrames) * channels);
     long long total = 0;
     for (;;) {
+        if (stop && stop->load(std::memory_order_relaxed)) break;
         sf_count_t filled = 0;
         while (filled < DesktopHost::kPcmPieceFrames) {
             const sf_count_t got = sf_readf_short(snd.file, piece.data() + filled * channels,
@@ -81,16 +84,50 @@ void initMpg123() {
     std::call_once(once, [] { mpg123_init(); });
 }
 
+// The ID3v2 tag at the start of a file, as far as it matters to finding the audio.
+struct Id3v2Prefix {
+    off_t fileBytes = 0;
+    /// Bytes the tag takes (header, body, footer); 0 without a tag.
+    off_t tagBytes = 0;
+    /// The tag claims more than the file holds. mpg123 would skip it all and find nothing, yet
+    /// the audio of such a file (a tag written with a wrong size) usually follows a short real tag.
+    bool runsPastEnd() const { return tagBytes > fileBytes; }
+};
+
+Id3v2Prefix readId3v2Prefix(FILE* file) {
+    Id3v2Prefix prefix;
+    if (::fseeko(file, 0, SEEK_END) == 0) prefix.fileBytes = ::ftello(file);
+    unsigned char h[10];
+    if (::fseeko(file, 0, SEEK_SET) != 0 || std::fread(h, 1, sizeof h, file) != sizeof h ||
+        std::memcmp(h, "ID3", 3) != 0 || ((h[6] | h[7] | h[8] | h[9]) & 0x80) != 0) {
+        ::fseeko(file, 0, SEEK_SET);
+        return prefix;
+    }
+    const off_t body = (off_t(h[6]) << 21) | (off_t(h[7]) << 14) | (off_t(h[8]) << 7) | off_t(h[9]);
+    const bool footer = (h[5] & 0x10) != 0;
+    prefix.tagBytes = 10 + body + (footer ? 10 : 0);
+    ::fseeko(file, 0, SEEK_SET);
+    return prefix;
+}
+
 // mpg123 reads a header and a body per frame; through a stdio buffer that is a few large reads
-// instead of two system calls for every frame.
+// instead of two system calls for every frame. `base` hides the first bytes of the file from
+// mpg123 (the header of an ID3v2 tag that claims more than the file holds).
+struct BufferedFile {
+    FILE* file = nullptr;
+    off_t base = 0;
+};
 mpg123_ssize_t readBuffered(void* handle, void* buffer, size_t bytes) {
-    const size_t got = std::fread(buffer, 1, bytes, static_cast<FILE*>(handle));
-    return got == 0 && std::ferror(static_cast<FILE*>(handle)) ? -1 : static_cast<mpg123_ssize_t>(got);
+    FILE* file = static_cast<BufferedFile*>(handle)->file;
+    const size_t got = std::fread(buffer, 1, bytes, file);
+    return got == 0 && std::ferror(file) ? -1 : static_cast<mpg123_ssize_t>(got);
 }
 off_t seekBuffered(void* handle, off_t offset, int whence) {
-    FILE* file = static_cast<FILE*>(handle);
-    if (::fseeko(file, offset, whence) != 0) return -1;
-    return ::ftello(file);
+    auto* f = static_cast<BufferedFile*>(handle);
+    if (whence == SEEK_SET) offset += f->base;
+    if (::fseeko(f->file, offset, whence) != 0) return -1;
+    const off_t at = ::ftello(f->file);
+    return at < 0 ? at : at - f->base;
 }
 
 struct FrameFormat {
@@ -106,20 +143,35 @@ struct Mpg123File {
     static constexpr size_t kReadBufferBytes = 64 * 1024;
     mpg123_handle* handle = nullptr;
     FILE* file = nullptr;
+    BufferedFile source;
+    Id3v2Prefix id3;
     bool open = false;
-    explicit Mpg123File(const std::string& path) {
+    /// Set when the last next() stopped on an error rather than at the end of the stream.
+    bool readError = false;
+    enum class InfoFrame { Parse, PassOn };
+    /// With InfoFrame::PassOn the LAME/Xing info frame comes out of next() like any other frame,
+    /// for a decoder that reads its gapless values; with Parse the parser keeps it to itself.
+    explicit Mpg123File(const std::string& path, InfoFrame infoFrame = InfoFrame::Parse) {
         initMpg123();
         int err = MPG123_OK;
         handle = mpg123_new(nullptr, &err);
         if (!handle) return;
-        mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+        mpg123_param(handle, MPG123_ADD_FLAGS,
+                     MPG123_QUIET | (infoFrame == InfoFrame::PassOn ? MPG123_IGNORE_INFOFRAME : 0), 0.0);
         // A damaged file may hold long runs of junk between good frames: search on to the end.
         mpg123_param(handle, MPG123_RESYNC_LIMIT, -1, 0.0);
         file = std::fopen(path.c_str(), "rb");
         if (!file) return;
         std::setvbuf(file, nullptr, _IOFBF, kReadBufferBytes);
+        id3 = readId3v2Prefix(file);
+        source.file = file;
+        // Past the tag's own header mpg123 no longer sees a tag, and searches the bytes for frames.
+        if (id3.runsPastEnd()) {
+            source.base = 10;
+            ::fseeko(file, source.base, SEEK_SET);
+        }
         open = mpg123_replace_reader_handle(handle, readBuffered, seekBuffered, nullptr) == MPG123_OK &&
-               mpg123_open_handle(handle, file) == MPG123_OK;
+               mpg123_open_handle(handle, &source) == MPG123_OK;
     }
     ~Mpg123File() {
         if (!handle) return;
@@ -133,8 +185,22 @@ struct Mpg123File {
     bool next() {
         if (!open) return false;
         const int rc = mpg123_framebyframe_next(handle);
+        readError = rc != MPG123_OK && rc != MPG123_NEW_FORMAT && rc != MPG123_DONE;
         return rc == MPG123_OK || rc == MPG123_NEW_FORMAT;
     }
+    /// Samples per channel that gapless decoding cuts (encoder delay and end padding), as the
+    /// info frame gives them; 0 without one. Known once the first frame has been parsed.
+    long long gaplessTrim() {
+        long delay = -1, padding = -1;
+        double unused = 0;
+        if (mpg123_getstate(handle, MPG123_ENC_DELAY, &delay, &unused) != MPG123_OK ||
+            mpg123_getstate(handle, MPG123_ENC_PADDING, &padding, &unused) != MPG123_OK || delay < 0 ||
+            padding < 0)
+            return 0;
+        return static_cast<long long>(delay) + padding;
+    }
+    /// Where the current frame starts in the file.
+    off_t frameStart() const { return mpg123_framepos(handle) + source.base; }
     /// The current frame's format, or {} when it is not a Layer III frame.
     std::optional<FrameFormat> layer3Format() {
         mpg123_frameinfo info{};
@@ -145,7 +211,7 @@ struct Mpg123File {
 
 }  // namespace
 
-AudioProbe probeAudioFile(const std::string& path) {
+AudioProbe probeAudioFile(const std::string& path, const std::atomic<bool>* stop) {
     AudioProbe probe;
     if (!isNonEmptyRegularFile(path)) return probe;
     {
@@ -153,12 +219,13 @@ AudioProbe probeAudioFile(const std::string& path) {
         if (snd.isPcmCandidate()) {
             // Headers of damaged files claim more than is there: count what actually reads.
             snd.prepareRead();
-            const long long frames = readPcmPieces(snd, [](const int16_t*, int) {});
+            const long long frames = readPcmPieces(snd, [](const int16_t*, int) {}, stop);
             if (frames > 0) {
                 probe.kind = AudioProbe::Kind::Pcm;
                 probe.channels = snd.info.channels;
                 probe.sampleRateHz = snd.info.samplerate;
                 probe.frames = frames;
+                probe.claimedFrames = snd.info.frames;
             }
             return probe;
         }
@@ -166,17 +233,22 @@ AudioProbe probeAudioFile(const std::string& path) {
     // The parser takes bytes that merely look like frame headers (in junk, or in files that are
     // not audio at all) for frames. A real song is runs of Layer III frames back to back: a format
     // counts only once it has such a run, and the song is the format most of the file is in. The
-    // stream later sends only that format's frames.
+    // stream later sends only that format's frames. A song too short for such a run counts when
+    // its frames are all there is: back to back from the first byte after the tag to the end.
     struct FormatStats {
         long long samples = 0;
+        int frames = 0;
         int longestRun = 0;
     };
     Mpg123File mp3(path);
     std::map<FrameFormat, FormatStats> stats;
     std::optional<FrameFormat> previous;
     off_t previousEnd = -1;
+    off_t firstStart = -1;
     int run = 0;
+    bool strayFrames = false;
     while (mp3.next()) {
+        if (stop && stop->load(std::memory_order_relaxed)) return AudioProbe{};
         const std::optional<FrameFormat> format = mp3.layer3Format();
         const int spf = mpg123_spf(mp3.handle);
         unsigned long header = 0;
@@ -184,70 +256,148 @@ AudioProbe probeAudioFile(const std::string& path) {
         size_t bodyBytes = 0;
         if (!format || spf <= 0 || mpg123_framedata(mp3.handle, &header, &body, &bodyBytes) != MPG123_OK) {
             previous.reset();
+            strayFrames = true;
             continue;
         }
-        const off_t start = mpg123_framepos(mp3.handle);
-        run = (previous == format && start == previousEnd) ? run + 1 : 1;
+        const off_t start = mp3.frameStart();
+        if (firstStart < 0) firstStart = start;
+        const bool continues = previous == format && start == previousEnd;
+        if (previous && !continues) strayFrames = true;
+        run = continues ? run + 1 : 1;
         previous = format;
         previousEnd = start + 4 + static_cast<off_t>(bodyBytes);
         FormatStats& s = stats[*format];
         s.samples += spf;
+        ++s.frames;
         s.longestRun = std::max(s.longestRun, run);
     }
+    // A trailing ID3v1 tag is the only thing allowed after the last frame of a short song.
+    constexpr off_t kId3v1Bytes = 128;
+    const off_t audioStart = mp3.id3.runsPastEnd() ? 10 : mp3.id3.tagBytes;
+    const bool wholeFileIsOneRun = stats.size() == 1 && !strayFrames && firstStart == audioStart &&
+                                   previousEnd <= mp3.id3.fileBytes && mp3.id3.fileBytes - previousEnd <= kId3v1Bytes;
     for (const auto& [format, s] : stats) {
-        if (s.longestRun < kMinMp3Run || s.samples <= probe.frames) continue;
+        const bool real = s.longestRun >= kMinMp3Run || (wholeFileIsOneRun && s.longestRun == s.frames);
+        if (!real || s.samples <= probe.frames) continue;
         probe.frames = s.samples;
         probe.sampleRateHz = format.rateHz;
         probe.channels = format.channels;
     }
+    // The game's decoder cuts what the info frame says was added, as music players do.
+    if (probe.frames > 0) probe.frames = std::max(0LL, probe.frames - mp3.gaplessTrim());
     if (probe.frames > 0 && probe.sampleRateHz > 0) probe.kind = AudioProbe::Kind::Mp3;
+    probe.claimedFrames = probe.frames;
     return probe;
 }
 
-DesktopHost::DesktopHost(EntryPoints& sink) : sink_(sink) {}
+DesktopHost::DesktopHost(EntryPoints& sink, ServiceEntryPoints& services) : sink_(sink), services_(services) {}
 
-DesktopHost::~DesktopHost() { waitForDecode(); }
+// Quitting must not wait for a whole song to decode: the decode stops at its next piece.
+DesktopHost::~DesktopHost() { cancelDecode(); }
 
 void DesktopHost::startDecode(const std::string& audioPath) {
     waitForDecode();
-    decodeThread_ = std::thread([this, audioPath] { decodeNow(audioPath); });
+    stopRequested_.store(false, std::memory_order_release);
+    decodeThread_ = std::thread([this, audioPath] {
+        decodingThread_.store(std::this_thread::get_id(), std::memory_order_release);
+        decodeNow(audioPath);
+    });
+}
+
+bool DesktopHost::onDecodingThread() const {
+    // Only the thread that owns the host touches decodeThread_; the decoding thread knows itself.
+    return decodingThread_.load(std::memory_order_acquire) == std::this_thread::get_id();
+}
+
+void DesktopHost::cancelDecode() {
+    stopRequested_.store(true, std::memory_order_release);
+    // From an entry point on the decoding thread the stop is only asked for; the loop ends it.
+    if (!onDecodingThread()) waitForDecode();
 }
 
 void DesktopHost::waitForDecode() {
-    if (decodeThread_.joinable()) decodeThread_.join();
+    if (onDecodingThread() || !decodeThread_.joinable()) return;
+    decodeThread_.join();
+    decodingThread_.store(std::thread::id(), std::memory_order_release);
+}
+
+bool DesktopHost::streamPcm(const std::string& audioPath, long long* framesSent) {
+    SndFile snd(audioPath);
+    if (!snd.isPcmCandidate()) {
+        vexa::log("DesktopHost: cannot reopen %s", audioPath.c_str());
+        return !stopping();
+    }
+    snd.prepareRead();
+    *framesSent = readPcmPieces(
+        snd, [this](const int16_t* data, int bytes) { sink_.processAudioData(data, bytes); }, &stopRequested_);
+    if (sf_error(snd.file) != SF_ERR_NO_ERROR)
+        vexa::log("DesktopHost: read error in %s: %s", audioPath.c_str(), sf_strerror(snd.file));
+    return !stopping();
+}
+
+bool DesktopHost::streamMp3(const std::string& audioPath, const AudioProbe& probe, long long* framesSent,
+                            long long* bytesSkipped) {
+    // The info frame goes first, so the decoder knows what to cut and the chart's times are those
+    // of the music the player hears.
+    Mpg123File mp3(audioPath, Mpg123File::InfoFrame::PassOn);
+    if (!mp3.open) vexa::log("DesktopHost: cannot reopen %s", audioPath.c_str());
+    const FrameFormat songFormat{probe.sampleRateHz, probe.channels};
+    std::vector<unsigned char> frame;
+    off_t expectedStart = -1;
+    while (mp3.next()) {
+        if (stopping()) return false;
+        if (mp3.layer3Format() != songFormat) continue;
+        unsigned long header = 0;
+        unsigned char* body = nullptr;
+        size_t bodyBytes = 0;
+        if (mpg123_framedata(mp3.handle, &header, &body, &bodyBytes) != MPG123_OK) {
+            vexa::log("DesktopHost: %s: a frame cannot be read: %s", audioPath.c_str(), mpg123_strerror(mp3.handle));
+            break;
+        }
+        const off_t start = mp3.frameStart();
+        if (expectedStart >= 0 && start > expectedStart) *bytesSkipped += start - expectedStart;
+        expectedStart = start + 4 + static_cast<off_t>(bodyBytes);
+        frame.resize(4 + bodyBytes);
+        frame[0] = static_cast<unsigned char>(header >> 24);
+        frame[1] = static_cast<unsigned char>(header >> 16);
+        frame[2] = static_cast<unsigned char>(header >> 8);
+        frame[3] = static_cast<unsigned char>(header);
+        if (bodyBytes) std::copy(body, body + bodyBytes, frame.begin() + 4);
+        sink_.processEncodedMP3Data(frame.data(), static_cast<int>(frame.size()));
+        const int spf = mpg123_spf(mp3.handle);
+        if (spf > 0) *framesSent += spf;
+    }
+    if (mp3.readError)
+        vexa::log("DesktopHost: read error in %s: %s", audioPath.c_str(), mpg123_strerror(mp3.handle));
+    return !stopping();
 }
 
 void DesktopHost::decodeNow(const std::string& audioPath) {
-    const AudioProbe probe = probeAudioFile(audioPath);
+    const AudioProbe probe = probeAudioFile(audioPath, &stopRequested_);
+    if (stopping()) return;
     if (probe.kind == AudioProbe::Kind::None) {
         sink_.onDecodeError();
         return;
     }
     sink_.onDecodeStarted(probe.channels, probe.sampleRateHz, static_cast<float>(probe.durationSec()));
-    if (probe.kind == AudioProbe::Kind::Pcm) {
-        SndFile snd(audioPath);
-        if (snd.isPcmCandidate()) {
-            snd.prepareRead();
-            readPcmPieces(snd, [this](const int16_t* data, int bytes) { sink_.processAudioData(data, bytes); });
-        }
-    } else {
-        Mpg123File mp3(audioPath);
-        const FrameFormat songFormat{probe.sampleRateHz, probe.channels};
-        std::vector<unsigned char> frame;
-        while (mp3.next()) {
-            if (mp3.layer3Format() != songFormat) continue;
-            unsigned long header = 0;
-            unsigned char* body = nullptr;
-            size_t bodyBytes = 0;
-            if (mpg123_framedata(mp3.handle, &header, &body, &bodyBytes) != MPG123_OK) break;
-            frame.resize(4 + bodyBytes);
-            frame[0] = static_cast<unsigned char>(header >> 24);
-            frame[1] = static_cast<unsigned char>(header >> 16);
-            frame[2] = static_cast<unsigned char>(header >> 8);
-            frame[3] = static_cast<unsigned char>(header);
-            if (bodyBytes) std::copy(body, body + bodyBytes, frame.begin() + 4);
-            sink_.processEncodedMP3Data(frame.data(), static_cast<int>(frame.size()));
-        }
+    long long framesSent = 0;
+    long long bytesSkipped = 0;
+    const bool whole = probe.kind == AudioProbe::Kind::Pcm ? streamPcm(audioPath, &framesSent)
+                                                           : streamMp3(audioPath, probe, &framesSent, &bytesSkipped);
+    // A stopped decode ends without an end call: whoever stopped it has moved on.
+    if (!whole) return;
+    if (framesSent == 0) {
+        // Nothing usable reached the game (the file changed or went away since the first pass).
+        sink_.onDecodeError();
+        return;
+    }
+    const double rate = probe.sampleRateHz;
+    const double claimedSec = static_cast<double>(std::max(probe.claimedFrames, probe.frames)) / rate;
+    if (framesSent < probe.claimedFrames || bytesSkipped > 0) {
+        // The chart is made of what decodes; say how much of the song that is.
+        const std::string skipped = bytesSkipped > 0 ? ", " + std::to_string(bytesSkipped) + " bytes skipped" : "";
+        vexa::log("DesktopHost: %s is damaged: the chart covers %.1f s of its %.1f s%s", audioPath.c_str(),
+                  static_cast<double>(framesSent) / rate, claimedSec, skipped.c_str());
     }
     sink_.onDecodeFinished();
 }
@@ -284,7 +434,10 @@ std::string DesktopHost::getUUID() {
 std::string DesktopHost::showNativeAlert(const std::string& title, const std::string& message,
                                          const std::string& cancelTitle, const std::string& returnTitle,
                                          const std::string& otherTitle) {
-    return EngineAlertDialog::show(title, message, cancelTitle, returnTitle, otherTitle);
+    return EngineAlertDialog::show(title, message, cancelTitle, returnTitle, otherTitle,
+                                   [&services = services_](const std::string& id, int hostIndex) {
+                                       services.alertDidDismiss(id, hostIndex);
+                                   });
 }
 
 }  // namespace vexatune

@@ -14,8 +14,11 @@
 
 #include "platform/entry_points.h"
 #include "platform/host_activity.h"
+#include "platform/service_entry_points.h"
 
 namespace vexatune {
+
+struct AudioProbe;
 
 class DesktopHost : public HostActivity {
 public:
@@ -23,16 +26,26 @@ public:
     /// decimation steps at any resample factor and the frames never depend on where pieces end.
     static constexpr int kPcmPieceFrames = 4096;
 
-    /// Streams to `sink` (not owned; must outlive the host).
-    explicit DesktopHost(EntryPoints& sink = gameEntryPoints());
+    /// Streams to `sink` and answers dialogs through `services` (neither owned; both must outlive
+    /// the host).
+    explicit DesktopHost(EntryPoints& sink = gameEntryPoints(),
+                         ServiceEntryPoints& services = gameServiceEntryPoints());
     ~DesktopHost() override;
     DesktopHost(const DesktopHost&) = delete;
     DesktopHost& operator=(const DesktopHost&) = delete;
 
     /// Starts decoding `audioPath` on the host's thread and returns at once; waits first for a
-    /// decode still running. Ends in exactly one of onDecodeFinished or onDecodeError.
+    /// decode still running. Ends in exactly one of onDecodeFinished or onDecodeError, unless it
+    /// is stopped.
     void startDecode(const std::string& audioPath) override;
-    /// Blocks until the decode started last has delivered its final call.
+    /// Stops the decode on the host's thread at the next piece or frame and joins the thread: no
+    /// entry point is called once this returns, and a stopped decode sends no end call. Safe to
+    /// call from an entry point on the decoding thread itself (it then only asks for the stop).
+    void cancelDecode() override;
+    /// True from cancelDecode() until the next decode starts.
+    bool stopRequested() const { return stopRequested_.load(std::memory_order_acquire); }
+    /// Blocks until the decode started last has delivered its final call (returns at once on the
+    /// decoding thread itself).
     void waitForDecode();
     /// Decodes on the calling thread (what the decoding thread runs).
     void decodeNow(const std::string& audioPath);
@@ -49,8 +62,19 @@ public:
                                 const std::string& otherTitle) override;
 
 private:
+    /// What decodeNow streams: false when it was stopped before the end.
+    bool streamPcm(const std::string& audioPath, long long* framesSent);
+    bool streamMp3(const std::string& audioPath, const AudioProbe& probe, long long* framesSent,
+                   long long* bytesSkipped);
+    bool stopping() const { return stopRequested_.load(std::memory_order_relaxed); }
+    bool onDecodingThread() const;
+
     EntryPoints& sink_;
+    ServiceEntryPoints& services_;
     std::thread decodeThread_;
+    std::atomic<bool> stopRequested_{false};
+    std::atomic<std::thread::id> decodingThread_{};
+    std::atomic<int> alertCount_{0};
 };
 
 /// What a first pass over a file found, before anything is streamed.
@@ -59,13 +83,17 @@ struct AudioProbe {
     Kind kind = Kind::None;
     int channels = 0;
     int sampleRateHz = 0;
-    /// Sample frames that really decode (per channel), not what a header claims.
+    /// Sample frames that really decode (per channel), not what a header claims; for an MP3 with a
+    /// LAME/Xing info frame, after the gapless cut of its encoder delay and padding.
     long long frames = 0;
+    /// What the file's header claims (PCM); the decodable frames where there is no such claim.
+    long long claimedFrames = 0;
     double durationSec() const { return sampleRateHz > 0 ? double(frames) / sampleRateHz : 0.0; }
 };
 
 /// Finds out how `path` decodes: libsndfile formats other than MP3 are PCM; anything else is
-/// scanned for MPEG audio frames. Kind::None when the file holds no decodable audio.
-AudioProbe probeAudioFile(const std::string& path);
+/// scanned for MPEG audio frames. Kind::None when the file holds no decodable audio, or when
+/// `stop` was set during the pass.
+AudioProbe probeAudioFile(const std::string& path, const std::atomic<bool>* stop = nullptr);
 
 }  // namespace vexatune

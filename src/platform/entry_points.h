@@ -16,7 +16,8 @@ public:
     virtual void onDecodeError() = 0;
 };
 
-/// Forwards every call to the game's free entry points (native_entry_points.h).
+/// Forwards every call to the game's free entry points (native_entry_points.h). Defined by the
+/// game, so only a program that links the game may call it (or leave DesktopHost's sink out).
 EntryPoints& gameEntryPoints();
 
 }  // namespace vexatune

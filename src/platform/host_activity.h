@@ -14,6 +14,10 @@ public:
     /// (onDecodeStarted, then data calls in stream order, then exactly one end call).
     /// May return before decoding ends; the entry points may be called on another thread.
     virtual void startDecode(const std::string& audioPath) = 0;
+    /// Stops the decode in progress, if any, and returns once it calls no entry point any more.
+    /// A host that cannot stop a decode returns at once (the default); once the analysis was
+    /// stopped the game ignores whatever such a stream still sends.
+    virtual void cancelDecode() {}
     /// A JSON array of song objects for `keyword` (empty: all songs).
     virtual std::string getSongListJSON(const std::string& keyword) = 0;
     /// A JSON array of artist objects for `keyword` (empty: all artists).

@@ -38,8 +38,10 @@ bool Mp3FrameDecoder::openFeed() {
     if (!handle_) return false;
     // Every frame comes on its own: the parser must decode it without peeking at the next one, and
     // the output is always signed 16-bit at the stream's own rate and channel count.
-    mpg123_param(handle_, MPG123_ADD_FLAGS, MPG123_NO_READAHEAD | MPG123_QUIET, 0.0);
-    mpg123_param(handle_, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0.0);
+    // Gapless: when the stream opens with a LAME/Xing info frame, the encoder delay, the decoder's
+    // own delay (529 samples) and the end padding are cut, so the samples line up with the song as
+    // it was encoded and as a music player plays it. Without an info frame nothing is cut.
+    mpg123_param(handle_, MPG123_ADD_FLAGS, MPG123_NO_READAHEAD | MPG123_QUIET | MPG123_GAPLESS, 0.0);
     mpg123_param(handle_, MPG123_RESYNC_LIMIT, -1, 0.0);
     mpg123_format_none(handle_);
     const long* rates = nullptr;

@@ -10,4 +10,19 @@ void onAdLoadError(const std::string& error) { PlatformManager::sharedInstance()
 
 void alertDidDismiss(const std::string& alertId, int buttonIndex) { NativeAlert::alertDidDismiss(alertId, buttonIndex); }
 
+namespace {
+class GameServiceEntryPoints final : public ServiceEntryPoints {
+public:
+    void onAdLoadError(const std::string& error) override { vexatune::onAdLoadError(error); }
+    void alertDidDismiss(const std::string& alertId, int buttonIndex) override {
+        vexatune::alertDidDismiss(alertId, buttonIndex);
+    }
+};
+}  // namespace
+
+ServiceEntryPoints& gameServiceEntryPoints() {
+    static GameServiceEntryPoints entryPoints;
+    return entryPoints;
+}
+
 }  // namespace vexatune

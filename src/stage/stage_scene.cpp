@@ -18,6 +18,7 @@
 #include "game/game_data_manager.h"
 #include "scenes/color_manager.h"
 #include "scenes/result_scene.h"
+#include "services/platform_manager.h"
 #include "stage/bar_line_sprite_manager.h"
 #include "stage/focus_sprite_manager.h"
 #include "stage/note_sprite_manager.h"
@@ -51,7 +52,13 @@ void playNoteSounds(NoteModel* note) {
     for (const auto& sound : *sounds) playEffect(sound->getSound(), sound->getVolume());
 }
 
+std::function<std::uint32_t()>& randomSource() {
+    static std::function<std::uint32_t()> source;
+    return source;
+}
+
 std::uint32_t randomValue() {
+    if (randomSource()) return randomSource()();
     static std::random_device device;
     return device();
 }
@@ -60,12 +67,15 @@ std::uint32_t randomValue() {
 
 // [SECTION] Building the scene
 
+void StageScene::setRandomSource(std::function<std::uint32_t()> source) { randomSource() = std::move(source); }
+
 StageScene::~StageScene() { vexa::NotificationCenter::getInstance()->removeAllObservers(this); }
 
 bool StageScene::init() {
     if (!vexa::Scene::init()) return false;
     vexa::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("images/common.plist");
     StageMusicPlayer::sharedInstance()->setVolume(1.0f);
+    PlatformManager* platform = PlatformManager::sharedInstance();
 
     GameDataManager* game = GameDataManager::sharedInstance();
     SongModel* song = game->getSelectedSongModel();
@@ -76,6 +86,7 @@ bool StageScene::init() {
     // A song read from its chart cache may not know its length; ending at the first frame would
     // throw the play away, so it ends after its last note instead.
     if (!(songDurationSec_ > 0)) songDurationSec_ = chartEndTime() + kUnknownLengthTailSec;
+    platform->logEvent("Game", "PLAY_TYPE", isMidi_ ? "MIDI" : "MP3", 1);
 
     buildBackground();
     addChild(StarLayer::create().get());
@@ -103,6 +114,7 @@ bool StageScene::init() {
     keyListener_->onKeyReleased = [this](vexa::KeyCode key, vexa::Event* e) { onKeyReleased(key, e); };
     vexa::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keyListener_.get(), this);
 
+    platform->logScreen("StageScene");
     VexaAudioEngine::getInstance()->stopBackgroundMusic(false);
     return true;
 }
@@ -191,8 +203,8 @@ void StageScene::buildDisplays() {
     countdownLabel_->setAnchorPoint({0.5f, 0.5f});
     addChild(countdownLabel_.get());
 
-    // Left to the platform layer to say; a phone with a notch moves the gauge down.
-    const float gaugeTop = v.height - 30;
+    // A screen with a notch at the top moves the gauge down.
+    const float gaugeTop = PlatformManager::sharedInstance()->isIphoneX() ? v.height - 49 : v.height - 30;
     auto frame = vexa::Sprite::createWithSpriteFrameName("icon-energy.png");
     frame->setPosition(v.width - 15, gaugeTop);
     frame->setAnchorPoint({1, 1});

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "chart/note_list_model.h"
@@ -33,6 +34,9 @@ public:
 
     /// Plays the chart of the NoteListModel singleton for GameDataManager's selected song.
     static vexa::RefPtr<StageScene> create() { return vexa::makeRef<StageScene>(); }
+    /// Uniform 32-bit values for the judgement line's glow; null restores the system source.
+    /// Tests fix it so that pictures of the stage repeat.
+    static void setRandomSource(std::function<std::uint32_t()> source);
 
     ~StageScene() override;
     const char* getTypeName() const override { return "StageScene"; }

@@ -127,7 +127,10 @@ TEST_F(AnalysisThreadTest, Mp3FramesDecodedOnTheDesktopHostsThreadFeedEveryKeptS
         EXPECT_EQ(manager()->getChannelCount(), c.channels);
         EXPECT_EQ(manager()->getResampleFactor(), c.factor);
         ASSERT_GT(sink.decodedSamples, 20000L);
-        EXPECT_EQ(sink.keptSamples * c.channels * c.factor, sink.decodedSamples) << "whole frames of samples";
+        const double reportedFrames =
+            double(GameDataManager::sharedInstance()->getSelectedSongModel()->getDuration()) * manager()->getSampleRate();
+        EXPECT_NEAR(double(sink.decodedSamples) / c.channels, reportedFrames, 1.0)
+            << "the duration the host reports is the length the decoder gives, gapless cut included";
         EXPECT_EQ(1024L * manager()->getFFTCount() + manager()->getSampleIndex(), sink.keptSamples);
         EXPECT_TRUE(NoteListModel::hasCache());
     }

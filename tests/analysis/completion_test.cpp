@@ -2,6 +2,7 @@
 // notification and the flag on the main thread; the failure paths; a song handed in by the host.
 #include "engine/core/file_utils.h"
 #include "support/analysis_fixture.h"
+#include "support/file_size_limit.h"
 
 namespace vexatune::testing {
 namespace {
@@ -33,6 +34,7 @@ protected:
 TEST_F(AnalysisCompletionTest, FinishingSavesAndCopiesAtOnceThenAnnouncesOnTheMainThreadBeforeClearingTheFlag) {
     startAnalysis(2);
     onDecodeStarted(1, 22050, 42.0f);
+    feed(std::vector<std::int16_t>(2000, 0));
     for (double t : {3.0, 3.5, 4.0}) chart()->addNoteByData(chart()->getHardList(), t, 1, 1, GameDifficultyEasy);
 
     onDecodeFinished();
@@ -55,6 +57,28 @@ TEST_F(AnalysisCompletionTest, ASongWithoutNotesStillGetsItsCacheFileAndAnEmptyP
     EXPECT_TRUE(vexa::FileUtils::getInstance()->isFileExist(cachePath()));
     EXPECT_EQ(chart()->getList()->count(), 0u);
     EXPECT_EQ(events, std::vector<std::string>{"finished, analysing on"});
+}
+
+TEST_F(AnalysisCompletionTest, AChartThatCannotBeWrittenShowsTheDecodeFailureAndKeepsTheOldFile) {
+    DecodeSceneHooks hooks;
+    hooks.showDecodeFailure = [this](const std::string& key) { events.push_back("failure " + key); };
+    hooks.chartNotSaved = [this](const std::string& whyNot) { events.push_back("not saved: " + whyNot); };
+    setDecodeSceneHooks(hooks);
+    startAnalysis(0);
+    ASSERT_TRUE(vexa::FileUtils::getInstance()->writeStringToFile("{\"easy\":[]}", cachePath()));
+    onDecodeStarted(2, 44100, 1.0f);
+    feed(std::vector<std::int16_t>(8000, 0));
+    {
+        vexa::FileSizeLimit full(4);  // the directory is full
+        onDecodeFinished();
+    }
+    runMainThread();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].rfind("not saved: " + cachePath() + ": cannot write", 0), 0u) << events[0];
+    EXPECT_NE(events[0].find("File too large"), std::string::npos) << events[0];
+    EXPECT_EQ(events[1], "failure notAvailable");
+    EXPECT_FALSE(manager()->getIsAnalyzing());
+    EXPECT_EQ(vexa::FileUtils::getInstance()->getStringFromFile(cachePath()), "{\"easy\":[]}");
 }
 
 TEST_F(AnalysisCompletionTest, DecodeFailuresShowTheirMessageOnTheMainThreadAndEndTheAnalysis) {

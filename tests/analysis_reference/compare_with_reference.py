@@ -296,6 +296,40 @@ SONGS = [
 ]
 
 
+# --- the MP3 stream -----------------------------------------------------------------------------
+
+MP3_DECODER_DELAY = 529  # samples every Layer III decoder adds in front, cut with the encoder's delay
+
+
+def lame_encoder_delay(path):
+    """The encoder delay in the LAME tag of an MP3's info frame, or None without one."""
+    with open(path, "rb") as f:
+        head = f.read(64 * 1024)
+    start = 0
+    if head[:3] == b"ID3" and len(head) >= 10:
+        start = 10 + ((head[6] & 0x7F) << 21 | (head[7] & 0x7F) << 14 | (head[8] & 0x7F) << 7 | (head[9] & 0x7F))
+    window = head[start:start + 2048]
+    tag = max(window.find(b"Info"), window.find(b"Xing"))
+    lame = window.find(b"LAME", tag) if tag >= 0 else -1
+    if lame < 0 or lame + 24 > len(window):
+        return None
+    return (window[lame + 21] << 4) | (window[lame + 22] >> 4)
+
+
+def mp3_pieces(path, rate):
+    """The --pieces of the reference for an MP3: the game decodes it one frame per call, and with
+    a LAME tag the first frame comes out shortened by the encoder and decoder delays."""
+    every = 1152 if rate >= 32000 else 576
+    delay = lame_encoder_delay(path)
+    cut = 0 if delay is None else delay + MP3_DECODER_DELAY
+    return f"{every - cut % every},{every}"
+
+
+def read_wav_rate(path):
+    with wave.open(path, "rb") as w:
+        return w.getframerate()
+
+
 # --- charting ----------------------------------------------------------------------------------
 
 def chart_with_tool(tool, wav, difficulty, out, data_dir, seed):
@@ -308,9 +342,9 @@ def chart_with_tool(tool, wav, difficulty, out, data_dir, seed):
         return json.load(f)
 
 
-def chart_with_reference(reference, wav, difficulty, seed, branches_file):
+def chart_with_reference(reference, wav, difficulty, seed, branches_file, extra_args=()):
     done = subprocess.run(["/usr/bin/python3", reference, "--difficulty", difficulty, "--seed", str(seed),
-                           "--branches", branches_file, wav], capture_output=True, text=True)
+                           "--branches", branches_file, *extra_args, wav], capture_output=True, text=True)
     if done.returncode != 0:
         raise SystemExit(f"reference failed on {wav} ({difficulty}): {done.stderr.strip()}")
     with open(branches_file) as f:
@@ -399,7 +433,7 @@ def main():
     parser.add_argument("--chart-tool", required=True)
     parser.add_argument("--reference", default=DEFAULT_REFERENCE)
     parser.add_argument("--demo", help="an MP3 song to compare too: the tool charts the MP3, the reference "
-                                       "the WAV that mpg123 (the same decoder library, no gapless trimming) makes of it")
+                                       "the WAV that mpg123 (the same decoder library, gapless) makes of it")
     parser.add_argument("--work-dir", help="where the songs and charts go, kept for a look (default: a "
                                            "temporary directory, removed)")
     args = parser.parse_args()
@@ -411,13 +445,13 @@ def main():
     failures = []
     reached = collections.Counter()
 
-    def compare_song(name, number, tool_input, reference_input, count_decisions, strict=False):
+    def compare_song(name, number, tool_input, reference_input, count_decisions, strict=False, reference_args=()):
         for difficulty in DIFFICULTIES:
             seed = SEED + 17 * number + DIFFICULTIES.index(difficulty)
             stem = os.path.join(work, f"{name}-{difficulty}")
             cpp = chart_with_tool(args.chart_tool, tool_input, difficulty, stem + ".json", work, seed)
             ref, branches = chart_with_reference(args.reference, reference_input, difficulty, seed,
-                                                 stem + ".branches.json")
+                                                 stem + ".branches.json", reference_args)
             with open(stem + ".reference.json", "w") as f:
                 json.dump(ref, f)
             if count_decisions:
@@ -441,8 +475,11 @@ def main():
                 print(f"SKIPPED the demo song {args.demo}: no mpg123 to decode it (scripts/setup installs it)")
             else:
                 wav = os.path.join(work, "demo.wav")
-                subprocess.run([mpg123, "-q", "--no-gapless", "-w", wav, args.demo], check=True)
-                compare_song("demo", len(SONGS) + 1, os.path.abspath(args.demo), wav, False)
+                # Gapless, as the game decodes: the encoder delay and padding are cut.
+                subprocess.run([mpg123, "-q", "-w", wav, args.demo], check=True)
+                rate = read_wav_rate(wav)
+                compare_song("demo", len(SONGS) + 1, os.path.abspath(args.demo), wav, False,
+                             reference_args=("--pieces", mp3_pieces(args.demo, rate)))
     finally:
         if not args.work_dir:
             shutil.rmtree(work, ignore_errors=True)

@@ -1,5 +1,5 @@
-// The stage's play clock on a manual clock, what the player asks of the audio engine, and the
-// menu music choice.
+// The stage's play clock on a manual clock, the player's audio offset, what the player asks of the
+// audio engine, and the menu music choice.
 #include <memory>
 #include <string>
 
@@ -13,11 +13,13 @@
 #include "engine/audio/simple_audio_engine.h"
 #include "engine/core/clock.h"
 #include "game/game_data_manager.h"
+#include "persistence/user_data_manager.h"
+#include "support/fresh_game_state.h"
 
 namespace vexatune {
 namespace {
 
-class PlayClock : public ::testing::Test {
+class PlayClock : public FreshGameState {
 protected:
     void SetUp() override {
         vexa::setCurrentClock(&clock);
@@ -91,6 +93,41 @@ TEST_F(PlayClock, PianoSongsStartTwoMillisecondsAheadAndMakeNoMusicCalls) {
     EXPECT_TRUE(recorder->getCalls().empty()) << recorder->getCalls().front().op;
     wait(1.5);
     EXPECT_DOUBLE_EQ(player->currentPlayTime(), 1.5) << "the clock works all the same";
+}
+
+TEST_F(PlayClock, TheAudioOffsetHoldsTheClockBackForTheWholePlay) {
+    // Positive: the player hears the music late (slow speakers, Bluetooth), so notes are judged later.
+    struct Case { int setMs; bool piano; double atStart, afterThreeSeconds; } cases[] = {
+        {0, false, 0.0, 3.0},
+        {120, false, -0.120, 2.880},
+        {-80, false, 0.080, 3.080},
+        {900, false, -0.500, 2.500},  // clamped by the settings store
+        {50, true, -0.052, 2.948},    // piano songs start 2 ms ahead as ever
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setMs);
+        select(c.piano);
+        UserDataManager::sharedInstance()->setAudioOffsetMs(c.setMs);
+        c.piano ? player->playMidi() : player->play("/music/a.mp3");
+        EXPECT_NEAR(player->currentPlayTime(), c.atStart, 1e-12);
+        wait(1);
+        player->pause();
+        wait(10);
+        player->resume();
+        wait(2);
+        EXPECT_NEAR(player->currentPlayTime(), c.afterThreeSeconds, 1e-12) << "paused time is left out as without an offset";
+    }
+}
+
+TEST_F(PlayClock, AnOffsetChangedDuringAPlayWaitsForTheNextPlay) {
+    select(false);
+    UserDataManager::sharedInstance()->setAudioOffsetMs(40);
+    player->play("/music/a.mp3");
+    wait(2);
+    UserDataManager::sharedInstance()->setAudioOffsetMs(-200);
+    EXPECT_NEAR(player->currentPlayTime(), 1.960, 1e-12) << "the clock must not jump mid-play";
+    player->play("/music/a.mp3");
+    EXPECT_NEAR(player->currentPlayTime(), 0.200, 1e-12);
 }
 
 TEST_F(PlayClock, StopKeepsTheMusicDataAndTheClockRunsUntilTheNextPlay) {

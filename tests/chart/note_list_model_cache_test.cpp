@@ -3,12 +3,15 @@
 
 #include <rapidjson/document.h>
 
+#include <filesystem>
 #include <limits>
+#include <random>
 
 #include "analysis/music_lib_manager.h"
 #include "engine/core/file_utils.h"
 #include "engine/core/log.h"
 #include "library/song_model.h"
+#include "support/file_size_limit.h"
 #include "support/fresh_game_state.h"
 
 namespace vexatune {
@@ -124,13 +127,13 @@ TEST_F(ChartCacheTest, LanesAndTypesAreTakenOnlyFromJsonIntegers) {
     ASSERT_EQ(hard->count(), 3u);
     EXPECT_EQ(hard->at(0)->getSyncTime(), 3.0) << "an integer is a number for times";
     EXPECT_EQ(hard->at(0)->getLaneIndex(), 0) << "2.0 is not lane 2";
-    EXPECT_EQ(hard->at(0)->getNoteType(), 0);
+    EXPECT_EQ(hard->at(0)->getNoteType(), DJNoteTypeNormal) << "4.0 is no type: the note stays a tap";
     EXPECT_EQ(hard->at(0)->getLongNoteDuration(), 1.0);
     EXPECT_EQ(hard->at(1)->getSyncTime(), 0.0) << "a missing member reads as 0";
     EXPECT_EQ(hard->at(1)->getLaneIndex(), 3);
     EXPECT_EQ(hard->at(2)->getSyncTime(), 0.0) << "a string is not a time";
     EXPECT_EQ(hard->at(2)->getLaneIndex(), 0);
-    EXPECT_EQ(hard->at(2)->getNoteType(), 0) << "too large for 32 bits";
+    EXPECT_EQ(hard->at(2)->getNoteType(), DJNoteTypeNormal) << "too large for 32 bits";
     EXPECT_EQ(song_->getDuration(), 0.0f);
 }
 
@@ -191,6 +194,101 @@ TEST_F(ChartCacheTest, WithoutASelectedSongNothingIsWrittenOrRead) {
     EXPECT_FALSE(NoteListModel::hasCache());
     chart()->useCache();
     EXPECT_TRUE(chart()->getHardList()->empty());
+}
+
+TEST_F(ChartCacheTest, EveryTimeReadsBackToTheSameDouble) {
+    // Times as the analysis makes them (a float frame time less half a window) and arbitrary ones;
+    // a reader that is not correctly rounded misses about one in six by a unit in the last place.
+    std::mt19937_64 random(7);
+    std::vector<double> times;
+    for (int i = 0; i < 3000; ++i) {
+        const float frame = std::uniform_real_distribution<float>(2, 600)(random);
+        times.push_back(i % 2 ? static_cast<double>(frame) - 1024 / 22050.0f * 0.5f
+                              : std::uniform_real_distribution<double>(0, 600)(random));
+    }
+    for (double t : times) add(chart()->getHardList(), t, 1, DJNoteTypeLongNote, t / 7);
+    chart()->save();
+    readBack();
+    NoteArray* hard = chart()->getHardList();
+    ASSERT_EQ(hard->count(), times.size());
+    int differ = 0;
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        if (hard->at(i)->getSyncTime() != times[i] || hard->at(i)->getLongNoteDuration() != times[i] / 7) ++differ;
+    }
+    EXPECT_EQ(differ, 0) << "expected every time exactly as written, got " << differ << " of " << times.size() << " off";
+}
+
+TEST_F(ChartCacheTest, ValuesOutsideTheirRangeReadAsMissing) {
+    struct Case {
+        const char* note;
+        double time;
+        int lane;
+        int type;
+    };
+    const Case cases[] = {
+        {R"({"timestamp":0e88,"laneIndex":1,"noteType":3})", 0.0, 1, DJNoteTypeNormal},
+        {R"({"timestamp":1.5e308,"laneIndex":1,"noteType":3})", 1.5e308, 1, DJNoteTypeNormal},
+        {R"({"timestamp":1.8e308,"laneIndex":1,"noteType":3})", 0.0, 1, DJNoteTypeNormal},
+        {R"({"timestamp":2.5,"laneIndex":4,"noteType":4})", 2.5, 0, DJNoteTypeLongNote},
+        {R"({"timestamp":2.5,"laneIndex":-1,"noteType":1})", 2.5, 0, DJNoteTypeLongNoteCandidate},
+        {R"({"timestamp":2.5,"laneIndex":3,"noteType":2})", 2.5, 3, DJNoteTypeBarLine},
+        {R"({"timestamp":2.5,"laneIndex":3})", 2.5, 3, DJNoteTypeNormal},
+        {R"({"timestamp":2.5,"laneIndex":3,"noteType":0})", 2.5, 3, DJNoteTypeNormal},
+        {R"({"timestamp":2.5,"laneIndex":3,"noteType":5})", 2.5, 3, DJNoteTypeNormal},
+        {R"({"timestamp":2.5,"laneIndex":2147483647,"noteType":-3})", 2.5, 0, DJNoteTypeNormal},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.note);
+        writeFile(std::string(R"({"hard":[)") + c.note + R"(],"duration":1e-400})");
+        readBack();
+        ASSERT_EQ(chart()->getHardList()->count(), 1u);
+        NoteModel* note = chart()->getHardList()->at(0);
+        EXPECT_EQ(note->getSyncTime(), c.time);
+        EXPECT_EQ(note->getLaneIndex(), c.lane);
+        EXPECT_EQ(note->getNoteType(), c.type);
+        EXPECT_EQ(song_->getDuration(), 0.0f);
+    }
+}
+
+TEST_F(ChartCacheTest, DeepNestingAndFilesLargerThanAnyChartReadAsDamaged) {
+    const std::string note = R"({"timestamp":3.0,"laneIndex":1,"longNoteDuration":0,"noteType":3})";
+    const std::string valid = R"({"hard":[)" + note + R"(],"duration":4})";
+    std::string deep = R"({"hard":[)" + note + ",";
+    deep += std::string(200000, '[') + std::string(200000, ']') + R"(],"duration":4})";
+    // The valid file padded with spaces to one byte past the limit.
+    std::string huge = valid;
+    huge.insert(1, std::string(NoteListModel::kMaxCacheFileBytes + 1 - valid.size(), ' '));
+    std::string atLimit = valid;
+    atLimit.insert(1, std::string(NoteListModel::kMaxCacheFileBytes - valid.size(), ' '));
+    const struct {
+        const char* name;
+        const std::string& text;
+        std::size_t notes;
+    } cases[] = {{"200000 levels", deep, 0}, {"one byte over 16 MB", huge, 0}, {"exactly 16 MB", atLimit, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(c.text);
+        readBack();
+        EXPECT_EQ(chart()->getHardList()->count(), c.notes);
+        EXPECT_EQ(song_->getDuration(), c.notes ? 4.0f : 0.0f);
+    }
+}
+
+TEST_F(ChartCacheTest, AFailedSaveSaysWhyAndLeavesTheOldFile) {
+    add(chart()->getHardList(), 3.0, 1, DJNoteTypeNormal);
+    ASSERT_TRUE(chart()->save());
+    const std::string old = vexa::FileUtils::getInstance()->getStringFromFile(path());
+    for (int i = 0; i < 50; ++i) add(chart()->getHardList(), 4.0 + i, 2, DJNoteTypeNormal);
+    std::string whyNot;
+    {
+        vexa::FileSizeLimit full(old.size());
+        EXPECT_FALSE(chart()->save(song_, GameDifficultyHard, &whyNot));
+    }
+    EXPECT_EQ(vexa::FileUtils::getInstance()->getStringFromFile(path()), old);
+    EXPECT_EQ(whyNot.rfind(path() + ": cannot write", 0), 0u) << "expected the file and the step, got " << whyNot;
+    EXPECT_NE(whyNot.find("File too large"), std::string::npos) << whyNot;
+    for (const auto& entry : std::filesystem::directory_iterator(writablePath()))
+        EXPECT_EQ(entry.path().string().find(".tmp-"), std::string::npos) << "left behind: " << entry.path();
 }
 
 }  // namespace

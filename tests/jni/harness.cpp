@@ -2,6 +2,8 @@
 // stage would do around one analysis.
 #include <jni.h>
 
+#include <thread>
+
 #include "analysis/music_lib_manager.h"
 #include "chart/note_list_model.h"
 #include "engine/core/file_utils.h"
@@ -30,7 +32,7 @@ NoteArray* generatedList() {
     return nullptr;
 }
 
-jstring utf(JNIEnv* env, const std::string& s) { return env->NewStringUTF(s.c_str()); }
+jstring utf(JNIEnv* env, const std::string& s) { return utf8ToJavaString(env, s); }
 
 // What the game's dialog callbacks heard, "tag:type" in order.
 std::string alertAnswers;
@@ -99,6 +101,35 @@ JNIEXPORT jstring JNICALL Java_org_vexatune_JniRoundTrip_serviceAnswers(JNIEnv* 
     const std::string analytics =
         vexa::FileUtils::getInstance()->getStringFromFile(vexa::FileUtils::getInstance()->getWritablePath() + "analytics.jsonl");
     return utf(env, alertAnswers + "\n" + analytics);
+}
+
+/// `text` into the game and out again through a host call: Java to C++, C++ to Java (the keyword),
+/// Java to C++ (the answer), C++ to Java (the result).
+JNIEXPORT jstring JNICALL Java_org_vexatune_JniRoundTrip_echoThroughHost(JNIEnv* env, jclass, jstring text) {
+    HostActivity* host = HostActivity::current();
+    return utf(env, host ? host->getSongListJSON(javaStringToUtf8(env, text)) : std::string("no host installed"));
+}
+
+/// The title of the song the host handed in last, as the game holds it.
+JNIEXPORT jstring JNICALL Java_org_vexatune_JniRoundTrip_selectedTitle(JNIEnv* env, jclass) {
+    vexa::Director::getInstance()->getScheduler()->update(0);  // the selection changes on the main thread
+    SongModel* song = GameDataManager::sharedInstance()->getSelectedSongModel();
+    return utf(env, song ? song->getTitle() + "|" + song->getArtistName() + "|" + song->getAlbumName() : "none");
+}
+
+/// Bytes that are not UTF-8, as the game might hold them from a damaged tag.
+JNIEXPORT jstring JNICALL Java_org_vexatune_JniRoundTrip_invalidUtf8(JNIEnv* env, jclass) {
+    return utf(env, std::string("a\xff\xc3(b\xed\xa0\x80" "c\xf0\x9f\x8e", 12));
+}
+
+/// A thread of the game's own that calls the host and ends, as the decoding threads do.
+JNIEXPORT jstring JNICALL Java_org_vexatune_JniRoundTrip_callHostFromNativeThread(JNIEnv* env, jclass) {
+    std::string answer;
+    std::thread caller([&answer] {
+        if (HostActivity* host = HostActivity::current()) answer = host->getUUID();
+    });
+    caller.join();
+    return utf(env, answer);
 }
 
 }  // extern "C"

@@ -52,7 +52,7 @@ public:
     virtual void update(float t) = 0;
     RefPtr<ActionInterval> cloneInterval() const {
         RefPtr<Action> a = clone();
-        return RefPtr<ActionInterval>(static_cast<ActionInterval*>(a.get()));
+        return staticRefCast<ActionInterval>(a);
     }
 
 protected:

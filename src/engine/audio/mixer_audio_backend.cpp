@@ -1,6 +1,7 @@
 // Supports: music (preload, play with loop, stop, pause, resume, rewind, volume), effects (play with
 // loop, pan and gain, pause, resume, stop, preload, unload), MP3/OGG/WAV/FLAC as SDL2_mixer decodes.
-// Not supported, logged once: effect pitch other than 1.
+// Not supported, logged once: effect pitch other than 1. Resampling through libsamplerate, which
+// keeps songs of another rate in time.
 #include "engine/audio/mixer_audio_backend.h"
 
 #include <SDL.h>
@@ -15,6 +16,11 @@ namespace vexa {
 
 namespace {
 constexpr int kChannels = 32;
+// Sample frames the mixer fills per callback. A song starts with the next buffer after
+// Mix_PlayMusic, and the device holds about one more buffer before it sounds, so this sets the lag
+// between the play clock and what the player hears: 512 frames at 44.1 kHz are 11.6 ms each,
+// about 12 to 23 ms in all (1024 made that 23 to 46 ms). Smaller risks underruns on busy desktops.
+constexpr int kMixerChunkFrames = 512;
 
 std::string resolve(const std::string& path) {
     const std::string full = FileUtils::getInstance()->fullPathForFilename(path);
@@ -23,12 +29,18 @@ std::string resolve(const std::string& path) {
 }  // namespace
 
 std::unique_ptr<MixerAudioBackend> MixerAudioBackend::open() {
+    // A song whose rate is not the device's is resampled as it streams. SDL's own resampler rounds
+    // every piece down to whole output frames and starts each piece afresh, so the music runs
+    // ahead of its time: about 1.3 ms per second for a 48 kHz MP3 or Ogg on a 44.1 kHz device,
+    // a quarter of a second by the end of a song. libsamplerate (SDL uses it when asked) keeps
+    // time. The environment variable of the same name still overrides this.
+    SDL_SetHint(SDL_HINT_AUDIO_RESAMPLING_MODE, "fast");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         log("audio: no sound device: %s", SDL_GetError());
         return nullptr;
     }
     Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG | MIX_INIT_FLAC);
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, kMixerChunkFrames) != 0) {
         log("audio: cannot open the mixer: %s", Mix_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;

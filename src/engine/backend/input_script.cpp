@@ -8,6 +8,7 @@
 
 #include "engine/backend/backend.h"
 #include "engine/core/file_utils.h"
+#include "engine/core/json_parse.h"
 #include "engine/core/log.h"
 #include "engine/input/desktop_touch_map.h"
 #include "engine/scene/director.h"
@@ -55,8 +56,7 @@ bool InputScript::parse(const std::string& text, std::string& error) {
         const auto first = line.find_first_not_of(" \t\r");
         if (first == std::string::npos || line[first] == '#') continue;
         rapidjson::Document d;
-        d.Parse(line.c_str());
-        if (d.HasParseError() || !d.IsObject()) return fail("not a JSON object");
+        if (!parseJson(d, line) || !d.IsObject()) return fail("not a JSON object");
         ScriptStep s;
         s.line = number;
         const bool loopTime = d.HasMember("t"), playTime = d.HasMember("play_t");

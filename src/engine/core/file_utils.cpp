@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -95,8 +96,16 @@ std::string FileUtils::getStringFromFile(const std::string& name) const {
     return out.str();
 }
 
-bool FileUtils::writeStringToFile(const std::string& text, const std::string& path) const {
-    if (path.empty()) return false;
+bool FileUtils::writeStringToFile(const std::string& text, const std::string& path, std::string* whyNot) const {
+    // The reason is the errno of the step that failed, read before anything else can change it.
+    auto fail = [whyNot](const std::string& step, int error) {
+        if (whyNot) *whyNot = step + ": " + std::strerror(error);
+        return false;
+    };
+    if (path.empty()) {
+        if (whyNot) *whyNot = "no file name";
+        return false;
+    }
     const fs::path target(path);
     std::error_code ec;
     if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
@@ -104,11 +113,27 @@ bool FileUtils::writeStringToFile(const std::string& text, const std::string& pa
     std::random_device rd;
     const std::string tmp = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(rd());
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    const bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
-    if (::close(fd) != 0 || !ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
+    if (fd < 0) return fail("cannot create " + tmp, errno);
+    int error = 0;
+    std::string step;
+    if (!writeAll(fd, text)) {
+        error = errno;
+        step = "cannot write " + tmp;
+    } else if (::fsync(fd) != 0) {
+        error = errno;
+        step = "cannot flush " + tmp;
+    }
+    if (::close(fd) != 0 && error == 0) {
+        error = errno;
+        step = "cannot close " + tmp;
+    }
+    if (error == 0 && ::rename(tmp.c_str(), path.c_str()) != 0) {
+        error = errno;
+        step = "cannot rename " + tmp + " to " + path;
+    }
+    if (error != 0) {
         ::unlink(tmp.c_str());
-        return false;
+        return fail(step, error);
     }
     return true;
 }

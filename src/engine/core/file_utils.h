@@ -29,8 +29,9 @@ public:
     std::string getStringFromFile(const std::string& name) const;
     /// Writes `text` to `path` through a temporary file in the same directory, flushed to disk and
     /// renamed over the target, so a reader never sees half a file. False on any failure, with the
-    /// old file left as it was.
-    bool writeStringToFile(const std::string& text, const std::string& path) const;
+    /// old file left as it was; `whyNot` (may be null) then receives the step and the system's
+    /// reason ("cannot create /dir/name.tmp-12-34: Read-only file system").
+    bool writeStringToFile(const std::string& text, const std::string& path, std::string* whyNot = nullptr) const;
     bool removeFile(const std::string& path) const;
     bool createDirectories(const std::string& dir) const;
 

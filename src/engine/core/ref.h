@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <concepts>
 #include <cstddef>
 #include <utility>
 
@@ -36,8 +37,14 @@ public:
     RefPtr(T* p) : p_(p) { if (p_) p_->retain(); }
     RefPtr(const RefPtr& o) : RefPtr(o.p_) {}
     RefPtr(RefPtr&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
+    /// Upcasts only: a `RefPtr<Base>` never turns into a `RefPtr<Derived>` without a named cast
+    /// (staticRefCast / dynamicRefCast below).
     template <class U>
+        requires std::convertible_to<U*, T*>
     RefPtr(const RefPtr<U>& o) : RefPtr(static_cast<T*>(o.get())) {}
+    template <class U>
+        requires std::convertible_to<U*, T*>
+    RefPtr(RefPtr<U>&& o) noexcept : p_(o.release()) {}
     ~RefPtr() { if (p_) p_->release(); }
 
     RefPtr& operator=(RefPtr o) noexcept { std::swap(p_, o.p_); return *this; }
@@ -51,6 +58,8 @@ public:
     explicit operator bool() const { return p_ != nullptr; }
     void reset() { RefPtr().swap(*this); }
     void swap(RefPtr& o) noexcept { std::swap(p_, o.p_); }
+    /// Gives up the held reference without releasing it; the caller now owns it.
+    [[nodiscard]] T* release() noexcept { return std::exchange(p_, nullptr); }
 
     friend bool operator==(const RefPtr& a, const RefPtr& b) { return a.p_ == b.p_; }
     friend bool operator==(const RefPtr& a, const T* b) { return a.p_ == b; }
@@ -59,6 +68,18 @@ public:
 private:
     T* p_ = nullptr;
 };
+
+/// A downcast the caller knows to hold (like static_cast); the result shares the reference count.
+template <class T, class U>
+RefPtr<T> staticRefCast(const RefPtr<U>& p) {
+    return RefPtr<T>(static_cast<T*>(p.get()));
+}
+
+/// A checked downcast; null when `p` does not point to a T.
+template <class T, class U>
+RefPtr<T> dynamicRefCast(const RefPtr<U>& p) {
+    return RefPtr<T>(dynamic_cast<T*>(p.get()));
+}
 
 /// Two-phase construction: default-construct T, then call init(args...). Returns null (and destroys
 /// the object) when init fails. Every `T::create(...)` is written in terms of this.

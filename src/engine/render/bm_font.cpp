@@ -1,6 +1,10 @@
 #include "engine/render/bm_font.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 
 #include "engine/core/file_utils.h"
@@ -37,9 +41,33 @@ std::map<std::string, std::string> fieldsOf(const std::string& line) {
     return out;
 }
 
-float num(const std::map<std::string, std::string>& f, const char* key) {
+// Every number of a font file is held to what a real font could carry, so a damaged file can
+// neither make the reader allocate at will nor convert an out-of-range float to int.
+constexpr int kMaxPages = 64;
+constexpr double kMaxPixels = 65536;
+constexpr double kMaxCodepoint = 0x10FFFF;
+
+using Fields = std::map<std::string, std::string>;
+
+// The field as a finite number; `fallback` when absent, not a number, infinite or NaN.
+double number(const Fields& f, const char* key, double fallback = 0) {
     auto it = f.find(key);
-    return it == f.end() ? 0.0f : std::strtof(it->second.c_str(), nullptr);
+    if (it == f.end()) return fallback;
+    const double v = std::strtod(it->second.c_str(), nullptr);
+    return std::isfinite(v) ? v : fallback;
+}
+
+// A position, size or advance in pixels, clamped to [lo, kMaxPixels].
+float pixels(const Fields& f, const char* key, double lo = -kMaxPixels) {
+    return static_cast<float>(std::clamp(number(f, key), lo, kMaxPixels));
+}
+
+// A whole number in [lo, hi], or nothing when the field lies outside: an id outside its range
+// names nothing, and clamping it would make it name something else.
+std::optional<std::int64_t> wholeIn(const Fields& f, const char* key, double lo, double hi) {
+    const double v = number(f, key, std::nan(""));
+    if (!(v >= lo && v <= hi)) return std::nullopt;
+    return static_cast<std::int64_t>(v);
 }
 
 }  // namespace
@@ -67,28 +95,37 @@ RefPtr<BMFont> BMFont::parse(const std::string& text, const std::string& directo
         const std::string kind = line.substr(0, line.find(' '));
         const auto f = fieldsOf(line);
         if (kind == "common") {
-            font->lineHeight_ = num(f, "lineHeight");
-            font->base_ = num(f, "base");
+            font->lineHeight_ = pixels(f, "lineHeight", 0);
+            font->base_ = pixels(f, "base");
             sawCommon = true;
         } else if (kind == "page") {
-            const int id = static_cast<int>(num(f, "id"));
+            const auto id = wholeIn(f, "id", 0, kMaxPages - 1);
             auto it = f.find("file");
             if (it == f.end()) continue;
+            if (!id) {
+                log("bitmap font: page id \"%s\" is not one of 0 to %d; page skipped",
+                    f.count("id") ? f.at("id").c_str() : "", kMaxPages - 1);
+                continue;
+            }
             Texture* t = TextureCache::getInstance()->addImage(directory + it->second);
             if (!t) t = TextureCache::getInstance()->addImage(it->second);
-            if (static_cast<int>(font->pages_.size()) <= id) font->pages_.resize(id + 1);
-            font->pages_[id] = t;
+            if (font->pages_.size() <= static_cast<std::size_t>(*id)) font->pages_.resize(static_cast<std::size_t>(*id) + 1);
+            font->pages_[static_cast<std::size_t>(*id)] = t;
         } else if (kind == "char") {
+            const auto id = wholeIn(f, "id", 0, kMaxCodepoint);
+            if (!id) continue;
             Glyph g;
-            g.rect = {num(f, "x"), num(f, "y"), num(f, "width"), num(f, "height")};
-            g.xOffset = num(f, "xoffset");
-            g.yOffset = num(f, "yoffset");
-            g.xAdvance = num(f, "xadvance");
-            g.page = static_cast<int>(num(f, "page"));
-            font->glyphs_[static_cast<std::uint32_t>(num(f, "id"))] = g;
+            g.rect = {pixels(f, "x", 0), pixels(f, "y", 0), pixels(f, "width", 0), pixels(f, "height", 0)};
+            g.xOffset = pixels(f, "xoffset");
+            g.yOffset = pixels(f, "yoffset");
+            g.xAdvance = pixels(f, "xadvance");
+            g.page = static_cast<int>(wholeIn(f, "page", 0, kMaxPages - 1).value_or(-1));  // -1: no page
+            font->glyphs_[static_cast<std::uint32_t>(*id)] = g;
         } else if (kind == "kerning") {
-            font->kernings_[{static_cast<std::uint32_t>(num(f, "first")), static_cast<std::uint32_t>(num(f, "second"))}] =
-                num(f, "amount");
+            const auto first = wholeIn(f, "first", 0, kMaxCodepoint);
+            const auto second = wholeIn(f, "second", 0, kMaxCodepoint);
+            if (first && second)
+                font->kernings_[{static_cast<std::uint32_t>(*first), static_cast<std::uint32_t>(*second)}] = pixels(f, "amount");
         }
     }
     if (!sawCommon || font->glyphs_.empty()) return nullptr;

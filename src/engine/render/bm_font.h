@@ -16,7 +16,7 @@ public:
     struct Glyph {
         Rect rect;  // pixels on its page
         float xOffset = 0, yOffset = 0, xAdvance = 0;
-        int page = 0;
+        int page = 0;  // -1 when the file names no valid page
     };
 
     /// Cached per file; null (logged) when the file or its pages cannot be read.
@@ -31,6 +31,7 @@ public:
     float kerning(std::uint32_t first, std::uint32_t second) const;
     Texture* page(int index) const;
     std::size_t glyphCount() const { return glyphs_.size(); }
+    std::size_t pageCount() const { return pages_.size(); }
 
 private:
     float lineHeight_ = 0;

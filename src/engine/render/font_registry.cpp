@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/core/file_utils.h"
+#include "engine/core/json_parse.h"
 #include "engine/core/log.h"
 
 namespace vexa {
@@ -33,12 +34,14 @@ FontRegistry* FontRegistry::getInstance() {
 void FontRegistry::loadIfNeeded() {
     if (loaded_) return;
     loaded_ = true;
+    const std::string text = FileUtils::getInstance()->getStringFromFile("fonts/fonts.json");
+    if (!text.empty()) addMap(text);
+}
+
+void FontRegistry::addMap(const std::string& jsonText) {
     FileUtils* fu = FileUtils::getInstance();
-    const std::string text = fu->getStringFromFile("fonts/fonts.json");
-    if (text.empty()) return;
     rapidjson::Document doc;
-    doc.Parse(text.c_str());
-    if (doc.HasParseError() || !doc.IsObject()) {
+    if (!parseJson(doc, jsonText) || !doc.IsObject()) {
         log("fonts: cannot read fonts/fonts.json");
         return;
     }

@@ -22,6 +22,9 @@ public:
     std::vector<std::string> getFallbackFiles();
     void registerFont(const std::string& name, const std::string& file);
     void setFallbackFile(const std::string& file);
+    /// Adds the names and fallbacks of a fonts.json text; a text that does not parse is logged
+    /// and adds nothing.
+    void addMap(const std::string& jsonText);
     /// Forgets the map, so it is read again from the resources on next use.
     void reset();
 

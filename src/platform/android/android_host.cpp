@@ -1,6 +1,7 @@
 #include "platform/android/android_host.h"
 
 #include "engine/core/log.h"
+#include "platform/utf16.h"
 
 namespace vexatune {
 
@@ -14,16 +15,35 @@ bool clearException(JNIEnv* env, const char* name) {
     return true;
 }
 
-jstring newString(JNIEnv* env, const std::string& text) { return env->NewStringUTF(text.c_str()); }
+jstring newString(JNIEnv* env, const std::string& text) { return utf8ToJavaString(env, text); }
+
+// Threads of the game that the bridge attached are detached as they end: an attached thread that
+// ends without it stays a live Java thread, and the VM waits for it for ever when it shuts down.
+struct AttachedThread {
+    JavaVM* vm = nullptr;
+    ~AttachedThread() {
+        if (vm) vm->DetachCurrentThread();
+    }
+};
+thread_local AttachedThread attachedThread;
+
+// Java sees the threads the bridge attaches under this name.
+constexpr const char* kAttachedThreadName = "vexatune-native";
 }  // namespace
 
 std::string javaStringToUtf8(JNIEnv* env, jstring text) {
     if (!text) return {};
-    const char* chars = env->GetStringUTFChars(text, nullptr);
+    const jsize length = env->GetStringLength(text);
+    const jchar* chars = env->GetStringChars(text, nullptr);
     if (!chars) return {};
-    std::string out(chars);
-    env->ReleaseStringUTFChars(text, chars);
+    std::string out = utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(chars), static_cast<std::size_t>(length)));
+    env->ReleaseStringChars(text, chars);
     return out;
+}
+
+jstring utf8ToJavaString(JNIEnv* env, const std::string& text) {
+    const std::u16string units = utf8ToUtf16(text);
+    return env->NewString(reinterpret_cast<const jchar*>(units.data()), static_cast<jsize>(units.size()));
 }
 
 AndroidHost::AndroidHost(JavaVM* vm, JNIEnv* env, jclass hostClass, jclass alertClass) : vm_(vm) {
@@ -41,8 +61,10 @@ AndroidHost::~AndroidHost() {
 JNIEnv* AndroidHost::env() {
     JNIEnv* e = nullptr;
     if (vm_->GetEnv(reinterpret_cast<void**>(&e), JNI_VERSION_1_6) == JNI_OK) return e;
-    // A game thread the VM has not seen yet; it stays attached for the life of the thread.
-    if (vm_->AttachCurrentThread(reinterpret_cast<void**>(&e), nullptr) != JNI_OK) return nullptr;
+    // A game thread the VM has not seen yet: attached until the thread ends.
+    JavaVMAttachArgs args{JNI_VERSION_1_6, const_cast<char*>(kAttachedThreadName), nullptr};
+    if (vm_->AttachCurrentThread(reinterpret_cast<void**>(&e), &args) != JNI_OK) return nullptr;
+    attachedThread.vm = vm_;
     return e;
 }
 

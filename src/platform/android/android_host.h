@@ -33,7 +33,8 @@ public:
                                 const std::string& otherTitle) override;
 
 private:
-    /// The calling thread's environment, attaching the thread to the VM when it is not yet.
+    /// The calling thread's environment, attaching the thread to the VM when it is not yet; a
+    /// thread attached here is detached when it ends.
     JNIEnv* env();
     jmethodID method(jclass cls, const char* name, const char* signature);
     void callVoid(const char* name, const char* signature, jstring arg);
@@ -44,7 +45,10 @@ private:
     jclass alertClass_ = nullptr;
 };
 
-/// A Java string's text as UTF-8; empty for null.
+/// A Java string's text as UTF-8, through its UTF-16 (so 4-byte characters stay whole); empty
+/// for null.
 std::string javaStringToUtf8(JNIEnv* env, jstring text);
+/// A new local Java string of UTF-8 `text`; bytes that are not UTF-8 become U+FFFD.
+jstring utf8ToJavaString(JNIEnv* env, const std::string& text);
 
 }  // namespace vexatune

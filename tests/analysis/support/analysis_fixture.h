@@ -108,11 +108,12 @@ protected:
     static MusicLibManager* manager() { return MusicLibManager::sharedInstance(); }
     static NoteListModel* chart() { return NoteListModel::sharedInstance(); }
 
-    /// Selects "Song" by "Band" at `audioPath` and `difficulty`, as the mode layer does before an
+    /// Selects `title` by "Band" at `audioPath` and `difficulty`, as the mode layer does before an
     /// analysis, and starts it.
-    SongModel* startAnalysis(int difficulty, const std::string& audioPath = "/music/song.wav") {
+    SongModel* startAnalysis(int difficulty, const std::string& audioPath = "/music/song.wav",
+                             const std::string& title = "Song") {
         vexa::RefPtr<SongModel> song = SongModel::create();
-        song->setTitle("Song");
+        song->setTitle(title);
         song->setArtistName("Band");
         song->setAudioPath(audioPath);
         GameDataManager::sharedInstance()->setSelectedSongModel(song.get());

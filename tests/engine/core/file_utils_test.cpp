@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 namespace vexa {
@@ -38,6 +39,44 @@ TEST(FileUtils, FailedWriteReportsFalseAndLeavesNoTemporary) {
     }
     EXPECT_EQ(entries, 1) << "only the directory that was in the way";
     EXPECT_FALSE(fu.writeStringToFile("text", "")) << "an empty path is an error, not a write to the cwd";
+}
+
+TEST(FileUtils, AFailedWriteSaysWhichStepFailedAndWhy) {
+    struct Case {
+        const char* name;
+        const char* step;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"parent is a file", "cannot create ", "Not a directory"},
+        {"disk full", "cannot write ", "File too large"},
+        {"directory in the way", "cannot rename ", "Is a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        FileUtils fu;
+        std::string target = dir.path() + "/chart";
+        std::string reason;
+        bool written = false;
+        if (std::string(c.name) == "parent is a file") {
+            std::ofstream(dir.path() + "/file") << "x";
+            target = dir.path() + "/file/chart";
+            written = fu.writeStringToFile("text", target, &reason);
+        } else if (std::string(c.name) == "disk full") {
+            FileSizeLimit limit(4);
+            written = fu.writeStringToFile("longer than four bytes", target, &reason);
+        } else {
+            std::filesystem::create_directories(target + "/inside");
+            written = fu.writeStringToFile("text", target, &reason);
+        }
+        EXPECT_FALSE(written);
+        EXPECT_EQ(reason.rfind(c.step, 0), 0u) << "expected a reason starting '" << c.step << "', got '" << reason << "'";
+        const bool named = reason.find(c.reason) != std::string::npos ||
+                           (std::string(c.reason) == "Is a directory" && reason.find("Directory not empty") != std::string::npos);
+        EXPECT_TRUE(named) << "expected '" << c.reason << "' in '" << reason << "'";
+        EXPECT_NE(reason.find(target), std::string::npos) << "the file is named: " << reason;
+    }
 }
 
 TEST(FileUtils, SearchPathsResolveInOrderAndMissingFilesReadEmpty) {

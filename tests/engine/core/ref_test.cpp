@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 namespace vexa {
 namespace {
 
@@ -23,6 +25,37 @@ TEST(Ref, CreateReturnsNullAndDestroysWhenInitFails) {
     ASSERT_TRUE(p);
     EXPECT_EQ(p->referenceCount(), 1u);
     p.reset();
+    EXPECT_EQ(Probe::alive, 0);
+}
+
+struct ProbeChild : Probe {};
+struct Other : Ref {
+    bool init() { return true; }
+};
+
+// A base pointer turning into a derived one must be spelled out; an upcast stays implicit.
+static_assert(std::is_convertible_v<RefPtr<ProbeChild>, RefPtr<Probe>>);
+static_assert(!std::is_constructible_v<RefPtr<ProbeChild>, RefPtr<Probe>>);
+static_assert(!std::is_constructible_v<RefPtr<Other>, RefPtr<Probe>>);
+
+TEST(RefPtr, NamedCastsShareTheReferenceAndCheckTheType) {
+    RefPtr<ProbeChild> child = makeRef<ProbeChild>();
+    RefPtr<Probe> base = child;
+    EXPECT_EQ(child->referenceCount(), 2u);
+    RefPtr<ProbeChild> back = staticRefCast<ProbeChild>(base);
+    EXPECT_EQ(back.get(), child.get());
+    EXPECT_EQ(child->referenceCount(), 3u);
+    EXPECT_EQ(dynamicRefCast<ProbeChild>(base), child);
+    RefPtr<Ref> plain = makeRef<Other>();
+    EXPECT_EQ(dynamicRefCast<Probe>(plain), nullptr) << "a checked cast to the wrong type gives null";
+
+    RefPtr<Probe> moved = std::move(back);  // a moving upcast hands the reference over
+    EXPECT_EQ(back, nullptr);
+    EXPECT_EQ(child->referenceCount(), 3u);
+    moved.reset();
+    base.reset();
+    EXPECT_EQ(child->referenceCount(), 1u);
+    child.reset();
     EXPECT_EQ(Probe::alive, 0);
 }
 

@@ -87,6 +87,32 @@ TEST(BMFontFormat, ParsesCommonCharsAndKerning) {
     EXPECT_EQ(BMFont::parse("garbage", "/"), nullptr);
 }
 
+TEST(BMFontFormat, NumbersOutsideWhatAFontHoldsAreRefusedOrClamped) {
+    const std::string head = "common lineHeight=40 base=30\nchar id=65 x=0 y=0 width=8 height=8 xadvance=9 page=0\n";
+    struct Case { const char* line; std::size_t pages; std::size_t glyphs; const char* why; } cases[] = {
+        {"page id=-1 file=\"a.png\"", 0, 1, "a negative page id names no page"},
+        {"page id=200000000 file=\"a.png\"", 0, 1, "a huge page id allocates nothing"},
+        {"page id=1e300 file=\"a.png\"", 0, 1, "beyond int"},
+        {"page id=3 file=\"a.png\"", 4, 1, "a real id"},
+        {"char id=-5 x=0 y=0 width=1 height=1", 0, 1, "a negative code point"},
+        {"char id=1e30 x=0 y=0 width=1 height=1", 0, 1, "a code point beyond Unicode"},
+        {"char id=66 x=1e39 y=-1e39 width=nan height=inf xadvance=-1e300 page=1e30", 0, 2, "wild numbers"},
+        {"kerning first=1e20 second=-1 amount=1e300", 0, 1, "wild kerning"},
+    };
+    for (const auto& c : cases) {
+        RefPtr<BMFont> f = BMFont::parse(head + c.line + "\n", "/nowhere/");
+        ASSERT_NE(f, nullptr) << c.why;
+        EXPECT_EQ(f->pageCount(), c.pages) << c.why;
+        EXPECT_EQ(f->glyphCount(), c.glyphs) << c.why;
+    }
+    RefPtr<BMFont> wild = BMFont::parse(head + cases[6].line, "/nowhere/");
+    const BMFont::Glyph* g = wild->glyph('B');
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->rect, (Rect{65536, 0, 0, 0})) << "positions and sizes clamped to the picture range, NaN read as 0";
+    EXPECT_EQ(g->xAdvance, -65536);
+    EXPECT_EQ(g->page, -1);
+}
+
 TEST(TextWrap, BreaksAtSpacesAnywhereInCjkAndSplitsOverlongWords) {
     auto tenPerChar = [](const std::string& s) {
         float w = 0;

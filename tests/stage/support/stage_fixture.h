@@ -29,6 +29,8 @@
 #include "game/game_data_manager.h"
 #include "persistence/user_data_manager.h"
 #include "scenes/color_manager.h"
+#include "platform/services/platform_services.h"
+#include "services/platform_manager.h"
 #include "stage/bar_line_sprite_manager.h"
 #include "stage/focus_sprite_manager.h"
 #include "stage/note_sprite_manager.h"
@@ -75,9 +77,11 @@ protected:
         auto backend = std::make_unique<vexa::RecordingAudioBackend>();
         audio = backend.get();
         vexa::SimpleAudioEngine::getInstance()->setBackend(std::move(backend));
-        // A fixed shuffle of the colour themes: the identity order, so theme i is reached i-th.
-        ColorManager::setRandomSource([] { return 0u; });
+        // A fixed shuffle of the colour themes that keeps the list order, so theme i is reached
+        // i-th: 2519 = lcm(2..10) - 1 makes every Fisher-Yates step pick the element in place.
+        ColorManager::setRandomSource([] { return 2519u; });
         vexa::ParticleSystem::setRandomSeed(7);
+        StageScene::setRandomSource([] { return 50u; });
         setStagePlayListener(&listener);
         UserDataManager::sharedInstance()->setUseLongNote(true);
         UserDataManager::sharedInstance()->setUseDoubleNote(true);
@@ -89,6 +93,7 @@ protected:
         vexa::Director::getInstance()->resetForTesting();
         purgeAll();
         ColorManager::setRandomSource(nullptr);
+        StageScene::setRandomSource(nullptr);
         vexa::SpriteFrameCache::getInstance()->removeSpriteFrames();
         vexa::TextureCache::getInstance()->removeAllTextures();
         vexa::FontRegistry::getInstance()->reset();
@@ -101,6 +106,8 @@ protected:
         BarLineSpriteManager::purgeSharedInstance();
         FocusSpriteManager::purgeSharedInstance();
         ColorManager::purgeManager();
+        PlatformManager::purgeSharedInstance();
+        PlatformServices::reset();
         StageMusicPlayer::purgeSharedInstance();
         VexaAudioEngine::end();
         MusicLibManager::purgeSharedInstance();
@@ -165,9 +172,11 @@ protected:
             vexa::Director::getInstance()->stepFrame(static_cast<float>(dtMs / 1000.0));
         }
     }
-    /// Plays frames until the play clock reads `t` (the last frame lands on it exactly).
+    /// Plays frames until the play clock reads `t` (the last frame lands on it exactly), or until
+    /// the play has ended.
     void playUntil(double t) {
         for (int guard = 0; guard < 100000; ++guard) {
+            if (stage && stage->hasEnded()) return;
             const double left = t - playTime();
             if (left <= 1e-9) return;
             step(std::min(kFrameSec, left));

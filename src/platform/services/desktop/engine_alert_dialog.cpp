@@ -4,7 +4,6 @@
 
 #include "engine/scene/director.h"
 #include "engine/scene/label.h"
-#include "platform/service_entry_points.h"
 
 namespace vexatune {
 
@@ -39,11 +38,12 @@ vexa::Node* overlay() {
 
 std::string EngineAlertDialog::show(const std::string& title, const std::string& message,
                                     const std::string& cancelTitle, const std::string& returnTitle,
-                                    const std::string& otherTitle) {
+                                    const std::string& otherTitle, DismissHandler onDismiss) {
     const std::string id = "engine-alert-" + std::to_string(++nextId);
     vexa::RefPtr<EngineAlertDialog> dialog =
         vexa::makeRef<EngineAlertDialog>(id, title, message, cancelTitle, returnTitle, otherTitle);
     if (!dialog) return {};
+    dialog->onDismiss_ = std::move(onDismiss);
     overlay()->addChild(dialog.get());
     dialog->addListeners();
     open.push_back(dialog.get());
@@ -180,7 +180,7 @@ void EngineAlertDialog::press(int hostIndex) {
     removeListeners();
     std::erase(open, this);
     removeFromParent();
-    alertDidDismiss(id_, hostIndex);
+    if (onDismiss_) onDismiss_(id_, hostIndex);
 }
 
 }  // namespace vexatune

@@ -8,6 +8,7 @@
 // no buttons at all closes on it too.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,9 +23,14 @@ public:
     static constexpr int kButtonNegative = -2;
     static constexpr int kButtonNeutral = -3;
 
-    /// Shows a dialog and returns its id ("engine-alert-<n>", unique in the process).
+    /// Receives the dialog's id and the host index of the button that closed it.
+    using DismissHandler = std::function<void(const std::string& id, int hostIndex)>;
+
+    /// Shows a dialog and returns its id ("engine-alert-<n>", unique in the process); `onDismiss`
+    /// hears the answer (the platform cannot call the game itself).
     static std::string show(const std::string& title, const std::string& message, const std::string& cancelTitle,
-                            const std::string& returnTitle, const std::string& otherTitle);
+                            const std::string& returnTitle, const std::string& otherTitle,
+                            DismissHandler onDismiss);
     /// The open dialogs, oldest first.
     static std::vector<EngineAlertDialog*> openDialogs();
 
@@ -49,6 +55,7 @@ private:
     const ButtonSlot* buttonAt(const vexa::Vec2& world) const;
 
     std::string id_;
+    DismissHandler onDismiss_;
     vexa::Node* panel_ = nullptr;
     std::vector<ButtonSlot> buttons_;
     int pressedIndex_ = 0;  // the button a touch began on; 0: none

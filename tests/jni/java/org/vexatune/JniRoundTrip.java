@@ -24,6 +24,10 @@ public final class JniRoundTrip {
     static native String hostAnswers();
     static native void showAlert(String title, int tag);
     static native String serviceAnswers();
+    static native String echoThroughHost(String text);
+    static native String selectedTitle();
+    static native String invalidUtf8();
+    static native String callHostFromNativeThread();
 
     private static int failures = 0;
 
@@ -107,6 +111,25 @@ public final class JniRoundTrip {
                 check(service[0].equals("2:-1,1:0"), "dialog answers (tag:type) expected 2:-1,1:0, got " + service[0]);
                 check(service.length > 1 && service[1].contains("\"category\":\"FAN\"") && service[1].contains("\"action\":\"No fill\""),
                       "the failed ad reached analytics, got " + (service.length > 1 ? service[1] : "nothing"));
+            }
+
+            // Titles with 4-byte characters cross whole, both ways.
+            String[] titles = {"Ünïcødé ☃", "🎵 Ode 🎶 to 𝄞", "日本語のタイトル", "👩‍👩‍👧 family", ""};
+            for (String title : titles) {
+                String back = echoThroughHost(title);
+                check(back.equals("[{\"KEY_FOR_SONG_TITLE\":\"" + title + "\"}]"), "the keyword " + title + " came back as " + back);
+            }
+            VexatuneHost.loadSongFromAndroid("🎸 Riff", "Bänd 🥁", "Album 𝄢", "/music/riff.mp3");
+            String selected = selectedTitle();
+            check(selected.equals("🎸 Riff|Bänd 🥁|Album 𝄢"), "the song handed in is held as sent, got " + selected);
+            String invalid = invalidUtf8();
+            check(invalid.equals("a\uFFFD\uFFFD(b\uFFFDc\uFFFD"), "bytes that are not UTF-8 reach Java as U+FFFD, got " + invalid.chars().mapToObj(Integer::toHexString).toList());
+
+            // A thread the bridge attached is detached when it ends; one left attached would be a
+            // live Java thread for ever, and the VM would wait for it at exit.
+            check(callHostFromNativeThread().equals("0b1c2d3e-4f50-4617-8293-a4b5c6d7e8f9"), "a native thread reached the host");
+            for (Thread t : Thread.getAllStackTraces().keySet()) {
+                check(!t.getName().equals("vexatune-native"), "the native thread is still attached: " + t + " " + t.getState());
             }
         } finally {
             try (Stream<Path> files = Files.walk(dir)) {

@@ -1,4 +1,5 @@
-// Kept apart from the hosts so that a program linking a host with a fake sink needs no analysis.
+// The EntryPoints the hosts stream into outside tests: the game's free entry points. It lives on the
+// game's side, so the platform library holds only the interface and never links the game.
 #include "platform/entry_points.h"
 #include "platform/native_entry_points.h"
 

@@ -1,0 +1,271 @@
+#!/usr/bin/python3
+"""Bad input through the real chart tool, one case at a time.
+
+Every case runs vexatune-chart in a scratch directory of its own (its working directory, HOME and
+data directory are in there) and checks that
+  - it exits 0 with a chart that reads back, or 1 with a message naming the file on stderr;
+  - it never crashes, hangs or writes anything outside its data directory;
+  - a chart saved in the data directory before the run is still there, whole, afterwards.
+
+The read-only and full data directories are real file systems when the test runs as root (a tmpfs
+in a private mount namespace); otherwise a read-only directory is made with chmod and a full one
+with a file-size limit of 0 bytes.
+"""
+
+import argparse
+import hashlib
+import json
+import os
+import resource
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import wave
+import math
+import random
+
+TIMEOUT_SEC = 120
+OLD_CHART = "Old Song-Band-V20-0"
+OLD_TEXT = '{"easy":[{"timestamp":3.0,"laneIndex":1,"longNoteDuration":0.0,"noteType":3}],' \
+           '"normal":[],"hard":[],"crazy":[],"bar":[],"duration":9.0}'
+
+
+# [SECTION] Songs
+
+def tone_frames(rate, channels, seconds):
+    """16-bit little-endian frames of bursts over a quiet hum, every channel alike."""
+    out = bytearray()
+    rng = random.Random(5)
+    for i in range(int(rate * seconds)):
+        t = i / rate
+        v = 0.02 * math.sin(2 * math.pi * 440 * t)
+        if (t % 0.5) < 0.05:
+            v += 0.5 * (rng.random() * 2 - 1) + 0.3 * math.sin(2 * math.pi * min(3000, rate / 3) * t)
+        s = max(-32768, min(32767, int(v * 32767)))
+        out += struct.pack("<h", s) * channels
+    return bytes(out)
+
+
+def wav_bytes(rate, channels, seconds, data_size=None, frames=None):
+    data = frames if frames is not None else tone_frames(rate, channels, seconds)
+    size = len(data) if data_size is None else data_size
+    block = max(channels, 1) * 2
+    header = b"RIFF" + struct.pack("<I", (36 + size) & 0xFFFFFFFF) + b"WAVEfmt " + struct.pack(
+        "<IHHIIHH", 16, 1, channels, rate, rate * block, block, 16) + b"data" + struct.pack("<I", size & 0xFFFFFFFF)
+    return header + data
+
+
+def id3v2_title(title):
+    """An ID3v2.3 tag holding one TIT2 frame of `title` (UTF-16 with BOM)."""
+    text = b"\x01" + "\ufeff".encode("utf-16-le") + title.encode("utf-16-le")
+    frame = b"TIT2" + struct.pack(">I", len(text)) + b"\x00\x00" + text
+    size = len(frame)
+    synchsafe = bytes([(size >> 21) & 0x7F, (size >> 14) & 0x7F, (size >> 7) & 0x7F, size & 0x7F])
+    return b"ID3\x03\x00\x00" + synchsafe + frame
+
+
+# [SECTION] Running the tool
+
+class Scratch:
+    """A directory for one case: songs/, data/, home/ and the working directory cwd/."""
+
+    def __init__(self, root, name):
+        self.path = tempfile.mkdtemp(prefix=name.replace(" ", "-")[:30] + "-", dir=root)
+        for sub in ("songs", "data", "home", "cwd"):
+            os.makedirs(os.path.join(self.path, sub))
+        self.songs = os.path.join(self.path, "songs")
+        self.data = os.path.join(self.path, "data")
+
+    def listing(self):
+        """Every path under the scratch directory outside data/, with its size."""
+        found = {}
+        for top, dirs, files in os.walk(self.path):
+            rel = os.path.relpath(top, self.path)
+            if rel == "data" or rel.startswith("data" + os.sep):
+                continue
+            for name in dirs + files:
+                full = os.path.join(top, name)
+                found[os.path.relpath(full, self.path)] = os.lstat(full).st_size if name in files else -1
+        return found
+
+
+def environment(scratch):
+    env = {k: v for k, v in os.environ.items() if not k.startswith("VEXATUNE_") and k != "XDG_DATA_HOME"}
+    env["HOME"] = os.path.join(scratch.path, "home")
+    return env
+
+
+def run_tool(tool, scratch, args, data_dir_kind="normal"):
+    """Runs the tool; returns (exit status, stderr, sha256 of the old chart after the run or None)."""
+    argv = [tool, "--difficulty", "easy", "--data-dir", scratch.data] + args
+    old = os.path.join(scratch.data, OLD_CHART)
+    env = environment(scratch)
+    cwd = os.path.join(scratch.path, "cwd")
+    if data_dir_kind in ("read-only", "full") and os.geteuid() == 0 and shutil.which("unshare"):
+        # A real file system, in a mount namespace of the tool's own: nothing is left mounted.
+        size = "1m" if data_dir_kind == "read-only" else "64k"
+        report = os.path.join(scratch.path, "old.sha256")
+        fill = ""
+        if data_dir_kind == "full":
+            fill = 'dd if=/dev/zero of="$1/filler" bs=4k 2>/dev/null || true; '
+        script = (
+            'set -e; mount -t tmpfs -o size=' + size + ' tmpfs "$1"; printf "%s" "$2" > "$1/$3"; '
+            + fill
+            + ('mount -o remount,ro "$1"; ' if data_dir_kind == "read-only" else "")
+            + 'shift 3; set +e; "$@"; status=$?; sha256sum "$OLDFILE" | cut -d" " -f1 > "$REPORT"; exit $status'
+        )
+        env2 = dict(env, OLDFILE=old, REPORT=report)
+        proc = subprocess.run(["unshare", "-m", "--propagation", "private", "sh", "-c", script, "sh", scratch.data,
+                               OLD_TEXT, OLD_CHART] + argv, env=env2, cwd=cwd, capture_output=True,
+                              timeout=TIMEOUT_SEC)
+        with open(report) as f:
+            old_sha = f.read().strip()
+        os.remove(report)
+        return proc.returncode, proc.stderr.decode("utf-8", "replace"), old_sha
+
+    with open(old, "w") as f:
+        f.write(OLD_TEXT)
+    preexec = None
+    if data_dir_kind == "read-only":
+        os.chmod(scratch.data, 0o555)
+    elif data_dir_kind == "full":
+        def preexec():
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (0, resource.RLIM_INFINITY))
+    proc = subprocess.run(argv, env=env, cwd=cwd, capture_output=True, timeout=TIMEOUT_SEC, preexec_fn=preexec)
+    os.chmod(scratch.data, 0o755)
+    with open(old, "rb") as f:
+        old_sha = hashlib.sha256(f.read()).hexdigest()
+    return proc.returncode, proc.stderr.decode("utf-8", "replace"), old_sha
+
+
+def chart_files(data_dir):
+    return [n for n in os.listdir(data_dir)
+            if "-V20-" in n and n != OLD_CHART and ".tmp-" not in n]
+
+
+def check_chart(path):
+    with open(path, "rb") as f:
+        chart = json.loads(f.read())
+    assert list(chart.keys()) == ["easy", "normal", "hard", "crazy", "bar", "duration"], list(chart.keys())
+    return chart
+
+
+# [SECTION] The cases
+
+def write(path, data):
+    with open(path, "wb") as f:
+        f.write(data)
+    return path
+
+
+def make_dir(path):
+    os.makedirs(path)
+    return path
+
+
+def make_fifo(path):
+    os.mkfifo(path)
+    return path
+
+
+def build_cases(fixtures):
+    """(name, maker(songs dir) -> song path, expected exit status, data directory kind)."""
+    mp3 = open(os.path.join(fixtures, "tone_22k_mono_10s.mp3"), "rb").read()
+    wav = wav_bytes(44100, 2, 3)
+    junk = bytes(random.Random(9).getrandbits(8) for _ in range(20000))
+    j = os.path.join
+    return [
+        ("truncated wav", lambda d: write(j(d, "cut.wav"), wav[: len(wav) // 3]), 0, "normal"),
+        ("truncated mp3", lambda d: write(j(d, "cut.mp3"), mp3[: len(mp3) * 4 // 10]), 0, "normal"),
+        ("truncated to its header", lambda d: write(j(d, "header.wav"), wav[:40]), 1, "normal"),
+        ("spliced mp3", lambda d: write(j(d, "spliced.mp3"), mp3[: len(mp3) // 2] + junk + mp3[len(mp3) // 2:]), 0, "normal"),
+        ("two wavs spliced", lambda d: write(j(d, "two.wav"), wav[: len(wav) // 2] + wav_bytes(22050, 1, 1)), 0, "normal"),
+        ("empty", lambda d: write(j(d, "empty.mp3"), b""), 1, "normal"),
+        ("wav header lying about its size", lambda d: write(j(d, "liar.wav"), wav_bytes(44100, 2, 2, data_size=0x7FFFFFF0)), 0, "normal"),
+        ("mp3 whose ID3v2 size runs past the end",
+         lambda d: write(j(d, "tag-liar.mp3"), b"ID3\x03\x00\x00\x7f\x7f\x7f\x7f" + mp3), 0, "normal"),
+        ("text renamed as mp3", lambda d: write(j(d, "notes.mp3"), b"just some notes\n" * 500), 1, "normal"),
+        ("text renamed as wav", lambda d: write(j(d, "notes.wav"), b"RIFF but not really\n" * 300), 1, "normal"),
+        ("0 channels", lambda d: write(j(d, "none.wav"), wav_bytes(44100, 0, 0, frames=b"\x00" * 4000)), 1, "normal"),
+        ("9 channels", lambda d: write(j(d, "nine.wav"), wav_bytes(44100, 9, 3)), 0, "normal"),
+        ("8 kHz", lambda d: write(j(d, "low.wav"), wav_bytes(8000, 1, 4)), 0, "normal"),
+        ("192 kHz", lambda d: write(j(d, "high.wav"), wav_bytes(192000, 2, 3)), 0, "normal"),
+        ("a directory", lambda d: make_dir(j(d, "folder.mp3")), 1, "normal"),
+        ("a FIFO", lambda d: make_fifo(j(d, "pipe.wav")), 1, "normal"),
+        ("a name with a newline", lambda d: write(j(d, "two\nlines.wav"), wav), 0, "normal"),
+        ("a name that is not UTF-8", lambda d: write(os.fsdecode(os.fsencode(d) + b"/bad\xff\xfe.wav"), wav), 0, "normal"),
+        ("a 10 kB title in the tags",
+         lambda d: write(j(d, "long-title.mp3"), id3v2_title("T" * 5000 + "\u00e9" * 2500) + mp3), 0, "normal"),
+        ("a read-only data directory", lambda d: write(j(d, "ro.wav"), wav), 1, "read-only"),
+        ("a full data directory", lambda d: write(j(d, "full.wav"), wav), 1, "full"),
+    ]
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--chart-tool", required=True)
+    parser.add_argument("--fixtures", required=True)
+    parser.add_argument("--work-dir", required=True)
+    args = parser.parse_args()
+    args.chart_tool = os.path.abspath(args.chart_tool)
+    shutil.rmtree(args.work_dir, ignore_errors=True)
+    os.makedirs(args.work_dir)
+
+    old_sha = hashlib.sha256(OLD_TEXT.encode()).hexdigest()
+    failures = []
+    for name, make, expected, kind in build_cases(args.fixtures):
+        scratch = Scratch(args.work_dir, name)
+        song_path = make(scratch.songs)
+        before = scratch.listing()
+        problems = []
+        try:
+            status, err, sha_after = run_tool(args.chart_tool, scratch, [song_path], kind)
+        except subprocess.TimeoutExpired:
+            failures.append(f"{name}: still running after {TIMEOUT_SEC} s")
+            continue
+        if status != expected:
+            problems.append(f"expected exit {expected}, got {status}")
+        if status not in (0, 1):
+            problems.append("the tool did not end normally (crash or signal)")
+        shown = os.path.basename(song_path)
+        if status == 1 and shown not in err:
+            problems.append(f"stderr does not name {shown!r}: {err.strip()[:300]!r}")
+        if status == 0:
+            charts = chart_files(scratch.data)
+            if len(charts) != 1:
+                problems.append(f"expected one chart file, found {charts}")
+            for chart in charts:
+                try:
+                    check_chart(os.path.join(scratch.data, chart))
+                except Exception as e:  # noqa: BLE001 - any failure to read back is the finding
+                    problems.append(f"chart {chart!r} does not read back: {e}")
+                if len(os.fsencode(chart)) > 255:
+                    problems.append(f"chart name longer than a file name may be: {len(os.fsencode(chart))} bytes")
+        if sha_after != old_sha:
+            problems.append("the chart saved before the run changed or went")
+        after = scratch.listing()
+        extra = sorted(set(after) - set(before))
+        if extra:
+            problems.append(f"wrote outside its data directory: {extra}")
+        leftovers = [n for n in os.listdir(scratch.data) if ".tmp-" in n] if os.path.isdir(scratch.data) else []
+        if leftovers:
+            problems.append(f"left temporary files: {leftovers}")
+        if os.environ.get("VEXATUNE_SHOW_STDERR"):
+            print("   " + err.strip().replace("\n", "\n   "))
+        verdict = "ok" if not problems else "FAILED"
+        print(f"{verdict:6} {name}: exit {status}" + ("" if not problems else " - " + "; ".join(problems)))
+        if problems:
+            failures.append(name)
+    if failures:
+        print(f"{len(failures)} bad-input case(s) failed: {', '.join(failures)}", file=sys.stderr)
+        return 1
+    print("every bad input was handled")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

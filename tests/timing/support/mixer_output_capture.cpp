@@ -1,0 +1,136 @@
+#include "timing/support/mixer_output_capture.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+
+#include "audio/stage_music_player.h"
+#include "engine/audio/mixer_audio_backend.h"
+#include "engine/audio/simple_audio_engine.h"
+
+namespace vexatune::testing {
+
+namespace {
+
+// Written into every sample of the first buffer the post-mix effect sees, so that buffer can be
+// found in the disk file: before it the device wrote silence, and music cannot start before it.
+constexpr std::int16_t kMarker = 0x2345;
+
+// Filled on the audio thread, inside the mixer's callback; read by the test under the mutex.
+struct PostMixWatch {
+    std::mutex mutex;
+    std::condition_variable changed;
+    long long framesSeen = 0;
+    int bufferFrames = 0;
+    long long musicStartFrame = -1;  // frames seen before the first buffer with the song in it
+    bool musicEnded = false;
+};
+
+void watchPostMix(int, void* stream, int len, void* udata) {
+    auto* watch = static_cast<PostMixWatch*>(udata);
+    const int frames = len / 4;  // 16-bit stereo, checked when the mixer opened
+    // The callback holds the mixer's lock while it mixes music, channels and this effect, so
+    // Mix_PlayMusic cannot fall between the music's turn and this one: "playing" here means the
+    // song was mixed into this very buffer, from its first sample.
+    const bool playing = Mix_PlayingMusic() != 0;
+    std::lock_guard<std::mutex> lock(watch->mutex);
+    if (watch->framesSeen == 0) {
+        watch->bufferFrames = frames;
+        auto* samples = static_cast<std::int16_t*>(stream);
+        for (int i = 0; i < frames * 2; ++i) samples[i] = kMarker;
+    }
+    if (playing && watch->musicStartFrame < 0) watch->musicStartFrame = watch->framesSeen;
+    if (!playing && watch->musicStartFrame >= 0) watch->musicEnded = true;
+    watch->framesSeen += frames;
+    watch->changed.notify_all();
+}
+
+// The disk driver announces itself as a critical message on every open; the tests know.
+void dropLogMessage(void*, int, SDL_LogPriority, const char*) {}
+
+}  // namespace
+
+MixerOutput captureMixerOutput(const std::string& songPath, const std::string& workDir) {
+    MixerOutput result;
+    const std::string outputPath = workDir + "/mixer-output.raw";
+    ::setenv("SDL_AUDIODRIVER", "disk", 1);
+    ::setenv("SDL_DISKAUDIOFILE", outputPath.c_str(), 1);
+    ::setenv("SDL_DISKAUDIODELAY", "0", 1);
+
+    SDL_LogOutputFunction previousLog = nullptr;
+    void* previousLogData = nullptr;
+    SDL_LogGetOutputFunction(&previousLog, &previousLogData);
+    SDL_LogSetOutputFunction(dropLogMessage, nullptr);
+    auto* engine = vexa::SimpleAudioEngine::getInstance();
+    std::unique_ptr<vexa::MixerAudioBackend> backend = vexa::MixerAudioBackend::open();
+    SDL_LogSetOutputFunction(previousLog, previousLogData);
+    if (!backend) {
+        result.error = "the mixer did not open on the disk driver";
+        return result;
+    }
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&rate, &format, &channels);
+    if (format != AUDIO_S16LSB || channels != 2) {
+        result.error = "expected 16-bit little-endian stereo output, got format " + std::to_string(format) + ", " +
+                       std::to_string(channels) + " channels";
+        return result;
+    }
+    result.rateHz = rate;
+    engine->setBackend(std::move(backend));
+
+    PostMixWatch watch;
+    Mix_RegisterEffect(MIX_CHANNEL_POST, watchPostMix, nullptr, &watch);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    bool ended = false;
+    {
+        std::unique_lock<std::mutex> lock(watch.mutex);
+        // The marked buffer must be out before the song starts.
+        watch.changed.wait_until(lock, deadline, [&] { return watch.framesSeen > 0; });
+    }
+    StageMusicPlayer::sharedInstance()->play(songPath);
+    {
+        std::unique_lock<std::mutex> lock(watch.mutex);
+        ended = watch.changed.wait_until(lock, deadline, [&] { return watch.musicEnded; });
+    }
+    // Closing the mixer closes the disk driver's file.
+    engine->setBackend(nullptr);
+    ::unsetenv("SDL_AUDIODRIVER");
+    ::unsetenv("SDL_DISKAUDIOFILE");
+    ::unsetenv("SDL_DISKAUDIODELAY");
+    if (!ended) {
+        result.error = "the song did not end within a minute of output";
+        return result;
+    }
+
+    std::ifstream in(outputPath, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    const size_t frameCount = bytes.size() / 4;
+    auto sampleAt = [&](size_t frame, int channel) {
+        std::int16_t v;
+        std::memcpy(&v, bytes.data() + frame * 4 + size_t(channel) * 2, 2);
+        return v;
+    };
+    size_t marker = 0;
+    while (marker < frameCount && !(sampleAt(marker, 0) == kMarker && sampleAt(marker, 1) == kMarker)) ++marker;
+    const size_t start = marker + static_cast<size_t>(watch.musicStartFrame);
+    if (marker == frameCount || start >= frameCount) {
+        result.error = "the marked buffer or the song is missing from the disk driver's file";
+        return result;
+    }
+    result.bufferFrames = watch.bufferFrames;
+    result.mono.reserve(frameCount - start);
+    for (size_t f = start; f < frameCount; ++f)
+        result.mono.push_back((float(sampleAt(f, 0)) + float(sampleAt(f, 1))) * 0.5f);
+    return result;
+}
+
+}  // namespace vexatune::testing
