@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <rapidjson/document.h>
 #include <spawn.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/mpegfile.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -245,6 +247,21 @@ TEST_F(PlayCli, UntouchedNotesDrainTheGaugeIntoAGameOver) {
     EXPECT_TRUE(misses == 10 || misses == 11) << "expected the gauge empty after 10 misses of 0.1, got " << misses;
     EXPECT_EQ(judgements(r).size(), static_cast<std::size_t>(misses));
     EXPECT_NEAR(r["endTime"].GetDouble(), judgements(r).back().t, 1e-9) << "expected the play to end on the last miss";
+}
+
+TEST_F(PlayCli, TheSongIsNamedAfterItsTagsUnlessTitleOrArtistIsGiven) {
+    const std::string tagged = scratch_.path() + "/tagged.mp3";
+    fs::copy_file(testing::fixturePath("tone_22k_mono.mp3"), tagged);
+    {
+        TagLib::MPEG::File file(tagged.c_str());
+        file.ID3v2Tag(true)->setTitle("Night Drive");
+        file.ID3v2Tag(true)->setArtist("The Band");
+        ASSERT_TRUE(file.save());
+    }
+    ASSERT_EQ(play(tagged, {"--difficulty", "easy"}).status, 0);
+    EXPECT_TRUE(fs::exists(data_ + "/Night Drive-The Band-V20-0")) << "expected the chart named after the tags";
+    ASSERT_EQ(play(tagged, {"--difficulty", "easy", "--title", "Day Walk"}).status, 0);
+    EXPECT_TRUE(fs::exists(data_ + "/Day Walk-The Band-V20-0")) << "expected the given title with the tagged artist";
 }
 
 TEST_F(PlayCli, BadArgumentsExitWithStatusTwoAndSayWhy) {
