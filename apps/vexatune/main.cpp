@@ -294,7 +294,7 @@ int main(int argc, char** argv) {
         if (o.screenshotAtPlayTime >= 0) {
             for (const vexa::ScriptStep& s : script.steps())
                 if (s.clock == vexa::ScriptStep::Clock::kPlay && s.path == o.screenshot && !s.done && status == 0) {
-                    std::fprintf(stderr, "vexatune: the play ended before %g s; no screenshot\n", o.screenshotAtPlayTime);
+                    std::fprintf(stderr, "vexatune: the play did not reach %g s; no screenshot\n", o.screenshotAtPlayTime);
                     status = kExitFailure;
                 }
         } else if (status == 0 && !backend->saveScreenshot(o.screenshot)) {
