@@ -55,7 +55,7 @@ void step(double ms) {
 
 /// A fresh play whose 500 notes are all on screen: handed out from the pool as the frame's fire
 /// step does, but all at once (that step fires one a frame).
-vexa::RefPtr<StageScene> startPlay() {
+vexa::RefPtr<StageScene> startPlay(bool fill = true) {
     vexa::Director::getInstance()->resetForTesting();
     NoteListModel::purgeSharedInstance();
     GameDataManager::purgeManager();
@@ -81,7 +81,7 @@ vexa::RefPtr<StageScene> startPlay() {
     step(0);
     step(500);  // play time 0.5 s
     NoteArray* list = chart->getList();
-    while (list->count() > 0) {
+    while (fill && list->count() > 0) {
         NoteSprite* sprite = NoteSpriteManager::sharedInstance()->getAvailableNote();
         sprite->setNoteModel(list->front());
         stage->getTrackLayer()->addChild(sprite);
@@ -129,6 +129,15 @@ int main() {
             drawMs.push_back(cpuMs() - start);
         }
     }
+    // The same screen with no notes: what the backdrop, track and displays cost to draw.
+    std::vector<double> emptyDrawMs;
+    for (int round = 0; round < 5; ++round) {
+        vexa::RefPtr<StageScene> stage = startPlay(false);
+        for (int f = 0; f < kFramesPerRound; ++f) step(kFrameMs);  // as long as the rounds above
+        const double start = cpuMs();
+        vexa::Director::getInstance()->render(*backend.getRenderer());
+        emptyDrawMs.push_back(cpuMs() - start);
+    }
     std::printf("%zu notes on screen, %d rounds of %d frames\n", onScreen, kRounds, kFramesPerRound);
     std::printf("RESULT stage frame logic, 500 notes: %.4f ms CPU median, %.4f ms at the 99th percentile (target 0.2 ms)\n",
                 median(frameMs), [&] {
@@ -136,7 +145,8 @@ int main() {
                     std::sort(v.begin(), v.end());
                     return v[v.size() * 99 / 100];
                 }());
-    std::printf("RESULT stage frame drawn by the software renderer at 640 x 1136: %.2f ms CPU median\n", median(drawMs));
+    std::printf("RESULT stage frame drawn by the software renderer at 640 x 1136: %.2f ms CPU median (%.2f ms with no notes)\n",
+                median(drawMs), median(emptyDrawMs));
     vexa::Director::getInstance()->resetForTesting();
     backend.shutdown();
     return 0;

@@ -42,8 +42,10 @@ void BarLineSpriteManager::removeFromUsingBarLineList(BarLineSprite* sprite) {
 }
 
 void BarLineSpriteManager::reset() {
-    // Parked off screen, and letting go of their notes so the next play starts with every sprite free.
+    // Parked off screen, out of the stage that is left and letting go of their notes, so the next
+    // play starts with every sprite free.
     for (const auto& sprite : *pool_) {
+        sprite->removeFromParentAndCleanup(true);
         sprite->setPosition(2000, 2000);
         sprite->setNoteModel(nullptr);
     }

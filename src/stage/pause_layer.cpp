@@ -2,6 +2,7 @@
 
 #include "analysis/music_lib_manager.h"
 #include "audio/vexa_audio_engine.h"
+#include "chart/note_list_model.h"
 #include "engine/scene/director.h"
 #include "engine/scene/label.h"
 #include "engine/scene/menu.h"
@@ -9,6 +10,8 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
 #include "engine/scene/sprite_frame_cache.h"
+#include "engine/scene/transition.h"
+#include "game/game_data_manager.h"
 #include "stage/stage_scene.h"
 
 namespace vexatune {
@@ -122,7 +125,18 @@ void PauseLayer::onResume() { hide(true); }
 
 void PauseLayer::onRestart() {
     playButtonSound();
-    if (restartAction()) restartAction()();
+    if (restartAction()) {
+        restartAction()();
+        return;
+    }
+    // With no mode selection to open, start the same chart again at once: the play list and the
+    // lane lists are built afresh from the chart of the selected difficulty.
+    GameDataManager* game = GameDataManager::sharedInstance();
+    NoteListModel* chart = NoteListModel::sharedInstance();
+    chart->setLainDictionary(LaneDictionary::create().get());
+    chart->copy(game->getGameDifficulty());
+    game->resetStageData();
+    vexa::Director::getInstance()->replaceScene(vexa::TransitionFade::create(0.5f, StageScene::create()));
 }
 
 void PauseLayer::onSelectMusic() {

@@ -13,8 +13,9 @@ class PauseLayer : public vexa::LayerColor {
 public:
     /// The tag by which the stage finds the layer among its children.
     static constexpr int kTag = 1236;
-    /// Screens that other parts of the game open from the menu; until one is set, the item only
-    /// plays its sound (and "SELECT MUSIC" restarts the menu music).
+    /// Screens that other parts of the game open from the menu (the mode selection, the song
+    /// list). Without one, "RESTART" plays the same chart again at once, and "SELECT MUSIC" only
+    /// restarts the menu music.
     using Navigation = std::function<void()>;
     static void setRestartAction(Navigation action);
     static void setSelectMusicAction(Navigation action);

@@ -10,6 +10,7 @@
 #include "audio/vexa_audio_engine.h"
 #include "engine/actions/actions.h"
 #include "engine/core/notification_center.h"
+#include "engine/input/desktop_touch_map.h"
 #include "engine/scene/button.h"
 #include "engine/scene/director.h"
 #include "engine/scene/particle_system.h"
@@ -261,7 +262,11 @@ double StageScene::chartEndTime() const {
 
 // [SECTION] Life cycle
 
-void StageScene::onEnter() { vexa::Scene::onEnter(); }
+void StageScene::onEnter() {
+    vexa::Scene::onEnter();
+    // On a desktop D F J K press the four lanes; put them on the lane centres of this screen.
+    vexa::DesktopTouchMap::getInstance()->resetToLanes(visibleSize(), TouchHandlerLayer::kHeight / 2);
+}
 
 void StageScene::onEnterTransitionDidFinish() {
     vexa::Scene::onEnterTransitionDidFinish();

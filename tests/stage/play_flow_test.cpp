@@ -87,6 +87,7 @@ TEST_F(Pause, TheCountdownResumesThePlayClockWhereItStopped) {
     ASSERT_NE(button, nullptr);
     const vexa::Vec2 onButton{60, 1136 - 60};
     touchAt(3, onButton, vexa::TouchPhase::kBegan);
+    EXPECT_FALSE(stage->isLaneHeld(0)) << "the pause button keeps its touch from the lane below it";
     touchAt(3, onButton, vexa::TouchPhase::kEnded);
     ASSERT_TRUE(stage->getIsPaused());
     ASSERT_NE(pauseLayer(), nullptr);
@@ -114,6 +115,29 @@ TEST_F(Pause, TheCountdownResumesThePlayClockWhereItStopped) {
     step(kFrameSec);
     ASSERT_EQ(listener.judgements.size(), 1u);
     EXPECT_EQ(listener.judgements[0].result, DJNoteJudgeResultPerfect) << "the note is still in time with the clock";
+}
+
+TEST_F(Pause, RestartPlaysTheChartAgainFromItsStart) {
+    playUntil(8.0);
+    touchBegan(0, 2);
+    step(kFrameSec);
+    touchEnded(0, 2);
+    ASSERT_EQ(game()->getPerfectCount(), 1);
+    stage->pauseGame();
+    pauseLayer()->onRestart();
+    wait(0.6);
+    auto* again = dynamic_cast<StageScene*>(vexa::Director::getInstance()->getRunningScene());
+    ASSERT_NE(again, nullptr);
+    ASSERT_NE(again, stage.get());
+    stage = again;
+    EXPECT_EQ(game()->getPerfectCount(), 0) << "the counters start again";
+    EXPECT_LT(playTime(), 0.11) << "and so does the play clock, when the fade has ended";
+    EXPECT_EQ(again->getChart()->getList()->count() + NoteSpriteManager::sharedInstance()->getUsingNoteList()->count(), 1u)
+        << "the note is back in the chart";
+    playUntil(8.0);
+    touchBegan(0, 2);
+    step(kFrameSec);
+    EXPECT_EQ(game()->getPerfectCount(), 1);
 }
 
 TEST_F(Pause, ThePauseLayerKeepsTouchesFromTheLanes) {

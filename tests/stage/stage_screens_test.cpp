@@ -1,5 +1,6 @@
 // Pictures of the stage compared with references: notes falling, a long note held, the pause
 // layer, and the screen after a game over.
+#include "engine/render/image_codec.h"
 #include "engine/scene/transition.h"
 #include "stage/support/stage_fixture.h"
 #include "stage/support/stage_golden.h"
@@ -69,6 +70,32 @@ TEST_F(StageScreens, TheScreenAfterAGameOver) {
     ASSERT_TRUE(stage->hasEnded());
     wait(1.0);
     golden->expectMatches("game_over.png");
+}
+
+TEST_F(StageScreens, AnAlbumPictureFillsTheScreenAboveTheLineExceptForScoreFileSongs) {
+    vexa::Image picture(100, 80);
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 100; ++x) picture.set(x, y, {200, 120, 40, 255});
+    const std::string path = dir.path() + "/cover.png";
+    ASSERT_TRUE(vexa::savePng(picture, path));
+    for (bool scoreFile : {false, true}) {
+        selectSong(scoreFile)->setImagePath(path);
+        auto scene = StageScene::create();
+        const vexa::Sprite* album = nullptr;
+        for (const auto& child : scene->getChildren())
+            if (auto* sprite = dynamic_cast<vexa::Sprite*>(child.get()); sprite && sprite->getTexture() &&
+                                                                        sprite->getSpriteFrameName().empty())
+                album = sprite;
+        if (scoreFile) {
+            EXPECT_EQ(album, nullptr) << "a score-file song never shows an album picture";
+            EXPECT_NE(scene->getChildByName("background"), nullptr);
+            continue;
+        }
+        ASSERT_NE(album, nullptr);
+        EXPECT_EQ(album->getPosition(), (vexa::Vec2{320, StageScene::kJudgeLineY}));
+        EXPECT_FLOAT_EQ(album->getScale(), (1136 - StageScene::kJudgeLineY) / 80) << "its height reaches the top";
+        EXPECT_EQ(scene->getChildByName("background"), nullptr) << "no tinted backdrop under a picture";
+    }
 }
 
 }  // namespace

@@ -105,6 +105,23 @@ TEST_F(Pools, AReleasedLongNoteSpriteIsPlainAgain) {
     EXPECT_EQ(sprite->getColor(), (vexa::Color3B{255, 255, 255}));
 }
 
+TEST_F(Pools, LeavingAStageMidPlayFreesEverySprite) {
+    selectSong(false, 30.0f);
+    addTap(4.0, 0);
+    addBarLine(3.0);
+    start();
+    playUntil(1.0);
+    NoteSprite* shown = NoteSpriteManager::sharedInstance()->getUsingNoteList()->at(0);
+    ASSERT_NE(shown, nullptr);
+    stage->pauseGame();
+    vexa::Director::getInstance()->replaceScene(vexa::Scene::create());  // as the pause menu's items do
+    wait(0.6);
+    EXPECT_EQ(NoteSpriteManager::sharedInstance()->getUsingNoteList()->count(), 0u);
+    EXPECT_EQ(BarLineSpriteManager::sharedInstance()->getUsingBarLineList()->count(), 0u);
+    EXPECT_EQ(shown->getParent(), nullptr) << "the sprite is out of the old stage";
+    EXPECT_EQ(shown->getNoteModel(), nullptr) << "and has let go of its note";
+}
+
 class Displays : public StageFixture {};
 
 TEST_F(Displays, ComboEnergyCoverAndJudgeDisplayFollowTheJudgements) {
