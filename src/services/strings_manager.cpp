@@ -3,6 +3,7 @@
 #include <rapidjson/document.h>
 
 #include "engine/core/file_utils.h"
+#include "engine/core/json_parse.h"
 #include "engine/core/log.h"
 #include "engine/http/http_client.h"
 #include "engine/scene/director.h"
@@ -13,10 +14,9 @@ namespace vexatune {
 namespace {
 vexa::RefPtr<StringsManager> sharedManager;
 
-// Outside text: parsed without recursion, so no nesting depth can exhaust the stack.
+// A table is outside text (a download, or a file it left behind): parsed with the engine's bound.
 bool parseTable(const std::string& text, rapidjson::Document& doc) {
-    doc.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
-    if (doc.HasParseError() || !doc.IsObject()) return false;
+    if (!vexa::parseJson(doc, text) || !doc.IsObject()) return false;
     auto data = doc.FindMember("data");
     return data != doc.MemberEnd() && data->value.IsObject();
 }

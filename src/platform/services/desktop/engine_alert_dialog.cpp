@@ -146,8 +146,10 @@ void EngineAlertDialog::addListeners() {
     };
     touchListener_->onTouchEnded = [this](vexa::Touch* touch, vexa::Event*) {
         const ButtonSlot* b = buttonAt(touch->location);
-        if (b && b->hostIndex == pressedIndex_) press(b->hostIndex);
+        const int began = pressedIndex_;
         pressedIndex_ = 0;
+        // Last: pressing closes the dialog, which may be its end.
+        if (b && b->hostIndex == began) press(b->hostIndex);
     };
     touchListener_->onTouchCancelled = [this](vexa::Touch*, vexa::Event*) { pressedIndex_ = 0; };
 

@@ -5,6 +5,7 @@
 #include <rapidjson/writer.h>
 
 #include "engine/core/file_utils.h"
+#include "engine/core/json_parse.h"
 #include "engine/core/log.h"
 #include "platform/services/leaderboard_listener.h"
 
@@ -17,8 +18,7 @@ LocalLeaderboard::Record LocalLeaderboard::load() const {
     const std::string text = vexa::FileUtils::getInstance()->getStringFromFile(filePath());
     if (text.empty()) return record;
     rapidjson::Document doc;
-    doc.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
-    if (doc.HasParseError() || !doc.IsObject()) {
+    if (!vexa::parseJson(doc, text) || !doc.IsObject()) {
         vexa::log("leaderboard: %s does not parse; starting from an empty record", filePath().c_str());
         return record;
     }
