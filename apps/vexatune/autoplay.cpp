@@ -11,7 +11,13 @@ namespace vexatune {
 int Autoplay::touchIdForLane(int lane) { return vexa::DesktopTouchMap::kFirstKeyTouchId + lane; }
 
 void Autoplay::plan(NoteArray* playList) {
-    for (Finger& f : fingers_) f = Finger{};
+    // A finger still down from the last plan (a play left mid-hold) is lifted first.
+    vexa::EventDispatcher* dispatcher = vexa::Director::getInstance()->getEventDispatcher();
+    for (int lane = 0; lane < kLanes; ++lane) {
+        if (fingers_[lane].down)
+            dispatcher->dispatchTouch(vexa::TouchPhase::kCancelled, touchIdForLane(lane), vexa::InputScript::lanePoint(lane));
+        fingers_[lane] = Finger{};
+    }
     if (!playList) return;
     for (const auto& note : *playList) {
         const int lane = note->getLaneIndex();

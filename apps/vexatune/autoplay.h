@@ -17,8 +17,8 @@ public:
     /// How long a long note stays held after its tail, so the stage counts the tail held.
     static constexpr double kTailHoldSec = 0.05;
 
-    /// Plans the touches from the play list; call when the chart is ready, before the stage takes
-    /// notes from the list.
+    /// Plans the touches from the play list (replacing any plan before); call before the stage
+    /// takes notes from the list.
     void plan(NoteArray* playList);
     /// Sends the touches due by `playTimeSec` (call before the frame's logic).
     void applyInput(double playTimeSec);

@@ -56,7 +56,6 @@ void DirectPlay::startStage() {
     // One song, one stage: a later chart (a restart chosen on the stage) belongs to the mode layer.
     vexa::NotificationCenter::getInstance()->removeObserver(this, kNotificationAnalyzeFinished);
     PlatformManager::sharedInstance()->hideIndicator();
-    if (onChartReady) onChartReady();
     vexa::RefPtr<vexa::Scene> stage = makeStage_ ? makeStage_() : nullptr;
     if (stage) vexa::Director::getInstance()->replaceScene(vexa::TransitionFade::create(kStageFadeSec, stage));
 }

@@ -37,8 +37,6 @@ public:
     /// Hands the song in (main thread, once a scene runs). The rest follows frame by frame.
     void start();
 
-    /// Runs when the chart is ready, before the stage is made (the play list is still whole).
-    std::function<void()> onChartReady;
     /// Runs when the song cannot be played, with the localized message the player is to see.
     std::function<void(const std::string& message)> onFailure;
 

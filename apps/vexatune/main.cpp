@@ -250,7 +250,6 @@ int main(int argc, char** argv) {
             status = kExitFailure;
             director->end();
         };
-        if (o.autoplay) directPlay->onChartReady = [&] { autoplay.plan(NoteListModel::sharedInstance()->getList()); };
         report = std::make_unique<PlayReport>(o.report, [&](bool reportWritten) {
             if (!reportWritten) {
                 std::fprintf(stderr, "vexatune: cannot write %s\n", o.report.c_str());
@@ -269,10 +268,19 @@ int main(int argc, char** argv) {
     vexa::MainLoopOptions loop;
     loop.maxFrames = o.frames;
     bool songHandedIn = false;
+    const StageScene* currentStage = nullptr;
     loop.beforeFrame = [&](double t) {
         if (directPlay && !songHandedIn && director->getRunningScene()) {
             directPlay->start();
             songHandedIn = true;
+        }
+        // A stage that has just come in (the first, or one restarted from the pause menu) starts
+        // a play of its own: the report drops an abandoned play's judgements, the autoplay plans
+        // its touches from the play list the stage has not yet taken notes from.
+        if (auto* stage = dynamic_cast<StageScene*>(director->getRunningScene()); stage && stage != currentStage) {
+            currentStage = stage;
+            if (report) report->startPlay();
+            if (o.autoplay) autoplay.plan(stage->getChart()->getList());
         }
         // Headless frames stand still while the song is analysed, so a run is the same frame by
         // frame however fast the machine decodes.

@@ -16,6 +16,9 @@ public:
     /// runs with false when the report could not be written.
     PlayReport(std::string path, std::function<void(bool reportWritten)> onEnded);
 
+    /// A new play begins: judgements of one left unfinished are dropped.
+    void startPlay() { judgements_.clear(); }
+
     void onStageJudgement(double playTimeSec, int lane, int judgeResult) override;
     void onStageEnded(bool gameOver, double playTimeSec) override;
 

@@ -174,6 +174,27 @@ TEST_F(PlayCli, AutoplayHoldsLongNotesAndUsesTwoFingersForDoubleNotes) {
     EXPECT_STREQ(r["rank"].GetString(), "S");
 }
 
+TEST_F(PlayCli, ARestartFromThePauseMenuReportsOnlyThePlayThatEnds) {
+    // Headless, the loop clock is the same in every run: the play starts about 0.65 s in (the
+    // chart road's 0.1 s and the 0.5 s fade), so at 3.5 s two notes have been played. Escape
+    // pauses; RESTART sits in the middle of the screen.
+    const std::string song = chartedSong(1, {{1.0, 0}, {2.0, 1}, {3.5, 2}, {4.0, 3}, {4.5, 0}}, 5.5);
+    const std::string script = writeScript(
+        "{\"t\":3.5,\"key\":\"back\"}\n"
+        "{\"t\":4.0,\"touch\":\"began\",\"id\":0,\"x\":320,\"y\":568}\n"
+        "{\"t\":4.05,\"touch\":\"ended\",\"id\":0}\n");
+    const GameRun run = play(song, {"--title", "Taps", "--artist", "Tester", "--difficulty", "normal", "--autoplay",
+                                    "--script", script});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const rapidjson::Document r = report();
+    ASSERT_TRUE(r.IsObject());
+    const auto judged = judgements(r);
+    ASSERT_EQ(judged.size(), 5u) << "expected the restarted play's five notes, not the two before the restart";
+    EXPECT_NEAR(judged[0].t, 1.0, 0.02) << "expected the first note again from the start";
+    for (const Judged& j : judged) EXPECT_EQ(j.result, "Perfect") << "at " << j.t << " on lane " << j.lane;
+    EXPECT_EQ(r["perfect"].GetInt(), 5);
+}
+
 TEST_F(PlayCli, ScriptedTapsOnThePlayClockGiveTheirWindowsAndTheOptionsAreStored) {
     // Each tap lands on the first frame at or after its play_t; the note is judged against the
     // play time of the frame before (up to 1/60 s earlier), so the errors are 0-17 ms, 103-120 ms
