@@ -7,7 +7,6 @@
 #include <random>
 
 #include "audio/selected_song_music.h"
-#include "engine/core/file_utils.h"
 #include "chart/note_list_model.h"
 #include "engine/core/log.h"
 #include "game/game_data_manager.h"
@@ -109,16 +108,6 @@ void MusicLibManager::setEngineParameters(int difficulty) {
 }
 
 void MusicLibManager::playSelectedSong() { vexatune::playSelectedSong(); }
-
-vexa::RefPtr<vexa::Sprite> MusicLibManager::getAlbumImageSpriteBySongModel(SongModel* song) {
-    if (song == nullptr) return nullptr;
-    const std::string path = song->getImagePath();
-    if (path.empty() || !vexa::FileUtils::getInstance()->isFileExist(path)) return nullptr;
-    auto sprite = vexa::Sprite::create(path);
-    // An unreadable picture gives an empty sprite, which is no picture to show.
-    if (!sprite || sprite->getTexture() == nullptr) return nullptr;
-    return sprite;
-}
 
 NoteListModel* MusicLibManager::getAnalysedChart() const {
     return analysedChart_ ? analysedChart_.get() : NoteListModel::sharedInstance();

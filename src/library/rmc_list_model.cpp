@@ -2,6 +2,7 @@
 
 #include <rapidjson/document.h>
 
+#include "engine/core/json_parse.h"
 #include "library/song_object_keys.h"
 
 namespace vexatune {
@@ -32,8 +33,7 @@ bool RMCListModel::init() {
 
 void RMCListModel::setDataFromArchivedJSONString(const std::string& json) {
     rapidjson::Document doc;
-    doc.Parse(json.c_str(), json.size());
-    if (doc.HasParseError() || !doc.IsObject()) return;
+    if (!vexa::parseJson(doc, json) || !doc.IsObject()) return;
     auto entries = doc.FindMember(kKeyForRmcList);
     if (entries == doc.MemberEnd() || !entries->value.IsArray()) return;
     if (!list_) list_ = vexa::RefArray<SongModel>::create();

@@ -8,6 +8,7 @@
 #include <rapidjson/writer.h>
 
 #include "engine/core/file_utils.h"
+#include "engine/core/json_parse.h"
 #include "game/game_data_manager.h"
 #include "library/song_object_keys.h"
 
@@ -46,8 +47,7 @@ bool SongModel::init() {
 
 void SongModel::setDataFromArchivedJSONString(const std::string& json) {
     rapidjson::Document doc;
-    doc.Parse(json.c_str(), json.size());
-    if (doc.HasParseError() || !doc.IsObject()) return;
+    if (!vexa::parseJson(doc, json) || !doc.IsObject()) return;
     std::string text;
     if (readString(doc, kKeyForSongTitle, text)) setTitle(text);
     if (readString(doc, kKeyForArtistName, text)) setArtistName(text);

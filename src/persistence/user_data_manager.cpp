@@ -78,12 +78,15 @@ void UserDataManager::setFixSoundDelay(bool value) {
 GameSpeed UserDataManager::getGameSpeed() {
     GameSpeed speed = gameSpeed_.load(std::memory_order_relaxed);
     if (speed != 0) return speed;
-    speed = store().getIntegerForKey(kKeyForGameSpeed, 1);
+    // A value written by another build or edited by hand (INT_MIN would overflow speed - 1) is
+    // held to the speeds the buttons offer.
+    speed = std::clamp(store().getIntegerForKey(kKeyForGameSpeed, 1), kGameSpeedMin, kGameSpeedMax);
     gameSpeed_.store(speed, std::memory_order_relaxed);
     return speed;
 }
 
 void UserDataManager::setGameSpeed(GameSpeed speed) {
+    speed = std::clamp(speed, kGameSpeedMin, kGameSpeedMax);
     gameSpeed_.store(speed, std::memory_order_relaxed);
     store().setIntegerForKey(kKeyForGameSpeed, speed);
 }
@@ -107,7 +110,8 @@ void UserDataManager::setAudioOffsetMs(std::int32_t offsetMs) {
 }
 
 std::int32_t UserDataManager::getMaxLevelForEndlessMode() {
-    return store().getIntegerForKey(kKeyForMaxLevelForEndlessMode, 0);
+    // Never negative, and far enough from INT32_MAX that the next level is still a number.
+    return std::clamp(store().getIntegerForKey(kKeyForMaxLevelForEndlessMode, 0), 0, kMaxLevelForEndlessModeLimit);
 }
 void UserDataManager::setMaxLevelForEndlessMode(std::int32_t level) {
     store().setIntegerForKey(kKeyForMaxLevelForEndlessMode, level);

@@ -34,6 +34,10 @@ inline constexpr char kKeyForRecentPlay2[] = "KEY_FOR_RECENT_PLAY2";
 inline constexpr char kKeyForAudioOffsetMs[] = "KEY_FOR_AUDIO_OFFSET_MS";
 inline constexpr std::int32_t kAudioOffsetMinMs = -500;
 inline constexpr std::int32_t kAudioOffsetMaxMs = 500;
+// Settings read back are held to these ranges, whatever the store holds.
+inline constexpr GameSpeed kGameSpeedMin = 1;
+inline constexpr GameSpeed kGameSpeedMax = 4;
+inline constexpr std::int32_t kMaxLevelForEndlessModeLimit = 1000000;
 
 class UserDataManager : public vexa::Ref {
 public:
@@ -61,7 +65,8 @@ public:
     /// Answers from memory (read at init).
     virtual bool getFixSoundDelay();
     virtual void setFixSoundDelay(bool value);
-    /// Answers from memory once the store has been read; 1 when never set.
+    /// Answers from memory once the store has been read; 1 when never set. Always within
+    /// kGameSpeedMin..kGameSpeedMax (a stored 7 reads as 4, a stored INT_MIN as 1).
     virtual GameSpeed getGameSpeed();
     virtual void setGameSpeed(GameSpeed speed);
     virtual bool getUseRhythmGameMusicBooster();
@@ -70,6 +75,7 @@ public:
     virtual void setUseLongNote(bool value);
     virtual bool getUseDoubleNote();
     virtual void setUseDoubleNote(bool value);
+    /// 0..kMaxLevelForEndlessModeLimit, whatever the store holds.
     virtual std::int32_t getMaxLevelForEndlessMode();
     virtual void setMaxLevelForEndlessMode(std::int32_t level);
     virtual std::int32_t getLocalizedStringsVersion();

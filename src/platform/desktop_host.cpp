@@ -3,6 +3,7 @@
 #include <mpg123.h>
 #include <sndfile.h>
 #include <sys/stat.h>
+#include <uuid/uuid.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -11,12 +12,11 @@
 #include <map>
 #include <mutex>
 #include <optional>
-#include <random>
 #include <vector>
 
 #include "engine/core/file_utils.h"
 #include "engine/core/log.h"
-#include "platform/services/desktop/engine_alert_dialog.h"
+#include "platform/native_dialog_presenter.h"
 
 namespace vexatune {
 
@@ -290,7 +290,7 @@ AudioProbe probeAudioFile(const std::string& path, const std::atomic<bool>* stop
     return probe;
 }
 
-DesktopHost::DesktopHost(EntryPoints& sink, ServiceEntryPoints& services) : sink_(sink), services_(services) {}
+DesktopHost::DesktopHost(EntryPoints& sink) : sink_(sink) {}
 
 // Quitting must not wait for a whole song to decode: the decode stops at its next piece.
 DesktopHost::~DesktopHost() { cancelDecode(); }
@@ -414,18 +414,12 @@ std::string DesktopHost::getUUID() {
     const std::string path = files->getWritablePath() + "device-id";
     std::string id = files->getStringFromFile(path);
     while (!id.empty() && (id.back() == '\n' || id.back() == '\r' || id.back() == ' ')) id.pop_back();
-    if (id.size() == 36) return id;
+    uuid_t uuid;
+    if (id.size() == 36 && uuid_parse(id.c_str(), uuid) == 0) return id;
 
-    std::random_device rd;
-    unsigned char bytes[16];
-    for (unsigned char& b : bytes) b = static_cast<unsigned char>(rd());
-    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0f) | 0x40);  // version 4: random
-    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3f) | 0x80);  // RFC 4122 variant
+    uuid_generate_random(uuid);
     char text[37];
-    std::snprintf(text, sizeof text,
-                  "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", bytes[0],
-                  bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8], bytes[9],
-                  bytes[10], bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
+    uuid_unparse_lower(uuid, text);
     id = text;
     files->writeStringToFile(id + "\n", path);
     return id;
@@ -434,10 +428,12 @@ std::string DesktopHost::getUUID() {
 std::string DesktopHost::showNativeAlert(const std::string& title, const std::string& message,
                                          const std::string& cancelTitle, const std::string& returnTitle,
                                          const std::string& otherTitle) {
-    return EngineAlertDialog::show(title, message, cancelTitle, returnTitle, otherTitle,
-                                   [&services = services_](const std::string& id, int hostIndex) {
-                                       services.alertDidDismiss(id, hostIndex);
-                                   });
+    NativeDialogPresenter* presenter = NativeDialogPresenter::current();
+    if (!presenter) {
+        vexa::log("nativeAlert: no dialog presenter installed; \"%s\" is not shown", title.c_str());
+        return {};
+    }
+    return presenter->present(title, message, cancelTitle, returnTitle, otherTitle);
 }
 
 }  // namespace vexatune

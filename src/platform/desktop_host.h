@@ -2,7 +2,7 @@
 // game's entry points. MP3 goes frame by frame (the game decodes each frame itself); WAV, FLAC, Ogg
 // and the other formats libsndfile reads go as interleaved 16-bit PCM.
 //
-// Supported: startDecode, getUUID, showNativeAlert (drawn by the engine: EngineAlertDialog).
+// Supported: startDecode, getUUID, showNativeAlert (through the installed NativeDialogPresenter).
 // Not yet: the music library (getSongListJSON and getAllArtist answer "[]"), the picker (search
 // does nothing) and ads (none on desktop).
 #pragma once
@@ -14,7 +14,6 @@
 
 #include "platform/entry_points.h"
 #include "platform/host_activity.h"
-#include "platform/service_entry_points.h"
 
 namespace vexatune {
 
@@ -26,10 +25,8 @@ public:
     /// decimation steps at any resample factor and the frames never depend on where pieces end.
     static constexpr int kPcmPieceFrames = 4096;
 
-    /// Streams to `sink` and answers dialogs through `services` (neither owned; both must outlive
-    /// the host).
-    explicit DesktopHost(EntryPoints& sink = gameEntryPoints(),
-                         ServiceEntryPoints& services = gameServiceEntryPoints());
+    /// Streams to `sink` (not owned; must outlive the host).
+    explicit DesktopHost(EntryPoints& sink = gameEntryPoints());
     ~DesktopHost() override;
     DesktopHost(const DesktopHost&) = delete;
     DesktopHost& operator=(const DesktopHost&) = delete;
@@ -56,7 +53,8 @@ public:
     /// A random id made on first use and kept in "device-id" in the writable directory.
     std::string getUUID() override;
     void loadAd() override;
-    /// Draws the dialog over the running scene; the answer comes back through alertDidDismiss.
+    /// Hands the dialog to the installed NativeDialogPresenter (the game installs the engine-drawn
+    /// one); without one nothing is shown and the id is empty.
     std::string showNativeAlert(const std::string& title, const std::string& message,
                                 const std::string& cancelTitle, const std::string& returnTitle,
                                 const std::string& otherTitle) override;
@@ -70,7 +68,6 @@ private:
     bool onDecodingThread() const;
 
     EntryPoints& sink_;
-    ServiceEntryPoints& services_;
     std::thread decodeThread_;
     std::atomic<bool> stopRequested_{false};
     std::atomic<std::thread::id> decodingThread_{};

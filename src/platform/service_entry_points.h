@@ -1,6 +1,7 @@
 // The game's entry points for the host's platform services: an advertisement that failed to load
-// and a native dialog that closed. Defined by the game (services/); the JNI natives and the
-// desktop's engine-drawn dialogs call exactly these, on the main thread.
+// and a native dialog that closed. The game defines them (services/); the JNI natives call the free
+// functions, and the desktop's engine-drawn dialogs answer through a ServiceEntryPoints they are
+// given, so this library never links the game. All of them run on the main thread.
 #pragma once
 
 #include <string>
@@ -13,8 +14,6 @@ void onAdLoadError(const std::string& error);
 /// -1 the positive (return) button, -2 the negative (cancel) one, -3 the neutral (other) one.
 void alertDidDismiss(const std::string& alertId, int buttonIndex);
 
-/// The same two calls as an object, for hosts in this library: they are handed the game's one
-/// (gameServiceEntryPoints) by their creator, since the platform never links the game.
 class ServiceEntryPoints {
 public:
     virtual ~ServiceEntryPoints() = default;
@@ -22,7 +21,8 @@ public:
     virtual void alertDidDismiss(const std::string& alertId, int buttonIndex) = 0;
 };
 
-/// The game's ServiceEntryPoints, which calls the functions above. Defined by the game.
+/// Forwards to the free functions above. Defined by the game, so only a program that links the game
+/// may call it (or give DesktopHost a sink of its own).
 ServiceEntryPoints& gameServiceEntryPoints();
 
 }  // namespace vexatune

@@ -5,6 +5,9 @@
 
 #include "engine/core/log.h"
 #include "platform/host_activity.h"
+#include "platform/native_dialog_presenter.h"
+#include "platform/service_entry_points.h"
+#include "platform/services/desktop/engine_dialog_presenter.h"
 
 namespace vexatune {
 
@@ -14,6 +17,12 @@ std::map<std::string, std::pair<int, NativeAlert::Callback>>& pendingAlerts() {
     static std::map<std::string, std::pair<int, NativeAlert::Callback>> table;
     return table;
 }
+// A host without dialogs of its own (the desktop) has them drawn by the engine; a host with its own
+// (Android) never asks for a presenter.
+void ensureDialogPresenter() {
+    static EngineDialogPresenter engineDialogs(gameServiceEntryPoints());
+    if (!NativeDialogPresenter::current()) NativeDialogPresenter::setCurrent(&engineDialogs);
+}
 }  // namespace
 
 void NativeAlert::showWithCallback(const std::string& title, const std::string& message,
@@ -21,6 +30,7 @@ void NativeAlert::showWithCallback(const std::string& title, const std::string& 
                                    const std::string& otherTitle, int tag, Callback callback) {
     HostActivity* host = HostActivity::current();
     if (!host) return;
+    ensureDialogPresenter();
     const std::string id = host->showNativeAlert(title, message, cancelTitle, returnTitle, otherTitle);
     vexa::log("nativeAlert showing %s", id.c_str());
     // A host that could not show the dialog answers with no id: nothing will ever answer it.

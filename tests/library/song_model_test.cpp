@@ -123,6 +123,16 @@ TEST_F(SongModelTest, BuiltInListThatDoesNotParseAddsNothing) {
     }
 }
 
+TEST_F(SongModelTest, DeeplyNestedTextIsRefusedWithoutRunningOutOfStack) {
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    vexa::RefPtr<RMCListModel> list = RMCListModel::create();
+    list->setDataFromArchivedJSONString(R"({"KEY_FOR_RMC_LIST":[{"KEY_FOR_SONG_TITLE":)" + deep + "}]}");
+    EXPECT_EQ(list->getList()->count(), 0u);
+    vexa::RefPtr<SongModel> song = SongModel::create();
+    song->setDataFromArchivedJSONString(R"({"KEY_FOR_SONG_TITLE":"kept","x":)" + deep + "}");
+    EXPECT_EQ(song->getTitle(), "") << "a text that does not parse sets nothing";
+}
+
 TEST_F(SongModelTest, MusicScorePathNamesSongArtistVersionAndDifficulty) {
     vexa::RefPtr<SongModel> song = SongModel::create();
     song->setTitle("Song");

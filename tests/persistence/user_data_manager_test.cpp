@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <sys/time.h>
 
 #include "support/fresh_game_state.h"
@@ -89,9 +91,26 @@ TEST_F(UserDataManagerTest, GameSpeedAndSoundDelayAnswerFromMemory) {
     EXPECT_FALSE(user()->getFixSoundDelay());
 
     restart();
-    store()->setIntegerForKey(kKeyForGameSpeed, 7);
-    EXPECT_EQ(user()->getGameSpeed(), 7) << "an out-of-range speed is handed on";
+    store()->setIntegerForKey(kKeyForGameSpeed, 3);
+    EXPECT_EQ(user()->getGameSpeed(), 3) << "read from the store after a restart";
     EXPECT_TRUE(user()->getFixSoundDelay());
+}
+
+TEST_F(UserDataManagerTest, SettingsReadBackAreHeldToTheirRanges) {
+    constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    const struct { std::int32_t stored, speed, level; } cases[] = {
+        {kMin, 1, 0}, {-1, 1, 0}, {0, 1, 0}, {2, 2, 2}, {7, 4, 7}, {kMax, 4, kMaxLevelForEndlessModeLimit},
+    };
+    for (const auto& c : cases) {
+        restart();
+        store()->setIntegerForKey(kKeyForGameSpeed, c.stored);
+        store()->setIntegerForKey(kKeyForMaxLevelForEndlessMode, c.stored);
+        EXPECT_EQ(user()->getGameSpeed(), c.speed) << "stored speed " << c.stored;
+        EXPECT_EQ(user()->getMaxLevelForEndlessMode(), c.level) << "stored level " << c.stored;
+    }
+    user()->setGameSpeed(kMin);
+    EXPECT_EQ(user()->getGameSpeed(), 1) << "a speed set out of range is held too";
 }
 
 TEST_F(UserDataManagerTest, PerInstallNumberIsDrawnOnceAndReadAsAWholeNumber) {

@@ -166,6 +166,10 @@ TEST(DesktopHost, KeepsOneDeviceIdInTheWritableDirectory) {
     EXPECT_EQ(id.size(), 36u);
     EXPECT_EQ(id[14], '4') << id;
     EXPECT_EQ(DesktopHost(sink).getUUID(), id) << "a second host reads the same id back";
+    vexa::FileUtils::getInstance()->writeStringToFile(std::string(36, 'x') + "\n", dir.path() + "/device-id");
+    const std::string fresh = DesktopHost(sink).getUUID();
+    EXPECT_NE(fresh, std::string(36, 'x')) << "a stored text that is no id is replaced";
+    EXPECT_EQ(fresh.size(), 36u);
     EXPECT_EQ(DesktopHost(sink).getSongListJSON(""), "[]");
 }
 

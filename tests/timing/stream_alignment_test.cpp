@@ -3,6 +3,7 @@
 // every kind of file the desktop plays.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -47,7 +48,7 @@ std::vector<int16_t> makeNoiseBursts(int rateHz, int channels, double seconds) {
 
 constexpr double kSongSeconds = 6.0;
 
-enum class Kind { Wav, Flac, Ogg, Mp3 };
+enum class Kind { Wav, Flac, Ogg, Opus, Mp3 };
 
 struct SongCase {
     const char* name;
@@ -56,6 +57,7 @@ struct SongCase {
     int channels;
     const char* lameOptions;  // MP3 only: "-t" leaves lame's LAME/Xing info frame out
     bool infoFrame;           // MP3 only: the file must have an info frame (else the case tests nothing)
+    bool afterPreview = false;  // the song plays as the menus' music first, as before every play
 };
 
 bool hasInfoFrame(const std::string& path) {
@@ -79,6 +81,10 @@ TEST_P(StreamAlignment, AnalysisInputAndMixerOutputLineUpWithinOneMillisecond) {
             song = dir + "song.flac";
             ASSERT_TRUE(testing::writeAudioFile(song, AudioFormat::Flac, c.rateHz, c.channels, samples));
             break;
+        case Kind::Opus:
+            song = dir + "song.opus";
+            ASSERT_TRUE(testing::writeAudioFile(song, AudioFormat::Opus, c.rateHz, c.channels, samples));
+            break;
         case Kind::Ogg:
             song = dir + "song.ogg";
             ASSERT_TRUE(testing::writeAudioFile(song, AudioFormat::Ogg, c.rateHz, c.channels, samples));
@@ -95,7 +101,7 @@ TEST_P(StreamAlignment, AnalysisInputAndMixerOutputLineUpWithinOneMillisecond) {
     const testing::AnalysisInput analysis = testing::recordAnalysisInput(song);
     ASSERT_EQ(analysis.rateHz, c.rateHz);
     ASSERT_GT(analysis.mono.size(), size_t(c.rateHz));
-    const testing::MixerOutput output = testing::captureMixerOutput(song, dir);
+    const testing::MixerOutput output = testing::captureMixerOutput(song, dir, c.afterPreview);
     ASSERT_EQ(output.error, "");
 
     // Compared at the device's rate: the mixer resamples a song of another rate.
@@ -135,8 +141,12 @@ INSTANTIATE_TEST_SUITE_P(
                       SongCase{"wav_48k_resampled_by_the_mixer", Kind::Wav, 48000, 2, "", false},
                       SongCase{"mp3_48k_resampled_by_the_mixer", Kind::Mp3, 48000, 2, "", true},
                       SongCase{"ogg_48k_resampled_by_the_mixer", Kind::Ogg, 48000, 2, "", false},
+                      SongCase{"opus", Kind::Opus, 48000, 2, "", false},
                       // 64 kbit/s: at lame's default 32 the frames have no room for the info frame.
-                      SongCase{"mp3_22k_mono_mpeg2_with_lame_header", Kind::Mp3, 22050, 1, "-b 64", true}),
+                      SongCase{"mp3_22k_mono_mpeg2_with_lame_header", Kind::Mp3, 22050, 1, "-b 64", true},
+                      // The stage restarts the song the mode layer was previewing.
+                      SongCase{"mp3_with_lame_header_after_its_preview", Kind::Mp3, 44100, 2, "", true, true},
+                      SongCase{"ogg_48k_after_its_preview", Kind::Ogg, 48000, 2, "", false, true}),
     [](const ::testing::TestParamInfo<SongCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "engine/core/file_utils.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,8 +9,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <sstream>
+#include <string_view>
 
 namespace fs = std::filesystem;
 
@@ -26,6 +29,23 @@ std::string defaultWritablePath() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/vexatune";
     if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/vexatune";
     return "./vexatune-data";
+}
+
+constexpr std::string_view kTemporaryMark = ".tmp-";
+
+// The writer's pid when `name` is "<target>.tmp-<pid>-<n>", the name writeStringToFile gives its
+// temporary file.
+std::optional<pid_t> temporaryOwner(const std::string& name) {
+    const auto mark = name.rfind(kTemporaryMark);
+    if (mark == std::string::npos || mark == 0) return std::nullopt;
+    const std::string_view rest = std::string_view(name).substr(mark + kTemporaryMark.size());
+    const auto dash = rest.find('-');
+    if (dash == std::string_view::npos || dash == 0 || dash + 1 == rest.size()) return std::nullopt;
+    auto digits = [](std::string_view s) { return s.find_first_not_of("0123456789") == std::string_view::npos; };
+    if (!digits(rest.substr(0, dash)) || !digits(rest.substr(dash + 1)) || dash > 9) return std::nullopt;
+    const long pid = std::stol(std::string(rest.substr(0, dash)));
+    if (pid <= 0) return std::nullopt;
+    return static_cast<pid_t>(pid);
 }
 
 bool writeAll(int fd, const std::string& text) {
@@ -57,6 +77,21 @@ std::string FileUtils::getWritablePath() {
 void FileUtils::setWritablePath(const std::string& dir) {
     writablePath_ = withSlash(dir);
     createDirectories(writablePath_);
+    removeStaleTemporaries(writablePath_);
+}
+
+int FileUtils::removeStaleTemporaries(const std::string& dir) const {
+    std::error_code ec;
+    int removed = 0;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const auto pid = temporaryOwner(name);
+        if (!pid || *pid == ::getpid()) continue;  // our own may be a write still running
+        if (::kill(*pid, 0) == 0 || errno != ESRCH) continue;  // its writer may still be at work
+        std::error_code removeError;
+        if (it->is_regular_file(removeError) && fs::remove(it->path(), removeError)) ++removed;
+    }
+    return removed;
 }
 
 void FileUtils::setSearchPaths(const std::vector<std::string>& dirs) {
@@ -111,7 +146,7 @@ bool FileUtils::writeStringToFile(const std::string& text, const std::string& pa
     if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
 
     std::random_device rd;
-    const std::string tmp = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(rd());
+    const std::string tmp = path + std::string(kTemporaryMark) + std::to_string(::getpid()) + "-" + std::to_string(rd());
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return fail("cannot create " + tmp, errno);
     int error = 0;

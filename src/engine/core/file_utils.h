@@ -14,7 +14,12 @@ public:
     /// The writable directory, always ending in '/'. Defaults to $VEXATUNE_DATA_DIR, else
     /// $XDG_DATA_HOME/vexatune/, else ~/.local/share/vexatune/; created on first use.
     std::string getWritablePath();
+    /// Sets (and creates) the writable directory and removes the temporaries that writes of
+    /// earlier, killed processes left there.
     void setWritablePath(const std::string& dir);
+    /// Removes the files "<name>.tmp-<pid>-<n>" of writeStringToFile in `dir` (not below it) whose
+    /// process no longer runs; returns how many went. Nothing else is touched.
+    int removeStaleTemporaries(const std::string& dir) const;
 
     /// Directories searched, in order, for relative resource names.
     void setSearchPaths(const std::vector<std::string>& dirs);

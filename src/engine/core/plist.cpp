@@ -1,30 +1,26 @@
 #include "engine/core/plist.h"
 
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 namespace vexa {
 
 namespace {
 
-std::string unescapeXml(const std::string& s) {
-    std::string out;
-    out.reserve(s.size());
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] != '&') { out += s[i]; continue; }
-        const std::size_t semi = s.find(';', i);
-        if (semi == std::string::npos) { out += s[i]; continue; }
-        const std::string ent = s.substr(i + 1, semi - i - 1);
-        if (ent == "amp") out += '&';
-        else if (ent == "lt") out += '<';
-        else if (ent == "gt") out += '>';
-        else if (ent == "quot") out += '"';
-        else if (ent == "apos") out += '\'';
-        else { out += s.substr(i, semi - i + 1); }
-        i = semi;
-    }
-    return out;
-}
+// Deeper than any property list nests (a sprite sheet nests 4 levels); the walk below recurses, so
+// this bounds its stack whatever the XML holds.
+constexpr int kMaxDepth = 64;
+// Numbers stay finite and within what a float holds, so converting one is always defined.
+constexpr double kMaxMagnitude = 1e30;
+// The geometry strings are pixels and points: far beyond any picture, far within an int.
+constexpr float kMaxGeometry = 65536;
+
+double finiteNumber(double v) { return std::isfinite(v) ? std::clamp(v, -kMaxMagnitude, kMaxMagnitude) : 0; }
 
 std::vector<float> numbersIn(const std::string& text) {
     std::vector<float> out;
@@ -32,9 +28,9 @@ std::vector<float> numbersIn(const std::string& text) {
     while (*p) {
         if ((*p >= '0' && *p <= '9') || *p == '-' || *p == '+' || *p == '.') {
             char* end = nullptr;
-            const float v = std::strtof(p, &end);
+            const double v = std::strtod(p, &end);
             if (end == p) { ++p; continue; }
-            out.push_back(v);
+            out.push_back(std::isfinite(v) ? static_cast<float>(std::clamp<double>(v, -kMaxGeometry, kMaxGeometry)) : 0.0f);
             p = end;
         } else {
             ++p;
@@ -45,101 +41,48 @@ std::vector<float> numbersIn(const std::string& text) {
 
 }  // namespace
 
-// A recursive-descent reader for the subset of XML that property lists use.
+// Turns the XML tree into values. Anything that is not a property list (an unknown element, a
+// dictionary whose entries are not key-value pairs, nesting past kMaxDepth) fails the whole parse.
 class PlistParser {
 public:
-    explicit PlistParser(const std::string& text) : s_(text) {}
-
-    PlistValue parseDocument() {
-        // Skip the prolog, doctype and the <plist> element itself.
-        for (;;) {
-            std::string tag;
-            if (!nextTag(tag)) return {};
-            if (tag.rfind("plist", 0) == 0 || tag[0] == '?' || tag[0] == '!') continue;
-            return parseElement(tag);
-        }
-    }
-
-private:
-    // Finds the next tag; returns its inside ("dict", "/dict", "true/"), leaving pos_ after '>'.
-    bool nextTag(std::string& tag) {
-        for (;;) {
-            const std::size_t lt = s_.find('<', pos_);
-            if (lt == std::string::npos) return false;
-            if (s_.compare(lt, 4, "<!--") == 0) {
-                const std::size_t end = s_.find("-->", lt);
-                if (end == std::string::npos) return false;
-                pos_ = end + 3;
-                continue;
-            }
-            const std::size_t gt = s_.find('>', lt);
-            if (gt == std::string::npos) return false;
-            tag = s_.substr(lt + 1, gt - lt - 1);
-            while (!tag.empty() && (tag.back() == ' ' || tag.back() == '\n')) tag.pop_back();
-            pos_ = gt + 1;
-            if (tag.empty()) continue;
-            return true;
-        }
-    }
-
-    std::string textUntilClose(const std::string& name) {
-        const std::string close = "</" + name + ">";
-        const std::size_t end = s_.find(close, pos_);
-        if (end == std::string::npos) { failed_ = true; return {}; }
-        std::string text = s_.substr(pos_, end - pos_);
-        pos_ = end + close.size();
-        return unescapeXml(text);
-    }
-
-    PlistValue parseElement(const std::string& tagIn) {
-        std::string tag = tagIn;
-        const bool selfClosing = !tag.empty() && tag.back() == '/';
-        if (selfClosing) { tag.pop_back(); while (!tag.empty() && tag.back() == ' ') tag.pop_back(); }
-        const std::string name = tag.substr(0, tag.find(' '));
-        PlistValue v;
+    static bool read(const pugi::xml_node& node, PlistValue& v, int depth) {
+        if (depth > kMaxDepth) return false;
+        const std::string_view name = node.name();
         if (name == "true" || name == "false") {
             v.type_ = PlistValue::Type::kBool;
             v.bool_ = name == "true";
-            if (!selfClosing) textUntilClose(name);
         } else if (name == "string" || name == "date" || name == "data") {
             v.type_ = PlistValue::Type::kString;
-            if (!selfClosing) v.string_ = textUntilClose(name);
+            v.string_ = node.child_value();
         } else if (name == "integer" || name == "real") {
             v.type_ = PlistValue::Type::kNumber;
-            if (!selfClosing) v.number_ = std::strtod(textUntilClose(name).c_str(), nullptr);
+            v.number_ = finiteNumber(std::strtod(node.child_value(), nullptr));
         } else if (name == "dict") {
             v.type_ = PlistValue::Type::kDict;
-            if (selfClosing) return v;
-            std::string t;
-            while (nextTag(t) && !failed_) {
-                if (t == "/dict") return v;
-                if (t != "key") { failed_ = true; break; }
-                const std::string key = textUntilClose("key");
-                if (!nextTag(t)) { failed_ = true; break; }
-                v.dict_[key] = parseElement(t);
+            for (pugi::xml_node key = node.first_child(); key; key = key.next_sibling()) {
+                if (key.type() != pugi::node_element) continue;
+                if (std::string_view(key.name()) != "key") return false;
+                pugi::xml_node value = key.next_sibling();
+                while (value && value.type() != pugi::node_element) value = value.next_sibling();
+                if (!value) return false;
+                PlistValue member;
+                if (!read(value, member, depth + 1)) return false;
+                v.dict_[key.child_value()] = std::move(member);
+                key = value;
             }
-            failed_ = true;
         } else if (name == "array") {
             v.type_ = PlistValue::Type::kArray;
-            if (selfClosing) return v;
-            std::string t;
-            while (nextTag(t) && !failed_) {
-                if (t == "/array") return v;
-                v.array_.push_back(parseElement(t));
+            for (pugi::xml_node item = node.first_child(); item; item = item.next_sibling()) {
+                if (item.type() != pugi::node_element) continue;
+                PlistValue element;
+                if (!read(item, element, depth + 1)) return false;
+                v.array_.push_back(std::move(element));
             }
-            failed_ = true;
         } else {
-            failed_ = true;
+            return false;
         }
-        return v;
+        return true;
     }
-
-public:
-    bool failed_ = false;
-
-private:
-    const std::string& s_;
-    std::size_t pos_ = 0;
 };
 
 double PlistValue::asNumber(double fallback) const {
@@ -149,7 +92,7 @@ double PlistValue::asNumber(double fallback) const {
         case Type::kString: {
             char* end = nullptr;
             const double v = std::strtod(string_.c_str(), &end);
-            return end != string_.c_str() ? v : fallback;
+            return end != string_.c_str() && std::isfinite(v) ? finiteNumber(v) : fallback;
         }
         default: return fallback;
     }
@@ -183,9 +126,15 @@ const PlistValue& PlistValue::operator[](const std::string& key) const {
 bool PlistValue::has(const std::string& key) const { return type_ == Type::kDict && dict_.count(key) > 0; }
 
 PlistValue PlistValue::parse(const std::string& xml) {
-    PlistParser parser(xml);
-    PlistValue v = parser.parseDocument();
-    if (parser.failed_) return {};
+    pugi::xml_document doc;
+    // Whitespace alone inside a <string> is its value; comments and the doctype are skipped.
+    if (!doc.load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata_single)) return {};
+    pugi::xml_node root = doc.document_element();
+    if (std::string_view(root.name()) == "plist") root = root.find_child([](const pugi::xml_node& n) {
+        return n.type() == pugi::node_element;
+    });
+    PlistValue v;
+    if (!root || !PlistParser::read(root, v, 1)) return {};
     return v;
 }
 

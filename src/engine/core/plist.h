@@ -1,4 +1,5 @@
-// Reads XML property lists (sprite sheets, particle definitions) into a small value tree.
+// Reads XML property lists (sprite sheets, particle definitions) into a small value tree; the XML
+// itself is parsed by pugixml.
 #pragma once
 
 #include <map>
@@ -17,7 +18,8 @@ public:
     Type type() const { return type_; }
     bool isDict() const { return type_ == Type::kDict; }
 
-    /// Numbers, booleans and numeric strings as a number; `fallback` for anything else.
+    /// Numbers, booleans and numeric strings as a number; `fallback` for anything else. Always finite
+    /// and within +-1e30, so it converts to float (and, once clamped further, to int) safely.
     double asNumber(double fallback = 0) const;
     bool asBool(bool fallback = false) const;
     /// Strings as they are; numbers in their shortest form.
@@ -29,10 +31,11 @@ public:
     const std::map<std::string, PlistValue>& dict() const { return dict_; }
     const std::vector<PlistValue>& array() const { return array_; }
 
-    /// Parses a whole plist document; a value of type kNone when the text is not one.
+    /// Parses a whole plist document; a value of type kNone when the text is not one or nests more
+    /// than 64 levels deep.
     static PlistValue parse(const std::string& xml);
 
-    /// "{1,2}" as a point; "{{x,y},{w,h}}" as a rectangle.
+    /// "{1,2}" as a point; "{{x,y},{w,h}}" as a rectangle. Each number is held within +-65536.
     static Vec2 parsePoint(const std::string& text);
     static Size parseSize(const std::string& text);
     static Rect parseRect(const std::string& text);

@@ -14,6 +14,10 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 constexpr float kSizeEqualsStart = -1;
+// Far beyond what an effect of a 640 x 1136 screen uses, and small enough to keep memory and the
+// time of a frame bounded whatever a file asks for.
+constexpr int kMaxParticles = 5000;
+constexpr double kMaxMagnitude = 1e6;
 
 std::mt19937& rng() {
     static std::mt19937 engine{std::random_device{}()};
@@ -68,7 +72,12 @@ RefPtr<ParticleSystem> ParticleSystem::createWithDictionary(const PlistValue& di
 }
 
 bool ParticleSystem::initWithDictionary(const PlistValue& d, const std::string& directory) {
-    auto f = [&d](const char* key, float fallback = 0) { return static_cast<float>(d[key].asNumber(fallback)); };
+    // Every number is finite and within kMaxMagnitude before it becomes a float (or an int), so a
+    // damaged file cannot make a conversion undefined.
+    auto f = [&d](const char* key, float fallback = 0) {
+        const double v = d[key].asNumber(fallback);
+        return static_cast<float>(std::isfinite(v) ? std::clamp(v, -kMaxMagnitude, kMaxMagnitude) : fallback);
+    };
     auto color = [&](const char* prefix) {
         const std::string p = prefix;
         return Color4F{f((p + "Red").c_str()), f((p + "Green").c_str()), f((p + "Blue").c_str()), f((p + "Alpha").c_str())};
@@ -76,7 +85,7 @@ bool ParticleSystem::initWithDictionary(const PlistValue& d, const std::string& 
     // The emitter sits at the node's position whatever its size.
     setAnchorPoint({0, 0});
     setIgnoreAnchorPointForPosition(true);
-    totalParticles_ = static_cast<int>(f("maxParticles"));
+    totalParticles_ = static_cast<int>(std::min(f("maxParticles"), static_cast<float>(kMaxParticles)));
     if (totalParticles_ <= 0) return false;
     duration_ = f("duration", kDurationInfinity);
     mode_ = static_cast<int>(f("emitterType")) == 1 ? Mode::kRadius : Mode::kGravity;

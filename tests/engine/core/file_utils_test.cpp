@@ -1,6 +1,8 @@
 #include "engine/core/file_utils.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -99,6 +101,45 @@ TEST(FileUtils, WritablePathEndsInSlashAndIsCreated) {
     fu.setWritablePath(dir.path() + "/data");
     EXPECT_EQ(fu.getWritablePath(), dir.path() + "/data/");
     EXPECT_TRUE(std::filesystem::is_directory(dir.path() + "/data"));
+}
+
+// The pid of a process that has ended (and been waited for), so no process holds it now.
+pid_t endedPid() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+TEST(FileUtils, StartUpRemovesOnlyTemporariesOfEndedWriters) {
+    TempDir dir;
+    const std::string dead = std::to_string(endedPid());
+    const std::string mine = std::to_string(::getpid());
+    struct Entry { std::string name; bool kept; } entries[] = {
+        {"song-artist-V20-2.tmp-" + dead + "-3141", false},
+        {"RESULT_DATA_FILE.tmp-" + dead + "-7", false},
+        {"song-artist-V20-2", true},
+        {"song-artist-V20-1.tmp-" + mine + "-5", true},  // this process may be writing it now
+        {"song-artist-V20-0.tmp-1-5", true},             // pid 1 runs
+        {"song.tmp-x" + dead + "-5", true},
+        {"song.tmp-" + dead + "-", true},
+        {"song.tmp-" + dead, true},
+        {".tmp-" + dead + "-1", true},
+        {"a song.tmp-" + dead + "-1 (copy)", true},
+    };
+    for (const auto& e : entries) std::ofstream(dir.path() + "/" + e.name) << "x";
+    std::filesystem::create_directories(dir.path() + "/folder.tmp-" + dead + "-1");
+    std::filesystem::create_directories(dir.path() + "/sub");
+    std::ofstream(dir.path() + "/sub/deeper.tmp-" + dead + "-1") << "x";
+
+    FileUtils fu;
+    fu.setWritablePath(dir.path());
+    for (const auto& e : entries)
+        EXPECT_EQ(std::filesystem::exists(dir.path() + "/" + e.name), e.kept)
+            << e.name << ": expected " << (e.kept ? "kept" : "removed");
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path() + "/folder.tmp-" + dead + "-1")) << "only files go";
+    EXPECT_TRUE(std::filesystem::exists(dir.path() + "/sub/deeper.tmp-" + dead + "-1")) << "only the directory itself";
+    EXPECT_EQ(fu.removeStaleTemporaries(dir.path()), 0) << "nothing left to remove";
 }
 
 }  // namespace

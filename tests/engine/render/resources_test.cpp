@@ -40,6 +40,29 @@ TEST(Plist, ReadsNestedDictionariesArraysAndScalars) {
     EXPECT_FALSE(PlistValue::parse("not xml").isDict());
 }
 
+std::string nestedArrays(int depth) {
+    std::string xml = "<plist>";
+    for (int i = 0; i < depth; ++i) xml += "<array>";
+    for (int i = 0; i < depth; ++i) xml += "</array>";
+    return xml + "</plist>";
+}
+
+TEST(Plist, BoundsNestingAndKeepsNumbersFinite) {
+    EXPECT_EQ(PlistValue::parse(nestedArrays(64)).type(), PlistValue::Type::kArray) << "64 levels read";
+    EXPECT_EQ(PlistValue::parse(nestedArrays(65)).type(), PlistValue::Type::kNone) << "65 levels refused";
+    EXPECT_EQ(PlistValue::parse(nestedArrays(30000)).type(), PlistValue::Type::kNone) << "and no stack runs out";
+
+    const PlistValue v = PlistValue::parse(
+        "<plist><dict><key>inf</key><real>1e400</real><key>big</key><real>-1e300</real>"
+        "<key>nan</key><string>nan</string><key>rect</key><string>{{1e39,-1e39},{0,70000}}</string></dict></plist>");
+    ASSERT_TRUE(v.isDict());
+    EXPECT_EQ(v["inf"].asNumber(), 0) << "an infinite number reads as 0";
+    EXPECT_EQ(v["big"].asNumber(), -1e30);
+    EXPECT_EQ(v["nan"].asNumber(7), 7) << "a string that reads as NaN is not a number";
+    EXPECT_EQ(PlistValue::parseRect(v["rect"].asString()), (Rect{65536, -65536, 0, 65536}));
+    EXPECT_FALSE(PlistValue::parse("<plist><dict><string>no key</string></dict></plist>").isDict());
+}
+
 class SheetTest : public EngineTest {};
 
 TEST_F(SheetTest, FramesOfASheetBecomeSpritesOfTheirSize) {

@@ -61,6 +61,22 @@ TEST_F(Particles, GravityEmittersMoveAlongTheirAngleAndRadiusEmittersCircle) {
     for (const Vec2& p : ring->getParticlePositions()) EXPECT_NEAR(std::hypot(p.x, p.y), 50, 1e-2) << "on the ring";
 }
 
+TEST_F(Particles, NumbersBeyondAnyEffectAreClampedNotConvertedBlindly) {
+    // Each number would overflow a float or an int; the count alone would ask for gigabytes.
+    auto p = make("<key>maxParticles</key><real>1e12</real><key>emitterType</key><real>1e300</real>"
+                  "<key>blendFuncSource</key><string>nan</string><key>blendFuncDestination</key><real>-1e300</real>"
+                  "<key>speed</key><real>1e300</real><key>particleLifespan</key><string>inf</string>"
+                  "<key>emissionRate</key><real>1e300</real><key>duration</key><real>-1e300</real>"
+                  "<key>startParticleSize</key><real>-1e40</real>");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->getTotalParticles(), 5000) << "expected the count clamped to 5000";
+    EXPECT_EQ(p->getEmitterMode(), ParticleSystem::Mode::kGravity);
+    p->resetSystem();
+    stepFrames(3);
+    EXPECT_LE(p->getParticleCount(), 5000u);
+    for (const Vec2& pos : p->getParticlePositions()) ASSERT_TRUE(std::isfinite(pos.x) && std::isfinite(pos.y));
+}
+
 TEST_F(Particles, AMissingFileGivesAStoppedEmptySystem) {
     auto p = ParticleSystem::create("particles/none.plist");
     ASSERT_NE(p, nullptr);

@@ -7,11 +7,12 @@
 
 namespace vexatune::testing {
 
-enum class AudioFormat { Wav, Flac, Ogg };
+enum class AudioFormat { Wav, Flac, Ogg, Opus };
 
 /// `frames` sample frames of a tone with a loud burst every quarter second, interleaved.
 std::vector<int16_t> makeToneBursts(int sampleRateHz, int channels, int frames);
-/// Writes `samples` (interleaved) as 16-bit WAV/FLAC or as Ogg Vorbis; false on failure.
+/// Writes `samples` (interleaved) as 16-bit WAV/FLAC or as Ogg Vorbis or Opus (48 kHz only); false on
+/// failure.
 bool writeAudioFile(const std::string& path, AudioFormat format, int sampleRateHz, int channels,
                     const std::vector<int16_t>& samples);
 std::string readBytes(const std::string& path);

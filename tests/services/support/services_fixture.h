@@ -11,6 +11,7 @@
 #include "engine/support/engine_fixture.h"
 #include "persistence/user_data_manager.h"
 #include "platform/host_activity.h"
+#include "platform/native_dialog_presenter.h"
 #include "platform/services/platform_services.h"
 #include "services/native_alert.h"
 #include "services/platform_manager.h"
@@ -64,6 +65,7 @@ private:
     static void purgeAll() {
         PlatformManager::purgeSharedInstance();
         NativeAlert::resetForTesting();
+        NativeDialogPresenter::setCurrent(nullptr);
         PlatformServices::reset();
         UserDataManager::purgeManager();
         vexa::SettingsStore::purgeSharedInstance();

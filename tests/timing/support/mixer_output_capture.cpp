@@ -11,8 +11,10 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <vector>
 
 #include "audio/stage_music_player.h"
+#include "audio/vexa_audio_engine.h"
 #include "engine/audio/mixer_audio_backend.h"
 #include "engine/audio/simple_audio_engine.h"
 
@@ -30,7 +32,10 @@ struct PostMixWatch {
     std::condition_variable changed;
     long long framesSeen = 0;
     int bufferFrames = 0;
-    long long musicStartFrame = -1;  // frames seen before the first buffer with the song in it
+    bool armed = false;             // the stage's play() is about to be called
+    bool lastPlaying = false;       // music was playing in the previous buffer
+    double lastPosition = -1;       // its position after the previous buffer
+    std::vector<long long> starts;  // since armed: the first frame of each buffer that began a song
     bool musicEnded = false;
 };
 
@@ -40,15 +45,20 @@ void watchPostMix(int, void* stream, int len, void* udata) {
     // The callback holds the mixer's lock while it mixes music, channels and this effect, so
     // Mix_PlayMusic cannot fall between the music's turn and this one: "playing" here means the
     // song was mixed into this very buffer, from its first sample.
+    // A restart of music already playing shows as its position going back.
     const bool playing = Mix_PlayingMusic() != 0;
+    const double position = playing ? Mix_GetMusicPosition(nullptr) : -1;
     std::lock_guard<std::mutex> lock(watch->mutex);
     if (watch->framesSeen == 0) {
         watch->bufferFrames = frames;
         auto* samples = static_cast<std::int16_t*>(stream);
         for (int i = 0; i < frames * 2; ++i) samples[i] = kMarker;
     }
-    if (playing && watch->musicStartFrame < 0) watch->musicStartFrame = watch->framesSeen;
-    if (!playing && watch->musicStartFrame >= 0) watch->musicEnded = true;
+    if (watch->armed && playing && (!watch->lastPlaying || position < watch->lastPosition))
+        watch->starts.push_back(watch->framesSeen);
+    if (!playing && !watch->starts.empty()) watch->musicEnded = true;
+    watch->lastPlaying = playing;
+    watch->lastPosition = position;
     watch->framesSeen += frames;
     watch->changed.notify_all();
 }
@@ -58,12 +68,14 @@ void dropLogMessage(void*, int, SDL_LogPriority, const char*) {}
 
 }  // namespace
 
-MixerOutput captureMixerOutput(const std::string& songPath, const std::string& workDir) {
+MixerOutput captureMixerOutput(const std::string& songPath, const std::string& workDir, bool afterPreview) {
     MixerOutput result;
     const std::string outputPath = workDir + "/mixer-output.raw";
     ::setenv("SDL_AUDIODRIVER", "disk", 1);
     ::setenv("SDL_DISKAUDIOFILE", outputPath.c_str(), 1);
-    ::setenv("SDL_DISKAUDIODELAY", "0", 1);
+    // 1 ms between buffers of 11.6 ms: ten times real time, yet slow enough that a looping
+    // preview cannot reach its end (and restart mid-buffer) before the stage's play is called.
+    ::setenv("SDL_DISKAUDIODELAY", "1", 1);
 
     SDL_LogOutputFunction previousLog = nullptr;
     void* previousLogData = nullptr;
@@ -96,10 +108,27 @@ MixerOutput captureMixerOutput(const std::string& songPath, const std::string& w
         // The marked buffer must be out before the song starts.
         watch.changed.wait_until(lock, deadline, [&] { return watch.framesSeen > 0; });
     }
+    if (afterPreview) {
+        VexaAudioEngine::getInstance()->playBackgroundMusic(songPath, true);
+        std::unique_lock<std::mutex> lock(watch.mutex);
+        // A quarter of a second into the preview, well before it loops.
+        const long long until = watch.framesSeen + rate / 4;
+        watch.changed.wait_until(lock, deadline, [&] { return watch.framesSeen >= until; });
+    }
+    {
+        std::lock_guard<std::mutex> lock(watch.mutex);
+        watch.armed = true;
+    }
     StageMusicPlayer::sharedInstance()->play(songPath);
+    long long musicStart = -1;
     {
         std::unique_lock<std::mutex> lock(watch.mutex);
+        // The stage's song starts in the first buffer mixed after play(), so at or before the
+        // frames counted now; a start before that can only be a loop of the preview.
+        const long long playedBy = watch.framesSeen;
         ended = watch.changed.wait_until(lock, deadline, [&] { return watch.musicEnded; });
+        for (long long start : watch.starts)
+            if (start <= playedBy) musicStart = start;
     }
     // Closing the mixer closes the disk driver's file.
     engine->setBackend(nullptr);
@@ -121,8 +150,8 @@ MixerOutput captureMixerOutput(const std::string& songPath, const std::string& w
     };
     size_t marker = 0;
     while (marker < frameCount && !(sampleAt(marker, 0) == kMarker && sampleAt(marker, 1) == kMarker)) ++marker;
-    const size_t start = marker + static_cast<size_t>(watch.musicStartFrame);
-    if (marker == frameCount || start >= frameCount) {
+    const size_t start = marker + static_cast<size_t>(musicStart);
+    if (musicStart < 0 || marker == frameCount || start >= frameCount) {
         result.error = "the marked buffer or the song is missing from the disk driver's file";
         return result;
     }

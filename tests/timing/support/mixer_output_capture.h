@@ -20,8 +20,10 @@ struct MixerOutput {
 };
 
 /// Plays `songPath` once through StageMusicPlayer::play on a freshly opened mixer and returns the
-/// output until the song has ended. `workDir` receives the disk driver's file. Runs faster than
-/// real time (the disk driver does not wait between buffers).
-MixerOutput captureMixerOutput(const std::string& songPath, const std::string& workDir);
+/// output until the song has ended. With `afterPreview` the song first plays looping as the menus'
+/// music, as the mode-selection layer plays it, and the stage's play restarts it. `workDir`
+/// receives the disk driver's file. Runs faster than real time (the disk driver does not wait
+/// between buffers).
+MixerOutput captureMixerOutput(const std::string& songPath, const std::string& workDir, bool afterPreview = false);
 
 }  // namespace vexatune::testing

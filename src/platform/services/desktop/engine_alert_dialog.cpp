@@ -36,14 +36,13 @@ vexa::Node* overlay() {
 
 }  // namespace
 
-std::string EngineAlertDialog::show(const std::string& title, const std::string& message,
+std::string EngineAlertDialog::show(ServiceEntryPoints& answers, const std::string& title, const std::string& message,
                                     const std::string& cancelTitle, const std::string& returnTitle,
-                                    const std::string& otherTitle, DismissHandler onDismiss) {
+                                    const std::string& otherTitle) {
     const std::string id = "engine-alert-" + std::to_string(++nextId);
     vexa::RefPtr<EngineAlertDialog> dialog =
-        vexa::makeRef<EngineAlertDialog>(id, title, message, cancelTitle, returnTitle, otherTitle);
+        vexa::makeRef<EngineAlertDialog>(&answers, id, title, message, cancelTitle, returnTitle, otherTitle);
     if (!dialog) return {};
-    dialog->onDismiss_ = std::move(onDismiss);
     overlay()->addChild(dialog.get());
     dialog->addListeners();
     open.push_back(dialog.get());
@@ -57,11 +56,12 @@ EngineAlertDialog::~EngineAlertDialog() {
     std::erase(open, this);
 }
 
-bool EngineAlertDialog::init(const std::string& id, const std::string& title, const std::string& message,
+bool EngineAlertDialog::init(ServiceEntryPoints* answers, const std::string& id, const std::string& title, const std::string& message,
                              const std::string& cancelTitle, const std::string& returnTitle,
                              const std::string& otherTitle) {
     const vexa::Size visible = vexa::Director::getInstance()->getVisibleSize();
     if (!initWithColor(kDim, visible.width, visible.height)) return false;
+    answers_ = answers;
     id_ = id;
     const float width = std::min(kMaxPanelWidth, visible.width - 2 * kMargin);
     const float textWidth = width - 2 * kMargin;
@@ -182,7 +182,7 @@ void EngineAlertDialog::press(int hostIndex) {
     removeListeners();
     std::erase(open, this);
     removeFromParent();
-    if (onDismiss_) onDismiss_(id_, hostIndex);
+    answers_->alertDidDismiss(id_, hostIndex);
 }
 
 }  // namespace vexatune

@@ -1,19 +1,19 @@
 // A native dialog drawn by our engine, for hosts without one of their own (the desktop). It lies on
 // the director's notification node, over every scene and across scene changes, and is modal: while
-// it is open no touch or key reaches anything else. Its buttons answer through the game's
-// alertDidDismiss entry point with the host's button indices, exactly as a platform dialog would.
+// it is open no touch or key reaches anything else. Its buttons answer through alertDidDismiss of the
+// ServiceEntryPoints it is given, with the host's button indices, exactly as a platform dialog would.
 //
 // Buttons, left to right: other (neutral, -3), cancel (negative, -2), return (positive, -1); an
 // empty title leaves its button out. Escape (the back key) presses the cancel button; a dialog with
 // no buttons at all closes on it too.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/input/event_listener.h"
 #include "engine/scene/layer_color.h"
+#include "platform/service_entry_points.h"
 
 namespace vexatune {
 
@@ -23,18 +23,14 @@ public:
     static constexpr int kButtonNegative = -2;
     static constexpr int kButtonNeutral = -3;
 
-    /// Receives the dialog's id and the host index of the button that closed it.
-    using DismissHandler = std::function<void(const std::string& id, int hostIndex)>;
-
-    /// Shows a dialog and returns its id ("engine-alert-<n>", unique in the process); `onDismiss`
-    /// hears the answer (the platform cannot call the game itself).
-    static std::string show(const std::string& title, const std::string& message, const std::string& cancelTitle,
-                            const std::string& returnTitle, const std::string& otherTitle,
-                            DismissHandler onDismiss);
+    /// Shows a dialog and returns its id ("engine-alert-<n>", unique in the process); the answer
+    /// goes to `answers` (not owned; it must outlive the dialog).
+    static std::string show(ServiceEntryPoints& answers, const std::string& title, const std::string& message, const std::string& cancelTitle,
+                            const std::string& returnTitle, const std::string& otherTitle);
     /// The open dialogs, oldest first.
     static std::vector<EngineAlertDialog*> openDialogs();
 
-    bool init(const std::string& id, const std::string& title, const std::string& message,
+    bool init(ServiceEntryPoints* answers, const std::string& id, const std::string& title, const std::string& message,
               const std::string& cancelTitle, const std::string& returnTitle, const std::string& otherTitle);
     const char* getTypeName() const override { return "EngineAlertDialog"; }
     ~EngineAlertDialog() override;
@@ -54,8 +50,8 @@ private:
     void removeListeners();
     const ButtonSlot* buttonAt(const vexa::Vec2& world) const;
 
+    ServiceEntryPoints* answers_ = nullptr;
     std::string id_;
-    DismissHandler onDismiss_;
     vexa::Node* panel_ = nullptr;
     std::vector<ButtonSlot> buttons_;
     int pressedIndex_ = 0;  // the button a touch began on; 0: none
