@@ -1,75 +1,185 @@
-// The Vexatune program: starts the engine in a window (or headless), runs the first scene, and can
-// be driven by a script of timed input for tests and demos.
+// The Vexatune program: starts the engine in a window (or headless) and runs the first scene, or
+// plays one song given with --play; it can be driven by a script of timed input for tests and demos.
+#include <CLI/CLI.hpp>
+
+#include <cctype>
 #include <cstdio>
-#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "analysis/music_lib_manager.h"
+#include "audio/stage_music_player.h"
+#include "autoplay.h"
+#include "background_notifier.h"
+#include "chart/note_list_model.h"
+#include "direct_play.h"
 #include "engine/backend/headless/headless_backend.h"
 #include "engine/backend/input_script.h"
 #include "engine/backend/main_loop.h"
 #include "engine/backend/sdl/sdl_backend.h"
 #include "engine/core/file_utils.h"
 #include "engine/scene/director.h"
+#include "game/game_data_manager.h"
+#include "platform/desktop_host.h"
+#include "play_report.h"
 #include "showcase_scene.h"
+#include "stage/stage_play_listener.h"
+#include "stage/stage_scene.h"
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: vexatune [options]\n"
-    "  --headless          no window and no sound; frames on a manual 60 fps clock\n"
-    "  --frames N          run N frames, then quit\n"
-    "  --screenshot FILE   write the last frame as a PNG\n"
-    "  --data-dir DIR      the writable directory (settings, caches)\n"
-    "  --resources DIR     where images, sounds, fonts and scores are read from\n"
-    "  --script FILE       drive the program from timed JSON-lines steps, each applied on the first\n"
-    "                      frame whose time reaches its \"t\" (seconds):\n"
-    "                        {\"t\":1.5,\"touch\":\"began\",\"id\":0,\"x\":80,\"y\":300}  (moved, ended, cancelled)\n"
-    "                        {\"t\":2,\"key\":\"back\"}  {\"t\":3,\"screenshot\":\"a.png\"}\n"
-    "                        {\"t\":3,\"dump\":\"a.json\"}  {\"t\":9,\"quit\":true}\n"
-    "  --help              this text\n";
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+constexpr const char* kScriptHelp =
+    "Script steps (--script FILE), one JSON object a line, each applied on the first frame whose\n"
+    "time reaches its \"t\" (seconds since start) or, during a play, whose play-clock time reaches\n"
+    "its \"play_t\":\n"
+    "  {\"t\":1.5,\"touch\":\"began\",\"id\":0,\"x\":80,\"y\":300}   touch phases: began, moved, ended, cancelled\n"
+    "  {\"play_t\":6.12,\"touch\":\"began\",\"id\":0,\"lane\":2}  a lane (0-3) instead of x and y\n"
+    "  {\"play_t\":6.2,\"touch\":\"ended\",\"id\":0}            lifts the finger where it is\n"
+    "  {\"play_t\":3,\"key\":\"d\"}   D F J K press and lift their lane (\"phase\":\"pressed\"|\"released\")\n"
+    "  {\"t\":2,\"key\":\"back\"}  {\"t\":3,\"screenshot\":\"a.png\"}  {\"t\":3,\"dump\":\"a.json\"}  {\"t\":9,\"quit\":true}\n"
+    "\n"
+    "Exit status: 0 done, 1 the song cannot be played or a file cannot be written, 2 bad arguments.\n";
 
 struct Options {
     bool headless = false;
     long long frames = -1;
     std::string screenshot, dataDir, resources = VEXATUNE_RESOURCE_DIR, script;
+    double screenshotAtPlayTime = -1;
+    std::string play, title, artist, report;
+    bool playGiven = false, titleGiven = false, artistGiven = false;
+    int difficulty = 0, speed = 0, longNotes = -1, doubleNotes = -1;
+    bool autoplay = false;
 };
 
-bool parseArgs(int argc, char** argv, Options& o, std::string& error) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= argc) { error = a + " needs a value"; return false; }
-            out = argv[++i];
-            return true;
-        };
-        if (a == "--help" || a == "-h") { std::fputs(kUsage, stdout); std::exit(0); }
-        else if (a == "--headless") o.headless = true;
-        else if (a == "--frames") {
-            std::string n;
-            if (!value(n)) return false;
-            char* end = nullptr;
-            o.frames = std::strtoll(n.c_str(), &end, 10);
-            if (n.empty() || *end || o.frames < 0) { error = "--frames needs a whole number, 0 or more"; return false; }
-        }
-        else if (a == "--screenshot") { if (!value(o.screenshot)) return false; }
-        else if (a == "--data-dir") { if (!value(o.dataDir)) return false; }
-        else if (a == "--resources") { if (!value(o.resources)) return false; }
-        else if (a == "--script") { if (!value(o.script)) return false; }
-        else { error = "unknown option " + a; return false; }
+/// A check that keeps the value as typed and explains a bad one as "must be WHAT, not 'VALUE'".
+CLI::Validator oneOf(std::map<std::string, std::string> accepted, const std::string& what) {
+    return CLI::Validator(
+        [accepted = std::move(accepted), what](std::string& value) -> std::string {
+            std::string lower;
+            for (char c : value) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            auto it = accepted.find(lower);
+            if (it == accepted.end()) return "must be " + what + ", not '" + value + "'";
+            value = it->second;
+            return {};
+        },
+        "");
+}
+
+CLI::Validator wholeNumberIn(long long low, long long high, const std::string& what) {
+    return CLI::Validator(
+        [low, high, what](std::string& value) -> std::string {
+            long long n = 0;
+            std::size_t used = 0;
+            try { n = std::stoll(value, &used); } catch (const std::exception&) { used = 0; }
+            if (used == 0 || used != value.size() || n < low || n > high) return "must be " + what + ", not '" + value + "'";
+            return {};
+        },
+        "");
+}
+
+CLI::Validator secondsFromZero() {
+    return CLI::Validator(
+        [](std::string& value) -> std::string {
+            double sec = -1;
+            std::size_t used = 0;
+            try { sec = std::stod(value, &used); } catch (const std::exception&) { used = 0; }
+            if (used == 0 || used != value.size() || !(sec >= 0)) return "must be seconds, 0 or more, not '" + value + "'";
+            return {};
+        },
+        "");
+}
+
+/// Help lines show each option's value name only; what needs what is said in the descriptions.
+class HelpFormatter final : public CLI::Formatter {
+public:
+    std::string make_option_opts(const CLI::Option* option) const override {
+        return option->get_type_name().empty() ? std::string() : " " + option->get_type_name();
     }
-    return true;
+};
+
+/// Parses argv; an exit status when the program must stop now (help shown, or bad arguments).
+std::optional<int> parseOptions(int argc, char** argv, Options& o) {
+    CLI::App app{"Vexatune: a touch rhythm game that charts any song you own.", "vexatune"};
+    app.footer(kScriptHelp);
+    app.formatter(std::make_shared<HelpFormatter>());
+    app.get_formatter()->column_width(30);
+    app.add_flag("--headless", o.headless, "no window and no sound; frames on a manual 60 fps clock");
+    app.add_option("--frames", o.frames, "run N frames, then quit")
+        ->type_name("N")->check(wholeNumberIn(0, std::numeric_limits<long long>::max(), "a whole number, 0 or more"));
+    auto* screenshot = app.add_option("--screenshot", o.screenshot, "write the last frame as a PNG")->type_name("FILE");
+    app.add_option("--data-dir", o.dataDir, "the writable directory (settings, charts)")->type_name("DIR");
+    app.add_option("--resources", o.resources, "where images, sounds, fonts and scores are read from")->type_name("DIR");
+    app.add_option("--script", o.script, "drive the program from timed JSON-lines steps (below)")->type_name("FILE");
+
+    auto* play = app.add_option("--play", o.play, "play this song (MP3, WAV, FLAC, Ogg) without the menus")
+                     ->type_name("FILE");
+    auto* difficulty =
+        app.add_option("--difficulty", o.difficulty, "easy, normal, hard, crazy or 0-3 (needed with --play)")
+            ->type_name("D")
+            ->transform(oneOf({{"easy", "0"}, {"normal", "1"}, {"hard", "2"}, {"crazy", "3"},
+                               {"0", "0"}, {"1", "1"}, {"2", "2"}, {"3", "3"}},
+                              "easy, normal, hard, crazy or 0-3"))
+            ->needs(play);
+    play->needs(difficulty);
+    auto* title = app.add_option("--title", o.title, "the song's title (default: its tag, else the file name)")
+                      ->type_name("TEXT")->needs(play);
+    auto* artist = app.add_option("--artist", o.artist, "the song's artist (default: its tag, else none)")
+                       ->type_name("TEXT")->needs(play);
+    app.add_option("--speed", o.speed, "note speed 1-4 (default: the stored one)")
+        ->type_name("N")->check(wholeNumberIn(1, 4, "1, 2, 3 or 4"))->needs(play);
+    const std::map<std::string, std::string> onOff{{"on", "1"}, {"off", "0"}};
+    app.add_option("--long-notes", o.longNotes, "long notes on or off (default: the stored setting)")
+        ->type_name("on|off")->transform(oneOf(onOff, "on or off"))->needs(play);
+    app.add_option("--double-notes", o.doubleNotes, "double notes on or off (default: the stored setting)")
+        ->type_name("on|off")->transform(oneOf(onOff, "on or off"))->needs(play);
+    app.add_flag("--autoplay", o.autoplay, "a perfect player touches every note")->needs(play);
+    app.add_option("--report", o.report,
+                   "when the play ends, write its counts, rank and judgements as JSON\n"
+                   "(headless, the end of a play ends the program)")
+        ->type_name("FILE")->needs(play);
+    app.add_option("--screenshot-at-play-t", o.screenshotAtPlayTime,
+                   "take the --screenshot picture on the first frame whose play-clock\n"
+                   "time reaches SEC, instead of the last frame")
+        ->type_name("SEC")->check(secondsFromZero())->needs(play)->needs(screenshot);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::fputs(app.help().c_str(), stdout);
+        return 0;
+    } catch (const CLI::ParseError& e) {
+        std::fprintf(stderr, "vexatune: %s\nRun vexatune --help for the options.\n", e.what());
+        return kExitUsage;
+    }
+    o.playGiven = play->count() > 0;
+    o.titleGiven = title->count() > 0;
+    o.artistGiven = artist->count() > 0;
+    return std::nullopt;
+}
+
+/// Play-clock seconds while a stage plays, for "play_t" steps and the autoplay.
+std::optional<double> stagePlayTime() {
+    if (!vexatune::GameDataManager::sharedInstance()->getNowPlaying()) return std::nullopt;
+    return vexatune::StageMusicPlayer::sharedInstance()->currentPlayTime();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    using namespace vexatune;
     Options o;
-    std::string error;
-    if (!parseArgs(argc, argv, o, error)) {
-        std::fprintf(stderr, "vexatune: %s\n%s", error.c_str(), kUsage);
-        return 2;
-    }
+    if (auto status = parseOptions(argc, argv, o)) return *status;
+
+    // The engine looks a relative name up among the resources: the files named here are the
+    // user's, relative to where the program was started.
+    for (std::string* path : {&o.dataDir, &o.script, &o.resources})
+        if (!path->empty()) *path = std::filesystem::absolute(*path).lexically_normal().string();
     vexa::FileUtils* files = vexa::FileUtils::getInstance();
     std::string resources = o.resources;
     if (!resources.empty() && resources.back() != '/') resources += '/';
@@ -79,14 +189,24 @@ int main(int argc, char** argv) {
     vexa::InputScript script;
     if (!o.script.empty()) {
         const std::string text = files->getStringFromFile(o.script);
+        std::string error;
         if (text.empty() && !files->isFileExist(o.script)) {
             std::fprintf(stderr, "vexatune: cannot read script %s\n", o.script.c_str());
-            return 2;
+            return kExitUsage;
         }
         if (!script.parse(text, error)) {
             std::fprintf(stderr, "vexatune: script %s: %s\n", o.script.c_str(), error.c_str());
-            return 2;
+            return kExitUsage;
         }
+    }
+    script.setPlayTimeSource(stagePlayTime);
+    if (o.screenshotAtPlayTime >= 0) {
+        vexa::ScriptStep shot;
+        shot.clock = vexa::ScriptStep::Clock::kPlay;
+        shot.timeSec = o.screenshotAtPlayTime;
+        shot.kind = vexa::ScriptStep::Kind::kScreenshot;
+        shot.path = o.screenshot;
+        script.addStep(shot);
     }
 
     vexa::Director* director = vexa::Director::getInstance();
@@ -101,27 +221,101 @@ int main(int argc, char** argv) {
     config.manualClock = true;
     if (!backend->init(config)) {
         std::fprintf(stderr, "vexatune: the %s backend did not start\n", backend->getName());
-        return 1;
+        return kExitFailure;
     }
     director->setBackend(backend.get());
-    director->runWithScene(vexatune::ShowcaseScene::create());
+
+    int status = 0;
+    // [SECTION] One song, without the menus
+    std::unique_ptr<DesktopHost> host;
+    std::unique_ptr<DirectPlay> directPlay;
+    std::unique_ptr<PlayReport> report;
+    Autoplay autoplay;
+    BackgroundNotifier backgroundNotifier;
+    if (o.playGiven) {
+        host = std::make_unique<DesktopHost>();
+        HostActivity::setCurrent(host.get());
+        PlayRequest request;
+        request.audioPath = o.play;
+        if (o.titleGiven) request.title = o.title;
+        if (o.artistGiven) request.artist = o.artist;
+        request.difficulty = static_cast<GameDifficulty>(o.difficulty);
+        if (o.speed > 0) request.speed = o.speed;
+        if (o.longNotes >= 0) request.useLongNote = o.longNotes == 1;
+        if (o.doubleNotes >= 0) request.useDoubleNote = o.doubleNotes == 1;
+        directPlay = std::make_unique<DirectPlay>(request, [] { return StageScene::create(); });
+        directPlay->onFailure = [&](const std::string& message) {
+            if (o.play.empty()) std::fprintf(stderr, "vexatune: %s\n", message.c_str());
+            else std::fprintf(stderr, "vexatune: %s: %s\n", o.play.c_str(), message.c_str());
+            status = kExitFailure;
+            director->end();
+        };
+        report = std::make_unique<PlayReport>(o.report, [&](bool reportWritten) {
+            if (!reportWritten) {
+                std::fprintf(stderr, "vexatune: cannot write %s\n", o.report.c_str());
+                status = kExitFailure;
+            }
+            if (o.headless) director->end();
+        });
+        setStagePlayListener(report.get());
+        director->setApplicationDelegate(&backgroundNotifier);
+        // An empty scene, over which the mode layer would open; the song goes in once it runs.
+        director->runWithScene(vexa::Scene::create());
+    } else {
+        director->runWithScene(ShowcaseScene::create());
+    }
 
     vexa::MainLoopOptions loop;
     loop.maxFrames = o.frames;
-    if (!o.script.empty()) {
-        loop.beforeFrame = [&](double t) { script.applyInput(t); };
-        loop.afterFrame = [&](double t) {
-            script.applyOutput(t, *backend);
-            // Headless with neither a frame count nor a quit step: stop once the script is done.
-            if (o.headless && o.frames < 0 && script.finished()) director->end();
-        };
-    }
+    bool songHandedIn = false;
+    const StageScene* currentStage = nullptr;
+    loop.beforeFrame = [&](double t) {
+        if (directPlay && !songHandedIn && director->getRunningScene()) {
+            directPlay->start();
+            songHandedIn = true;
+        }
+        // A stage that has just come in (the first, or one restarted from the pause menu) starts
+        // a play of its own: the report drops an abandoned play's judgements, the autoplay plans
+        // its touches from the play list the stage has not yet taken notes from.
+        if (auto* stage = dynamic_cast<StageScene*>(director->getRunningScene()); stage && stage != currentStage) {
+            currentStage = stage;
+            if (report) report->startPlay();
+            if (o.autoplay) autoplay.plan(stage->getChart()->getList());
+        }
+        // Headless frames stand still while the song is analysed, so a run is the same frame by
+        // frame however fast the machine decodes.
+        if (host && o.headless && MusicLibManager::sharedInstance()->getIsAnalyzing()) host->waitForDecode();
+        script.applyInput(t);
+        if (o.autoplay)
+            if (auto playTime = stagePlayTime()) autoplay.applyInput(*playTime);
+    };
+    if (o.headless) loop.shouldDraw = [&](double t) { return script.outputDue(t); };
+    loop.drawFinalFrame = !o.screenshot.empty() && o.screenshotAtPlayTime < 0;
+    loop.afterFrame = [&](double t) {
+        script.applyOutput(t, *backend);
+        // Headless with neither a frame count, a play nor a quit step: stop once the script is done.
+        if (o.headless && o.frames < 0 && !o.playGiven && !o.script.empty() && script.finished()) director->end();
+    };
     vexa::runMainLoop(*backend, loop);
 
-    int status = 0;
-    if (!o.screenshot.empty() && !backend->saveScreenshot(o.screenshot)) {
-        std::fprintf(stderr, "vexatune: cannot write %s\n", o.screenshot.c_str());
-        status = 1;
+    if (!o.screenshot.empty()) {
+        if (o.screenshotAtPlayTime >= 0) {
+            for (const vexa::ScriptStep& s : script.steps())
+                if (s.clock == vexa::ScriptStep::Clock::kPlay && s.path == o.screenshot && !s.done && status == 0) {
+                    std::fprintf(stderr, "vexatune: the play did not reach %g s; no screenshot\n", o.screenshotAtPlayTime);
+                    status = kExitFailure;
+                }
+        } else if (status == 0 && !backend->saveScreenshot(o.screenshot)) {
+            std::fprintf(stderr, "vexatune: cannot write %s\n", o.screenshot.c_str());
+            status = kExitFailure;
+        }
+    }
+    setStagePlayListener(nullptr);
+    director->setApplicationDelegate(nullptr);
+    directPlay.reset();
+    if (host) {
+        host->waitForDecode();
+        HostActivity::setCurrent(nullptr);
     }
     backend->shutdown();
     return status;

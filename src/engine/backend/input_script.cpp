@@ -10,6 +10,7 @@
 #include "engine/core/file_utils.h"
 #include "engine/core/json_parse.h"
 #include "engine/core/log.h"
+#include "engine/input/desktop_touch_map.h"
 #include "engine/scene/director.h"
 #include "engine/scene/node_dump.h"
 #include "engine/scene/scene.h"
@@ -31,6 +32,15 @@ KeyCode InputScript::keyCodeForName(const std::string& nameIn) {
     return KeyCode::kNone;
 }
 
+Vec2 InputScript::lanePoint(int lane) {
+    static constexpr KeyCode kLaneKeys[4] = {KeyCode::kD, KeyCode::kF, KeyCode::kJ, KeyCode::kK};
+    if (lane >= 0 && lane < 4)
+        if (auto bound = DesktopTouchMap::getInstance()->keyTouch(kLaneKeys[lane])) return bound->point;
+    // A lane key unbound by the program: the lane's centre on a screen of four equal lanes.
+    const Size visible = Director::getInstance()->getVisibleSize();
+    return {visible.width / 4 * (float(lane) + 0.5f), 80.0f};
+}
+
 bool InputScript::parse(const std::string& text, std::string& error) {
     steps_.clear();
     std::istringstream in(text);
@@ -47,11 +57,15 @@ bool InputScript::parse(const std::string& text, std::string& error) {
         if (first == std::string::npos || line[first] == '#') continue;
         rapidjson::Document d;
         if (!parseJson(d, line) || !d.IsObject()) return fail("not a JSON object");
-        if (!d.HasMember("t") || !d["t"].IsNumber() || d["t"].GetDouble() < 0)
-            return fail("\"t\" must be a number of seconds, 0 or more");
         ScriptStep s;
         s.line = number;
-        s.timeSec = d["t"].GetDouble();
+        const bool loopTime = d.HasMember("t"), playTime = d.HasMember("play_t");
+        if (loopTime == playTime) return fail("a step needs exactly one of \"t\" and \"play_t\"");
+        const rapidjson::Value& when = d[loopTime ? "t" : "play_t"];
+        if (!when.IsNumber() || when.GetDouble() < 0)
+            return fail(std::string(loopTime ? "\"t\"" : "\"play_t\"") + " must be a number of seconds, 0 or more");
+        s.timeSec = when.GetDouble();
+        s.clock = loopTime ? ScriptStep::Clock::kLoop : ScriptStep::Clock::kPlay;
         int actions = 0;
         if (d.HasMember("touch")) {
             ++actions;
@@ -62,9 +76,19 @@ bool InputScript::parse(const std::string& text, std::string& error) {
             else if (phase == "ended") s.phase = TouchPhase::kEnded;
             else if (phase == "cancelled") s.phase = TouchPhase::kCancelled;
             else return fail("\"touch\" must be \"began\", \"moved\", \"ended\" or \"cancelled\"");
-            if (!d.HasMember("x") || !d["x"].IsNumber() || !d.HasMember("y") || !d["y"].IsNumber())
-                return fail("a touch needs numbers \"x\" and \"y\"");
-            s.location = {d["x"].GetFloat(), d["y"].GetFloat()};
+            const bool hasPoint = d.HasMember("x") || d.HasMember("y");
+            if (d.HasMember("lane")) {
+                if (hasPoint) return fail("a touch takes \"lane\" or \"x\" and \"y\", not both");
+                if (!d["lane"].IsInt() || d["lane"].GetInt() < 0 || d["lane"].GetInt() > 3)
+                    return fail("\"lane\" must be 0, 1, 2 or 3");
+                s.lane = d["lane"].GetInt();
+            } else if (hasPoint) {
+                if (!d.HasMember("x") || !d["x"].IsNumber() || !d.HasMember("y") || !d["y"].IsNumber())
+                    return fail("a touch needs numbers \"x\" and \"y\"");
+                s.location = Vec2{d["x"].GetFloat(), d["y"].GetFloat()};
+            } else if (s.phase == TouchPhase::kBegan || s.phase == TouchPhase::kMoved) {
+                return fail("a touch needs numbers \"x\" and \"y\", or a \"lane\"");
+            }
             if (d.HasMember("id")) {
                 if (!d["id"].IsInt() || d["id"].GetInt() < 0) return fail("\"id\" must be a whole number, 0 or more");
                 s.touchId = d["id"].GetInt();
@@ -97,28 +121,69 @@ bool InputScript::parse(const std::string& text, std::string& error) {
         if (actions != 1) return fail("a step needs exactly one of touch, key, screenshot, dump, quit");
         steps_.push_back(s);
     }
-    std::stable_sort(steps_.begin(), steps_.end(), [](const ScriptStep& a, const ScriptStep& b) { return a.timeSec < b.timeSec; });
+    // Steps of one clock apply in time order; loop and play steps are compared only with their own.
+    std::stable_sort(steps_.begin(), steps_.end(), [](const ScriptStep& a, const ScriptStep& b) {
+        return a.clock != b.clock ? a.clock < b.clock : a.timeSec < b.timeSec;
+    });
     return true;
+}
+
+void InputScript::addStep(const ScriptStep& step) {
+    auto at = std::upper_bound(steps_.begin(), steps_.end(), step, [](const ScriptStep& a, const ScriptStep& b) {
+        return a.clock != b.clock ? a.clock < b.clock : a.timeSec < b.timeSec;
+    });
+    steps_.insert(at, step);
+}
+
+bool InputScript::isDue(const ScriptStep& step, double loopTimeSec, const std::optional<double>& playTimeSec) const {
+    if (step.done) return false;
+    if (step.clock == ScriptStep::Clock::kLoop) return step.timeSec <= loopTimeSec + 1e-9;
+    return playTimeSec && step.timeSec <= *playTimeSec + 1e-9;
+}
+
+void InputScript::applyTouch(const ScriptStep& s) {
+    Vec2 at;
+    if (s.lane >= 0) at = lanePoint(s.lane);
+    else if (s.location) at = *s.location;
+    else if (auto it = touchLocations_.find(s.touchId); it != touchLocations_.end()) at = it->second;
+    if (s.phase == TouchPhase::kEnded || s.phase == TouchPhase::kCancelled) touchLocations_.erase(s.touchId);
+    else touchLocations_[s.touchId] = at;
+    Director::getInstance()->getEventDispatcher()->dispatchTouch(s.phase, s.touchId, at);
 }
 
 void InputScript::applyInput(double timeSec) {
     EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    const std::optional<double> playTime = playTime_ ? playTime_() : std::nullopt;
     for (auto& s : steps_) {
-        if (s.done || s.timeSec > timeSec + 1e-9) continue;
+        if (!isDue(s, timeSec, playTime)) continue;
         if (s.kind == ScriptStep::Kind::kTouch) {
-            dispatcher->dispatchTouch(s.phase, s.touchId, s.location);
+            applyTouch(s);
             s.done = true;
         } else if (s.kind == ScriptStep::Kind::kKey) {
-            if (s.keyPress) dispatcher->dispatchKey(s.key, true);
-            if (s.keyRelease) dispatcher->dispatchKey(s.key, false);
+            if (auto lane = DesktopTouchMap::getInstance()->keyTouch(s.key)) {
+                if (s.keyPress) dispatcher->dispatchTouch(TouchPhase::kBegan, lane->touchId, lane->point);
+                if (s.keyRelease) dispatcher->dispatchTouch(TouchPhase::kEnded, lane->touchId, lane->point);
+            } else {
+                if (s.keyPress) dispatcher->dispatchKey(s.key, true);
+                if (s.keyRelease) dispatcher->dispatchKey(s.key, false);
+            }
             s.done = true;
         }
     }
 }
 
+bool InputScript::outputDue(double timeSec) const {
+    const std::optional<double> playTime = playTime_ ? playTime_() : std::nullopt;
+    return std::any_of(steps_.begin(), steps_.end(), [&](const ScriptStep& s) {
+        return (s.kind == ScriptStep::Kind::kScreenshot || s.kind == ScriptStep::Kind::kDump) &&
+               isDue(s, timeSec, playTime);
+    });
+}
+
 void InputScript::applyOutput(double timeSec, Backend& backend) {
+    const std::optional<double> playTime = playTime_ ? playTime_() : std::nullopt;
     for (auto& s : steps_) {
-        if (s.done || s.timeSec > timeSec + 1e-9) continue;
+        if (!isDue(s, timeSec, playTime)) continue;
         switch (s.kind) {
             case ScriptStep::Kind::kScreenshot:
                 if (!backend.saveScreenshot(s.path)) log("script line %d: cannot write %s", s.line, s.path.c_str());

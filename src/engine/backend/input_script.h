@@ -1,7 +1,12 @@
 // Timed steps that drive a program from a file of JSON lines: touches, keys, screenshots, scene
-// dumps and quitting, each applied on the first frame whose time reaches its "t" (seconds).
+// dumps and quitting. A step is due on the first frame whose time reaches its "t" (seconds since the
+// loop started) or, with "play_t", whose play time reaches it (the program says what play time is,
+// so the engine needs no idea of a song).
 #pragma once
 
+#include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,12 +20,18 @@ class Backend;
 
 struct ScriptStep {
     enum class Kind { kTouch, kKey, kScreenshot, kDump, kQuit };
+    /// Which clock timeSec is on: the loop's, or the program's play time.
+    enum class Clock { kLoop, kPlay };
     int line = 0;
     double timeSec = 0;
+    Clock clock = Clock::kLoop;
     Kind kind = Kind::kQuit;
     TouchPhase phase = TouchPhase::kBegan;
     int touchId = 0;
-    Vec2 location;
+    /// Where the touch is; unset for an "ended"/"cancelled" that lifts the finger where it is.
+    std::optional<Vec2> location;
+    /// A touch given by lane (0..3) instead of x/y: the lane key's point of DesktopTouchMap.
+    int lane = -1;
     KeyCode key = KeyCode::kNone;
     bool keyPress = true, keyRelease = true;
     std::string path;
@@ -29,12 +40,24 @@ struct ScriptStep {
 
 class InputScript {
 public:
+    /// Seconds of play time now, or nothing while no play runs (then "play_t" steps wait).
+    using PlayTimeSource = std::function<std::optional<double>()>;
+
     /// Parses the whole text; on the first bad line returns false with `error` as "line N: why".
     bool parse(const std::string& text, std::string& error);
     const std::vector<ScriptStep>& steps() const { return steps_; }
+    /// Adds a step made by the program itself (a command-line screenshot, say), in time order.
+    void addStep(const ScriptStep& step);
+
+    void setPlayTimeSource(PlayTimeSource source) { playTime_ = std::move(source); }
 
     /// Input steps due by `timeSec` go to the director's dispatcher (call before the frame's logic).
+    /// A key that DesktopTouchMap binds to a lane touch presses and lifts that touch, as the
+    /// window's keyboard does.
     void applyInput(double timeSec);
+    /// True when a screenshot or dump step is due by `timeSec` (call after the frame's logic): the
+    /// frame must then be drawn.
+    bool outputDue(double timeSec) const;
     /// Screenshot, dump and quit steps due by `timeSec` (call after the frame is drawn). Failures to
     /// write are logged; a quit ends the director's loop.
     void applyOutput(double timeSec, Backend& backend);
@@ -42,9 +65,17 @@ public:
 
     /// "back", "menu", "enter", "space", "backspace", a letter or a digit.
     static KeyCode keyCodeForName(const std::string& name);
+    /// The point a touch on `lane` (0..3) goes to: the matching lane key's point (D F J K).
+    static Vec2 lanePoint(int lane);
 
 private:
+    bool isDue(const ScriptStep& step, double loopTimeSec, const std::optional<double>& playTimeSec) const;
+    void applyTouch(const ScriptStep& step);
+
     std::vector<ScriptStep> steps_;
+    PlayTimeSource playTime_;
+    /// Where each scripted touch id was last put, for a lift without a location.
+    std::map<int, Vec2> touchLocations_;
 };
 
 }  // namespace vexa

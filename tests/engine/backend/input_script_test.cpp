@@ -1,4 +1,5 @@
 // Scripts of timed input: what they accept, what they reject (with the line), and when steps apply.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,12 @@ using testing::EngineTest;
 TEST(InputScriptParse, RejectsBadLinesNamingTheLine) {
     struct Case { const char* text; const char* error; } cases[] = {
         {"{\"t\":1,\"quit\":true}\nnot json", "line 2: not a JSON object"},
-        {"{\"quit\":true}", "line 1: \"t\" must be a number of seconds, 0 or more"},
+        {"{\"quit\":true}", "line 1: a step needs exactly one of \"t\" and \"play_t\""},
+        {"{\"t\":1,\"play_t\":1,\"quit\":true}", "line 1: a step needs exactly one of \"t\" and \"play_t\""},
+        {"{\"play_t\":\"3\",\"quit\":true}", "line 1: \"play_t\" must be a number of seconds, 0 or more"},
+        {"{\"play_t\":1,\"touch\":\"began\",\"lane\":4}", "line 1: \"lane\" must be 0, 1, 2 or 3"},
+        {"{\"play_t\":1,\"touch\":\"began\",\"lane\":1,\"x\":3,\"y\":4}", "line 1: a touch takes \"lane\" or \"x\" and \"y\", not both"},
+        {"{\"t\":1,\"touch\":\"moved\",\"id\":1}", "line 1: a touch needs numbers \"x\" and \"y\", or a \"lane\""},
         {"{\"t\":-1,\"quit\":true}", "line 1: \"t\" must be a number of seconds, 0 or more"},
         {"{\"t\":1,\"touch\":\"tapped\",\"x\":1,\"y\":2}", "line 1: \"touch\" must be \"began\", \"moved\", \"ended\" or \"cancelled\""},
         {"{\"t\":1,\"touch\":\"began\",\"x\":1}", "line 1: a touch needs numbers \"x\" and \"y\""},
@@ -67,6 +73,54 @@ TEST_F(InputScriptRun, StepsApplyOnTheFirstFrameThatReachesTheirTime) {
     EXPECT_TRUE(script.finished());
     EXPECT_EQ(seen.back(), "ended 2");
     EXPECT_NE(FileUtils::getInstance()->getStringFromFile(dir.path() + "/tree.json").find("\"type\":\"Scene\""), std::string::npos);
+}
+
+TEST_F(InputScriptRun, PlayTimeStepsWaitForThePlayAndTouchLanes) {
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(script.parse("{\"play_t\":2.0,\"touch\":\"began\",\"id\":7,\"lane\":2}\n"
+                             "{\"play_t\":2.1,\"touch\":\"moved\",\"id\":7,\"lane\":3}\n"
+                             "{\"play_t\":2.2,\"touch\":\"ended\",\"id\":7}\n"
+                             "{\"play_t\":2.2,\"key\":\"d\"}\n"
+                             "{\"play_t\":2.5,\"screenshot\":\"" + dir.path() + "/a.png\"}\n"
+                             "{\"t\":0.1,\"key\":\"back\"}\n",
+                             error))
+        << error;
+    std::optional<double> playTime;
+    script.setPlayTimeSource([&] { return playTime; });
+    std::vector<std::string> seen;
+    auto name = [](const char* what, Touch* t) {
+        return std::string(what) + " " + std::to_string(t->id) + " at " + std::to_string(int(t->location.x)) + "," +
+               std::to_string(int(t->location.y));
+    };
+    auto touches = EventListenerTouchAllAtOnce::create();
+    touches->onTouchesBegan = [&](const std::vector<Touch*>& ts, Event*) { seen.push_back(name("began", ts[0])); };
+    touches->onTouchesMoved = [&](const std::vector<Touch*>& ts, Event*) { seen.push_back(name("moved", ts[0])); };
+    touches->onTouchesEnded = [&](const std::vector<Touch*>& ts, Event*) { seen.push_back(name("ended", ts[0])); };
+    dispatcher()->addEventListenerWithSceneGraphPriority(touches.get(), scene.get());
+    auto keys = EventListenerKeyboard::create();
+    keys->onKeyReleased = [&](KeyCode k, Event*) { seen.push_back(k == KeyCode::kBack ? "back" : "other key"); };
+    dispatcher()->addEventListenerWithSceneGraphPriority(keys.get(), scene.get());
+
+    // No play yet: loop-clock steps run, play-clock steps wait however late the loop is.
+    script.applyInput(30.0);
+    EXPECT_EQ(seen, (std::vector<std::string>{"back"}));
+    playTime = 1.99;
+    script.applyInput(30.1);
+    EXPECT_EQ(seen.size(), 1u);
+    playTime = 2.15;
+    script.applyInput(30.2);
+    // Lanes are the lane keys' points: four lanes of 160 points, at y 80. The key D presses its
+    // own touch (id 1) on lane 0 like the keyboard of a window does.
+    EXPECT_EQ(seen, (std::vector<std::string>{"back", "began 7 at 400,80", "moved 7 at 560,80"}));
+    playTime = 2.2;
+    EXPECT_FALSE(script.outputDue(30.3));
+    script.applyInput(30.3);
+    EXPECT_EQ(std::vector<std::string>(seen.begin() + 3, seen.end()),
+              (std::vector<std::string>{"ended 7 at 560,80", "began 1 at 80,80", "ended 1 at 80,80"}));
+    playTime = 2.5;
+    EXPECT_TRUE(script.outputDue(30.4));
+    EXPECT_FALSE(script.finished());
 }
 
 }  // namespace

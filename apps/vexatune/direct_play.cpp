@@ -1,0 +1,68 @@
+#include "direct_play.h"
+
+#include <filesystem>
+
+#include "analysis/decode_completion.h"
+#include "engine/core/notification_center.h"
+#include "engine/scene/director.h"
+#include "engine/scene/transition.h"
+#include "game/game_data_manager.h"
+#include "persistence/user_data_manager.h"
+#include "platform/audio_tags.h"
+#include "platform/native_entry_points.h"
+#include "scenes/chart_loader.h"
+#include "services/platform_manager.h"
+#include "services/strings_manager.h"
+
+namespace vexatune {
+
+DirectPlay::DirectPlay(PlayRequest request, StageFactory makeStage)
+    : request_(std::move(request)), makeStage_(std::move(makeStage)) {
+    DecodeSceneHooks hooks;
+    hooks.openModeSelection = [this] { openModeSelection(); };
+    hooks.showDecodeFailure = [this](const std::string& key) { fail(key); };
+    hooks.showMessage = [this](const std::string& key) { fail(key); };
+    setDecodeSceneHooks(std::move(hooks));
+    vexa::NotificationCenter::getInstance()->addObserver(this, kNotificationAnalyzeFinished,
+                                                         [this](vexa::Ref*) { startStage(); });
+}
+
+DirectPlay::~DirectPlay() {
+    vexa::NotificationCenter::getInstance()->removeAllObservers(this);
+    setDecodeSceneHooks({});
+}
+
+void DirectPlay::start() {
+    const AudioTags tags = readAudioTags(request_.audioPath);
+    std::string title = request_.title ? *request_.title : tags.title;
+    if (title.empty()) title = std::filesystem::path(request_.audioPath).stem().string();
+    const std::string artist = request_.artist ? *request_.artist : tags.artist;
+    // The game takes a path without a leading '/' for a packaged asset: hand in an absolute one.
+    std::string path = request_.audioPath;
+    if (!path.empty()) path = std::filesystem::absolute(path).lexically_normal().string();
+    loadSongFromAndroid(title, artist, tags.album, path);
+}
+
+void DirectPlay::openModeSelection() {
+    UserDataManager* user = UserDataManager::sharedInstance();
+    if (request_.speed) user->setGameSpeed(*request_.speed);
+    if (request_.useLongNote) user->setUseLongNote(*request_.useLongNote);
+    if (request_.useDoubleNote) user->setUseDoubleNote(*request_.useDoubleNote);
+    GameDataManager::sharedInstance()->setGameDifficulty(request_.difficulty);
+    ChartLoader::startAnalyze();
+}
+
+void DirectPlay::startStage() {
+    // One song, one stage: a later chart (a restart chosen on the stage) belongs to the mode layer.
+    vexa::NotificationCenter::getInstance()->removeObserver(this, kNotificationAnalyzeFinished);
+    PlatformManager::sharedInstance()->hideIndicator();
+    vexa::RefPtr<vexa::Scene> stage = makeStage_ ? makeStage_() : nullptr;
+    if (stage) vexa::Director::getInstance()->replaceScene(vexa::TransitionFade::create(kStageFadeSec, stage));
+}
+
+void DirectPlay::fail(const std::string& messageKey) {
+    PlatformManager::sharedInstance()->hideIndicator();
+    if (onFailure) onFailure(StringsManager::sharedInstance()->getString(messageKey));
+}
+
+}  // namespace vexatune

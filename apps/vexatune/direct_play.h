@@ -1,0 +1,52 @@
+// Plays one song given on the command line, without the menus: the file goes in as the host's
+// picker would hand it in, the options are stored as the mode layer's buttons store them, the chart
+// comes from its cache file or a fresh analysis, and the stage starts through its fade.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "engine/core/ref.h"
+#include "engine/scene/scene.h"
+#include "game/game_types.h"
+
+namespace vexatune {
+
+struct PlayRequest {
+    std::string audioPath;
+    /// From the file's tags when not given; an untagged file's title is its file name.
+    std::optional<std::string> title, artist;
+    GameDifficulty difficulty = GameDifficultyEasy;
+    /// Left out: the stored setting stays.
+    std::optional<GameSpeed> speed;
+    std::optional<bool> useLongNote, useDoubleNote;
+};
+
+class DirectPlay {
+public:
+    using StageFactory = std::function<vexa::RefPtr<vexa::Scene>()>;
+    /// Seconds of the fade from the running scene to the stage.
+    static constexpr float kStageFadeSec = 0.5f;
+
+    DirectPlay(PlayRequest request, StageFactory makeStage);
+    ~DirectPlay();
+    DirectPlay(const DirectPlay&) = delete;
+    DirectPlay& operator=(const DirectPlay&) = delete;
+
+    /// Hands the song in (main thread, once a scene runs). The rest follows frame by frame.
+    void start();
+
+    /// Runs when the song cannot be played, with the localized message the player is to see.
+    std::function<void(const std::string& message)> onFailure;
+
+private:
+    void openModeSelection();
+    void startStage();
+    void fail(const std::string& messageKey);
+
+    PlayRequest request_;
+    StageFactory makeStage_;
+};
+
+}  // namespace vexatune

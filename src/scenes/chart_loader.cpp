@@ -1,0 +1,57 @@
+#include "scenes/chart_loader.h"
+
+#include <string>
+
+#include "analysis/decode_completion.h"
+#include "analysis/music_lib_manager.h"
+#include "chart/note_list_model.h"
+#include "engine/core/notification_center.h"
+#include "engine/scene/director.h"
+#include "game/game_data_manager.h"
+#include "persistence/user_data_manager.h"
+#include "services/platform_manager.h"
+
+namespace vexatune {
+
+namespace {
+// The timer belongs to the loader, not to a layer: the chart is made whatever the scene does.
+const char kTimerKey[] = "startAnalyzeInternal";
+const int kTimerTarget = 0;
+
+vexa::Scheduler* scheduler() { return vexa::Director::getInstance()->getScheduler(); }
+
+/// "EasyBoosterOn" .. "CrazyBoosterOff"; empty for a difficulty outside 0..3.
+std::string playEventLabel(GameDifficulty difficulty, bool booster) {
+    static const char* const kNames[] = {"Easy", "Normal", "Hard", "Crazy"};
+    if (difficulty < GameDifficultyEasy || difficulty > GameDifficultyCrazy) return {};
+    return std::string(kNames[difficulty]) + (booster ? "BoosterOn" : "BoosterOff");
+}
+}  // namespace
+
+void ChartLoader::startAnalyze() {
+    NoteListModel::sharedInstance()->reset();
+    MusicLibManager::sharedInstance()->setIsAnalyzing(true);
+    // The next use makes a fresh chart, so nothing of the last play's lists is left.
+    NoteListModel::purgeSharedInstance();
+    GameDataManager::sharedInstance()->resetStageData();
+    // Stays until the scene it was added to is replaced (by the stage, or the song list on failure).
+    PlatformManager::sharedInstance()->showStaticIndicator();
+    scheduler()->scheduleOnce([](float) { startAnalyzeInternal(); }, &kTimerTarget, kStartDelaySec, kTimerKey);
+}
+
+void ChartLoader::startAnalyzeInternal() {
+    scheduler()->unschedule(kTimerKey, &kTimerTarget);
+    const std::string label = playEventLabel(GameDataManager::sharedInstance()->getGameDifficulty(),
+                                             UserDataManager::sharedInstance()->getUseRhythmGameMusicBooster());
+    if (!label.empty()) PlatformManager::sharedInstance()->logEvent("Game", "Play", label, 1);
+    if (NoteListModel::hasCache()) {
+        scheduler()->performFunctionInMainThread([] {
+            NoteListModel::sharedInstance()->useCache();
+            vexa::NotificationCenter::getInstance()->postNotification(kNotificationAnalyzeFinished);
+        });
+        return;
+    }
+    MusicLibManager::sharedInstance()->analyze();
+}
+
+}  // namespace vexatune

@@ -1,0 +1,334 @@
+// Runs the game program headless on songs made here, the way a player or a tool starts a play from
+// the command line, and reads its play report.
+#include <fcntl.h>
+#include <rapidjson/document.h>
+#include <spawn.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/mpegfile.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/core/file_utils.h"
+#include "engine/core/settings_store.h"
+#include "persistence/user_data_manager.h"
+#include "platform/support/audio_files.h"
+#include "support/temp_dir.h"
+
+extern char** environ;
+
+namespace vexatune {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct GameRun {
+    int status = -1;
+    std::string err;
+};
+
+GameRun runGame(std::vector<std::string> args, const std::string& scratch) {
+    args.insert(args.begin(), std::string(VEXATUNE_BINARY_DIR) + "/bin/vexatune");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const std::string errPath = scratch + "/stderr.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    GameRun run;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    run.err = testing::readBytes(errPath);
+    return run;
+}
+
+struct Judged {
+    double t;
+    int lane;
+    std::string result;
+};
+
+class PlayCli : public ::testing::Test {
+protected:
+    void SetUp() override {
+        data_ = scratch_.path() + "/data";
+        fs::create_directories(data_);
+    }
+
+    /// A WAV of `seconds` with a loud burst every quarter second: the analysis finds notes in it.
+    std::string burstSong(double seconds) {
+        const std::string path = scratch_.path() + "/bursts.wav";
+        const int rate = 22050;
+        EXPECT_TRUE(testing::writeAudioFile(path, testing::AudioFormat::Wav, rate, 1,
+                                            testing::makeToneBursts(rate, 1, static_cast<int>(rate * seconds))));
+        return path;
+    }
+
+    struct Note {
+        double t;
+        int lane;
+        double holdSec = 0;  // above 0: a long note
+    };
+    /// A song whose chart is given: its chart cache file is written in the data directory (as
+    /// the chart tool would), so the play reads it instead of analysing. Plays need --title Taps
+    /// --artist Tester; `notes` go to the normal (1) or hard (2) list.
+    std::string chartedSong(int difficulty, const std::vector<Note>& notes, double durationSec) {
+        const std::string song = burstSong(1.0);
+        std::string list = "[";
+        for (const Note& n : notes) {
+            if (list.size() > 1) list += ",";
+            list += "{\"timestamp\":" + std::to_string(n.t) + ",\"laneIndex\":" + std::to_string(n.lane) +
+                    ",\"longNoteDuration\":" + std::to_string(n.holdSec) +
+                    ",\"noteType\":" + (n.holdSec > 0 ? "4" : "3") + "}";
+        }
+        list += "]";
+        const std::string normal = difficulty == 1 ? list : "[]", hard = difficulty == 2 ? list : "[]";
+        testing::writeBytes(data_ + "/Taps-Tester-V20-" + std::to_string(difficulty),
+                            "{\"easy\":[],\"normal\":" + normal + ",\"hard\":" + hard +
+                                ",\"crazy\":[],\"bar\":[],\"duration\":" + std::to_string(durationSec) + "}");
+        return song;
+    }
+
+    std::string writeScript(const std::string& lines) {
+        const std::string path = scratch_.path() + "/steps.jsonl";
+        testing::writeBytes(path, lines);
+        return path;
+    }
+
+    GameRun play(const std::string& song, std::vector<std::string> extra) {
+        std::vector<std::string> args = {"--headless", "--data-dir", data_, "--play", song, "--report", reportPath()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return runGame(args, scratch_.path());
+    }
+
+    std::string reportPath() const { return scratch_.path() + "/report.json"; }
+
+    /// The report, checked to hold exactly the members it promises.
+    rapidjson::Document report() {
+        rapidjson::Document d;
+        d.Parse(testing::readBytes(reportPath()).c_str());
+        EXPECT_TRUE(d.IsObject()) << "expected a JSON object in the report";
+        if (!d.IsObject()) return d;
+        std::vector<std::string> members;
+        for (const auto& m : d.GetObject()) members.emplace_back(m.name.GetString());
+        EXPECT_EQ(members, (std::vector<std::string>{"perfect", "great", "good", "bad", "miss", "maxCombo", "energy",
+                                                     "score", "rank", "ended", "endTime", "judgements"}));
+        return d;
+    }
+    static std::vector<Judged> judgements(const rapidjson::Document& d) {
+        std::vector<Judged> out;
+        for (const auto& j : d["judgements"].GetArray()) out.push_back({j[0].GetDouble(), j[1].GetInt(), j[2].GetString()});
+        return out;
+    }
+
+    vexa::TempDir scratch_;
+    std::string data_;
+};
+
+TEST_F(PlayCli, AutoplayOfAnAnalysedSongIsAllPerfectWithRankS) {
+    const GameRun run = play(burstSong(16.0), {"--difficulty", "normal", "--autoplay"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const rapidjson::Document r = report();
+    ASSERT_TRUE(r.IsObject());
+    const auto judged = judgements(r);
+    EXPECT_GT(judged.size(), 10u) << "expected the bursts to chart";
+    for (const Judged& j : judged) EXPECT_EQ(j.result, "Perfect") << "at " << j.t << " on lane " << j.lane;
+    EXPECT_EQ(r["perfect"].GetInt(), static_cast<int>(judged.size()));
+    EXPECT_EQ(r["miss"].GetInt(), 0);
+    EXPECT_EQ(r["maxCombo"].GetInt(), static_cast<int>(judged.size()));
+    EXPECT_STREQ(r["rank"].GetString(), "S");
+    EXPECT_STREQ(r["ended"].GetString(), "finished");
+    EXPECT_NEAR(r["endTime"].GetDouble(), 16.0, 0.05) << "expected the play to end with the song";
+    EXPECT_TRUE(fs::exists(data_ + "/bursts--V20-1")) << "expected the analysis to leave its chart file";
+}
+
+TEST_F(PlayCli, AutoplayHoldsLongNotesAndUsesTwoFingersForDoubleNotes) {
+    // A long note on lane 0, a double note on lanes 1 and 2, and a tap on lane 0 soon after the
+    // long note's tail, which the held finger must lift for.
+    const std::string song = chartedSong(1, {{2.0, 0, 1.0}, {3.1, 0}, {3.5, 1}, {3.5, 2}, {4.0, 3}}, 5.0);
+    const GameRun run = play(song, {"--title", "Taps", "--artist", "Tester", "--difficulty", "normal", "--autoplay",
+                                    "--long-notes", "on", "--double-notes", "on"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const rapidjson::Document r = report();
+    ASSERT_TRUE(r.IsObject());
+    std::vector<int> perLane(4, 0);
+    for (const Judged& j : judgements(r)) {
+        EXPECT_EQ(j.result, "Perfect") << "at " << j.t << " on lane " << j.lane;
+        ++perLane[j.lane];
+    }
+    // Lane 0: the head, a tick every 0.15 s from 0.25 s to the tail (5), the tail, then the tap.
+    EXPECT_EQ(perLane, (std::vector<int>{1 + 5 + 1 + 1, 1, 1, 1}));
+    EXPECT_STREQ(r["rank"].GetString(), "S");
+}
+
+TEST_F(PlayCli, ARestartFromThePauseMenuReportsOnlyThePlayThatEnds) {
+    // Headless, the loop clock is the same in every run: the play starts about 0.65 s in (the
+    // chart road's 0.1 s and the 0.5 s fade), so at 3.5 s two notes have been played. Escape
+    // pauses; RESTART sits in the middle of the screen.
+    const std::string song = chartedSong(1, {{1.0, 0}, {2.0, 1}, {3.5, 2}, {4.0, 3}, {4.5, 0}}, 5.5);
+    const std::string script = writeScript(
+        "{\"t\":3.5,\"key\":\"back\"}\n"
+        "{\"t\":4.0,\"touch\":\"began\",\"id\":0,\"x\":320,\"y\":568}\n"
+        "{\"t\":4.05,\"touch\":\"ended\",\"id\":0}\n");
+    const GameRun run = play(song, {"--title", "Taps", "--artist", "Tester", "--difficulty", "normal", "--autoplay",
+                                    "--script", script});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const rapidjson::Document r = report();
+    ASSERT_TRUE(r.IsObject());
+    const auto judged = judgements(r);
+    ASSERT_EQ(judged.size(), 5u) << "expected the restarted play's five notes, not the two before the restart";
+    EXPECT_NEAR(judged[0].t, 1.0, 0.02) << "expected the first note again from the start";
+    for (const Judged& j : judged) EXPECT_EQ(j.result, "Perfect") << "at " << j.t << " on lane " << j.lane;
+    EXPECT_EQ(r["perfect"].GetInt(), 5);
+}
+
+TEST_F(PlayCli, ScriptedTapsOnThePlayClockGiveTheirWindowsAndTheOptionsAreStored) {
+    // Each tap lands on the first frame at or after its play_t; the note is judged against the
+    // play time of the frame before (up to 1/60 s earlier), so the errors are 0-17 ms, 103-120 ms
+    // and 153-170 ms: Perfect (< 0.1), Great (< 0.14), Good (< 0.2). Lane 3 is never touched.
+    const std::string song = chartedSong(1, {{2.0, 0}, {3.0, 1}, {4.0, 2}, {5.0, 3}}, 6.0);
+    // A stored long-note setting that the command line leaves alone.
+    vexa::FileUtils::getInstance()->setWritablePath(data_);
+    UserDataManager::sharedInstance()->setUseLongNote(true);
+    UserDataManager::purgeManager();
+    vexa::SettingsStore::purgeSharedInstance();
+
+    const std::string tree = scratch_.path() + "/loading.json";
+    const std::string script = writeScript(
+        "{\"t\":0.05,\"dump\":\"" + tree + "\"}\n"
+        "{\"play_t\":2.0,\"touch\":\"began\",\"id\":0,\"lane\":0}\n"
+        "{\"play_t\":2.05,\"touch\":\"ended\",\"id\":0}\n"
+        "{\"play_t\":3.12,\"key\":\"f\"}\n"
+        "{\"play_t\":4.17,\"touch\":\"began\",\"id\":6,\"x\":400,\"y\":500}\n"
+        "{\"play_t\":4.2,\"touch\":\"ended\",\"id\":6}\n");
+    const GameRun run = play(song, {"--title", "Taps", "--artist", "Tester", "--difficulty", "1", "--script", script,
+                                "--speed", "3", "--double-notes", "off"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const rapidjson::Document r = report();
+    ASSERT_TRUE(r.IsObject());
+    const auto judged = judgements(r);
+    struct Want { double fromSec, toSec; int lane; const char* result; };
+    const Want want[] = {{2.0, 2.02, 0, "Perfect"}, {3.12, 3.14, 1, "Great"}, {4.17, 4.19, 2, "Good"},
+                         {5.25, 5.27, 3, "Miss"}};
+    ASSERT_EQ(judged.size(), std::size(want));
+    for (std::size_t i = 0; i < judged.size(); ++i) {
+        EXPECT_EQ(judged[i].lane, want[i].lane) << "judgement " << i;
+        EXPECT_EQ(judged[i].result, want[i].result) << "judgement " << i;
+        // The report keeps six decimals of a millisecond clock: 1.999999 is the frame of 2.0.
+        EXPECT_TRUE(judged[i].t >= want[i].fromSec - 1e-5 && judged[i].t <= want[i].toSec)
+            << "judgement " << i << ": expected at " << want[i].fromSec << "-" << want[i].toSec << " s, got " << judged[i].t;
+    }
+    EXPECT_EQ(r["perfect"].GetInt(), 1);
+    EXPECT_EQ(r["great"].GetInt(), 1);
+    EXPECT_EQ(r["good"].GetInt(), 1);
+    EXPECT_EQ(r["miss"].GetInt(), 1);
+    EXPECT_EQ(r["maxCombo"].GetInt(), 3);
+    EXPECT_DOUBLE_EQ(r["energy"].GetDouble(), 0.95) << "a full gauge less one miss on normal";
+    EXPECT_EQ(r["score"].GetInt(), 3 + 2 + (3 - 1) * 5);
+    EXPECT_STREQ(r["rank"].GetString(), "F");
+    EXPECT_STREQ(r["ended"].GetString(), "finished");
+    EXPECT_NEAR(r["endTime"].GetDouble(), 6.0, 0.02);
+
+    EXPECT_NE(testing::readBytes(tree).find("\"text\":\"Loading..\""), std::string::npos)
+        << "expected the loading indicator while the chart is read";
+
+    // Stored as the mode layer's buttons store them; the option not given keeps its stored value.
+    UserDataManager* user = UserDataManager::sharedInstance();
+    EXPECT_EQ(user->getGameSpeed(), 3);
+    EXPECT_FALSE(user->getUseDoubleNote());
+    EXPECT_TRUE(user->getUseLongNote());
+    UserDataManager::purgeManager();
+    vexa::SettingsStore::purgeSharedInstance();
+}
+
+TEST_F(PlayCli, UntouchedNotesDrainTheGaugeIntoAGameOver) {
+    std::vector<Note> notes;
+    for (int i = 0; i < 15; ++i) notes.push_back({1.0 + 0.5 * i, i % 4});
+    const GameRun run = play(chartedSong(2, notes, 20.0), {"--title", "Taps", "--artist", "Tester", "--difficulty", "hard"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const rapidjson::Document r = report();
+    ASSERT_TRUE(r.IsObject());
+    EXPECT_STREQ(r["ended"].GetString(), "gameover");
+    EXPECT_STREQ(r["rank"].GetString(), "F");
+    EXPECT_LE(r["energy"].GetDouble(), 0.0);
+    const int misses = r["miss"].GetInt();
+    EXPECT_TRUE(misses == 10 || misses == 11) << "expected the gauge empty after 10 misses of 0.1, got " << misses;
+    EXPECT_EQ(judgements(r).size(), static_cast<std::size_t>(misses));
+    EXPECT_NEAR(r["endTime"].GetDouble(), judgements(r).back().t, 1e-9) << "expected the play to end on the last miss";
+}
+
+TEST_F(PlayCli, TheSongIsNamedAfterItsTagsUnlessTitleOrArtistIsGiven) {
+    const std::string tagged = scratch_.path() + "/tagged.mp3";
+    fs::copy_file(testing::fixturePath("tone_22k_mono.mp3"), tagged);
+    {
+        TagLib::MPEG::File file(tagged.c_str());
+        file.ID3v2Tag(true)->setTitle("Night Drive");
+        file.ID3v2Tag(true)->setArtist("The Band");
+        ASSERT_TRUE(file.save());
+    }
+    ASSERT_EQ(play(tagged, {"--difficulty", "easy"}).status, 0);
+    EXPECT_TRUE(fs::exists(data_ + "/Night Drive-The Band-V20-0")) << "expected the chart named after the tags";
+    ASSERT_EQ(play(tagged, {"--difficulty", "easy", "--title", "Day Walk"}).status, 0);
+    EXPECT_TRUE(fs::exists(data_ + "/Day Walk-The Band-V20-0")) << "expected the given title with the tagged artist";
+}
+
+TEST_F(PlayCli, BadArgumentsExitWithStatusTwoAndSayWhy) {
+    const std::string song = burstSong(1.0);
+    struct Case { std::vector<std::string> args; const char* says; } cases[] = {
+        {{"--play", song}, "--difficulty"},
+        {{"--difficulty", "easy"}, "--play"},
+        {{"--play", song, "--difficulty", "extreme"}, "extreme"},
+        {{"--play", song, "--difficulty", "4"}, "--difficulty"},
+        {{"--play", song, "--difficulty", "hard", "--speed", "5"}, "--speed"},
+        {{"--play", song, "--difficulty", "hard", "--long-notes", "maybe"}, "--long-notes"},
+        {{"--play", song, "--difficulty", "hard", "--screenshot-at-play-t", "3"}, "--screenshot"},
+        {{"--autoplay"}, "--play"},
+        {{"--frames", "-1"}, "--frames"},
+        {{"--no-such-option"}, "--no-such-option"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--headless", "--data-dir", data_};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const GameRun run = runGame(args, scratch_.path());
+        std::string line;
+        for (const auto& a : c.args) line += a + " ";
+        EXPECT_EQ(run.status, 2) << line << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << line << ": expected a message naming " << c.says << ", got "
+                                                           << run.err;
+    }
+}
+
+TEST_F(PlayCli, ASongThatCannotBePlayedExitsWithStatusOneAndWritesNothing) {
+    const std::string notAudio = scratch_.path() + "/notes.mp3";
+    testing::writeBytes(notAudio, "these are not the sounds you are looking for\n");
+    struct Case { std::string song; const char* says; } cases[] = {
+        {notAudio, "can’t be played"},                         // the decode fails
+        {scratch_.path() + "/missing.wav", "can’t be played"},  // so does opening it
+        {"", "could not be loaded"},                            // no path at all
+    };
+    for (const Case& c : cases) {
+        const GameRun run = play(c.song, {"--difficulty", "easy", "--autoplay"});
+        EXPECT_EQ(run.status, 1) << c.song << ": " << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << "expected the message '" << c.says << "', got " << run.err;
+        EXPECT_FALSE(fs::exists(reportPath())) << c.song;
+        for (const auto& entry : fs::directory_iterator(data_))
+            EXPECT_EQ(entry.path().filename().string().find("-V20-"), std::string::npos)
+                << "expected no chart file, got " << entry.path();
+    }
+}
+
+}  // namespace
+}  // namespace vexatune
