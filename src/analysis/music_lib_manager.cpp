@@ -291,10 +291,8 @@ void MusicLibManager::processEncodedMP3Data(const void* data, int byteCount) {
     if (!data || byteCount <= 0 || !canIngest() || !mp3Decoder_) return;
     const int written =
         mp3Decoder_->decodeFrame(data, byteCount, mp3Output_.get(), Mp3FrameDecoder::kOutputCapacitySamples);
-    if (written <= 0) {
-        ++framesRefused_;  // a rejected frame is skipped; the end of the stream says so
-        return;
-    }
+    if (written < 0) ++framesRefused_;  // a rejected frame is skipped; the end of the stream says so
+    if (written <= 0) return;
     // The channel count is the one the host reported, not the frame's own.
     const int channels = channelCount_;
     const long used = channels >= 2 ? 2 : 1;

@@ -33,6 +33,7 @@ bool Mp3FrameDecoder::openFeed() {
         mpg123_delete(handle_);
         handle_ = nullptr;
     }
+    infoFrameSeen_ = false;
     int err = MPG123_OK;
     handle_ = mpg123_new(nullptr, &err);
     if (!handle_) return false;
@@ -54,6 +55,15 @@ bool Mp3FrameDecoder::openFeed() {
 
 bool Mp3FrameDecoder::reset() { return openFeed(); }
 
+bool Mp3FrameDecoder::isInfoFrameJustRead() {
+    if (infoFrameSeen_) return false;
+    long delay = -1;
+    double unused = 0;
+    if (mpg123_getstate(handle_, MPG123_ENC_DELAY, &delay, &unused) != MPG123_OK || delay < 0) return false;
+    infoFrameSeen_ = true;
+    return true;
+}
+
 int Mp3FrameDecoder::decodeFrame(const void* frame, int byteCount, int16_t* out, int outCapacitySamples) {
     if (!handle_ || !frame || byteCount <= 0 || !out || outCapacitySamples <= 0) return -1;
     if (mpg123_feed(handle_, static_cast<const unsigned char*>(frame), static_cast<size_t>(byteCount)) !=
@@ -71,6 +81,8 @@ int Mp3FrameDecoder::decodeFrame(const void* frame, int byteCount, int16_t* out,
             if (samples > 0) std::memcpy(out, audio, static_cast<size_t>(samples) * sizeof(int16_t));
             return samples;
         }
+        // An info frame carries no audio: once the parser has read it, it knows the encoder delay.
+        if (rc == MPG123_NEED_MORE && isInfoFrameJustRead()) return 0;
         return -1;  // MPG123_NEED_MORE (not a whole frame) or a decoding error
     }
     return -1;

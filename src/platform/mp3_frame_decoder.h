@@ -23,16 +23,19 @@ public:
     /// Decodes the frame in `frame` (`byteCount` bytes) into `out` and returns the number of 16-bit
     /// values written, all channels together (at most `outCapacitySamples`), or -1 when the decoder
     /// rejects the frame. The decoder keeps the bit reservoir of earlier frames of the stream.
-    /// A LAME/Xing info frame at the start yields no samples (-1) but sets up gapless decoding: the
-    /// first and last frames then yield fewer samples, cut to the song's encoded length.
+    /// A LAME/Xing info frame at the start yields no samples (0) but sets up gapless decoding: the
+    /// first and last frames then yield fewer samples (possibly 0), cut to the song's encoded length.
     int decodeFrame(const void* frame, int byteCount, int16_t* out, int outCapacitySamples);
     /// Forgets the previous stream (its bit reservoir and any bytes left over), for a new song.
     bool reset();
 
 private:
     bool openFeed();
+    /// True once, right after the parser has read the stream's info frame.
+    bool isInfoFrameJustRead();
 
     mpg123_handle_struct* handle_ = nullptr;
+    bool infoFrameSeen_ = false;
 };
 
 }  // namespace vexatune

@@ -51,7 +51,7 @@ TEST_P(Mp3FrameDecoderTest, EveryFrameTheHostSendsDecodesToOneFrameOfSamplesBarT
     // cut from the first and last audio frames; without one every frame decodes whole.
     const size_t firstAudio = c.infoFrame ? 1 : 0;
     if (c.infoFrame) {
-        EXPECT_EQ(counts[0], -1) << "the info frame is not audio";
+        EXPECT_EQ(counts[0], 0) << "the info frame is not audio, and not a refused frame either";
     }
     for (size_t i = firstAudio + 1; i + 1 < counts.size(); ++i) ASSERT_EQ(counts[i], whole) << "frame " << i;
     if (c.infoFrame) {
@@ -86,7 +86,7 @@ TEST(Mp3FrameDecoder, RejectsGarbageAndRecoversAfterReset) {
     for (int i = 0; i < 3; ++i)
         counts[i] = decoder->decodeFrame(frames[i]->bytes.data(), int(frames[i]->bytes.size()), out.data(),
                                          int(out.size()));
-    EXPECT_EQ(counts[0], -1) << "the info frame yields nothing";
+    EXPECT_EQ(counts[0], 0) << "the info frame yields nothing";
     EXPECT_GT(counts[1], 0) << "a reset decoder decodes the first frame of a new stream, less the cut";
     EXPECT_LT(counts[1], 2304);
     EXPECT_EQ(counts[2], 2304);
