@@ -280,6 +280,12 @@ void StageScene::onEnterTransitionDidFinish() {
     GameDataManager::sharedInstance()->setNowPlaying(true);
     VexaAudioEngine::getInstance()->preloadEffect("sounds/gameover.mp3");
     VexaAudioEngine::getInstance()->preloadEffect("sounds/beep.mp3");
+    // Paused while fading in (the application went to the background): the play starts held at
+    // its first moment, under the pause layer, instead of running unseen behind it.
+    if (isPaused_) {
+        unscheduleUpdate();
+        StageMusicPlayer::sharedInstance()->pause();
+    }
 }
 
 void StageScene::onExitTransitionDidStart() { vexa::Scene::onExitTransitionDidStart(); }

@@ -167,6 +167,34 @@ TEST_F(Pause, TheBackKeyPausesResumesAndIsIgnoredWhileCounting) {
     EXPECT_FALSE(stage->getIsPaused()) << "ignored while an analysis runs";
 }
 
+class PauseWhileFadingIn : public StageFixture {};
+
+TEST_F(PauseWhileFadingIn, APauseDuringTheFadeInHoldsThePlayAtItsStart) {
+    selectSong(false, 30.0f);
+    addTap(3.0, 0);
+    NoteListModel::sharedInstance()->copy(GameDifficultyEasy);
+    vexa::Director::getInstance()->runWithScene(vexa::Scene::create());
+    step(0);
+    stage = StageScene::create();
+    vexa::Director::getInstance()->replaceScene(vexa::TransitionFade::create(0.5f, stage.get()));
+    wait(0.3);
+    vexa::NotificationCenter::getInstance()->postNotification("NOTIFICATION_APPLICATION_DID_ENTER_BACKGROUND");
+    wait(2.0);
+    ASSERT_EQ(vexa::Director::getInstance()->getRunningScene(), stage.get());
+    EXPECT_TRUE(stage->getIsPaused());
+    EXPECT_NE(stage->getChildByTag(PauseLayer::kTag), nullptr);
+    EXPECT_NEAR(playTime(), 0, 1e-9) << "the play clock waits for the player";
+    EXPECT_EQ(NoteSpriteManager::sharedInstance()->getUsingNoteList()->count(), 0u) << "no note has fired";
+    stage->getChildByTag<PauseLayer>(PauseLayer::kTag)->onResume();
+    wait(3.05);
+    EXPECT_FALSE(stage->getIsPaused());
+    playUntil(3.0);
+    touchBegan(0, 0);
+    step(kFrameSec);
+    ASSERT_EQ(listener.judgements.size(), 1u);
+    EXPECT_EQ(listener.judgements[0].result, DJNoteJudgeResultPerfect);
+}
+
 TEST_F(Pause, GoingToTheBackgroundPausesUntilThePlayHasEnded) {
     vexa::NotificationCenter::getInstance()->postNotification("NOTIFICATION_APPLICATION_DID_ENTER_BACKGROUND");
     EXPECT_TRUE(stage->getIsPaused());
