@@ -25,6 +25,9 @@
 #include "engine/scene/director.h"
 #include "game/game_data_manager.h"
 #include "platform/desktop_host.h"
+#include "platform/native_dialog_presenter.h"
+#include "platform/service_entry_points.h"
+#include "platform/services/desktop/engine_dialog_presenter.h"
 #include "play_report.h"
 #include "showcase_scene.h"
 #include "stage/stage_play_listener.h"
@@ -225,6 +228,10 @@ int main(int argc, char** argv) {
     }
     director->setBackend(backend.get());
 
+    // The host's native dialogs are drawn by the engine, over whatever scene runs.
+    EngineDialogPresenter dialogs(gameServiceEntryPoints());
+    NativeDialogPresenter::setCurrent(&dialogs);
+
     int status = 0;
     // [SECTION] One song, without the menus
     std::unique_ptr<DesktopHost> host;
@@ -312,6 +319,7 @@ int main(int argc, char** argv) {
     }
     setStagePlayListener(nullptr);
     director->setApplicationDelegate(nullptr);
+    NativeDialogPresenter::setCurrent(nullptr);
     directPlay.reset();
     if (host) {
         host->waitForDecode();
