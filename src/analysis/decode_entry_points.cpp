@@ -43,7 +43,7 @@ void endWithDecodeFailure(unsigned serial, const char* messageKey) {
 void endWithDecodeFailure(const char* messageKey) {
     MusicLibManager::StreamEnd end;
     // A stopped stream's late error is not shown: the player has left that analysis.
-    if (!MusicLibManager::sharedInstance()->endStream(&end)) return;
+    if (!MusicLibManager::sharedInstance()->endStream(&end, /*finished*/ false)) return;
     endWithDecodeFailure(end.serial, messageKey);
 }
 }  // namespace
@@ -64,7 +64,9 @@ void processEncodedMP3Data(const void* data, int /*ignored*/, int byteCount) {
 
 void onDecodeFinished() {
     MusicLibManager::StreamEnd end;
-    if (!MusicLibManager::sharedInstance()->endStream(&end)) return;  // stopped, or ended already
+    // Nothing when the stream was stopped, has ended already, or never started (the end of a
+    // decode from before the current analysis).
+    if (!MusicLibManager::sharedInstance()->endStream(&end, /*finished*/ true)) return;
     const std::string path = end.song ? end.song->getAudioPath() : std::string("(no song)");
     // A stream that never brought a sample is a failed decode: caching its empty chart as complete
     // would make the song unplayable for good.

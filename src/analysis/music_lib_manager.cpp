@@ -117,7 +117,7 @@ void MusicLibManager::closeRunningStream() {
     // The host first: a desktop decode is joined here, so nothing of it runs once this returns.
     if (HostActivity* host = HostActivity::current()) host->cancelDecode();
     std::lock_guard<std::mutex> lock(streamMutex_);
-    streamOpen_ = false;
+    streamState_ = StreamState::kClosed;
     analysisSerial_.fetch_add(1, std::memory_order_acq_rel);
 }
 
@@ -164,7 +164,7 @@ void MusicLibManager::analyze() {
             // Only happens when no difficulty was ever valid: the stream is then ignored.
             vexa::log("MusicLibManager: no analysis window for N = %d", sampleBufferSize_);
         }
-        streamOpen_ = true;
+        streamState_ = StreamState::kAwaitingStart;
     }
 
     // Nothing to decode, or nobody to decode it: end as a failed decode, or the game would wait for
@@ -178,10 +178,11 @@ void MusicLibManager::analyze() {
     host->startDecode(song->getAudioPath());
 }
 
-bool MusicLibManager::endStream(StreamEnd* end) {
+bool MusicLibManager::endStream(StreamEnd* end, bool finished) {
     std::lock_guard<std::mutex> lock(streamMutex_);
-    if (!streamOpen_) return false;
-    streamOpen_ = false;
+    if (streamState_ == StreamState::kClosed) return false;
+    if (finished && streamState_ != StreamState::kOpen) return false;
+    streamState_ = StreamState::kClosed;
     if (end) {
         end->song = analysedSong_;
         end->chart = analysedChart_ ? analysedChart_ : vexa::RefPtr<NoteListModel>(NoteListModel::sharedInstance());
@@ -213,7 +214,8 @@ std::string MusicLibManager::getAudioFilePathFromSongModel(SongModel* song) {
 
 void MusicLibManager::onDecodeStarted(int channelCount, int sampleRateHz, float durationSec) {
     std::lock_guard<std::mutex> lock(streamMutex_);
-    if (!streamOpen_) return;
+    if (streamState_ == StreamState::kClosed) return;
+    streamState_ = StreamState::kOpen;
     samplesAnalysed_ = 0;
     framesRefused_ = 0;
     reportedDurationSec_ = durationSec;
@@ -235,7 +237,7 @@ void MusicLibManager::onDecodeStarted(int channelCount, int sampleRateHz, float 
 }
 
 bool MusicLibManager::canIngest() const {
-    if (!streamOpen_) return false;
+    if (streamState_ != StreamState::kOpen) return false;
     // Without a stream start the rate is 0 and every frame time would be infinite; without a
     // channel the read position would never advance.
     return sampleBuffer_ && fft_ && sampleRate_ > 0 && channelCount_ >= 1 && resampleFactor_ >= 1;

@@ -127,9 +127,10 @@ public:
         int framesRefused = 0;
         unsigned serial = 0;
     };
-    /// Closes the stream of the current analysis. False when none is open (it was stopped, or had
-    /// ended already): a late end call of a stopped decode then changes nothing.
-    bool endStream(StreamEnd* end);
+    /// Closes the stream of the current analysis. A finished stream must have started; a failed
+    /// one may fail before it starts. False otherwise, and once it was stopped or has ended: a late
+    /// end call of a stopped decode then changes nothing.
+    bool endStream(StreamEnd* end, bool finished);
     /// Counts every analyze() and stopAnalysis(); completions queued for the main thread run only
     /// while it still has the value they were made with.
     unsigned analysisSerial() const { return analysisSerial_.load(std::memory_order_acquire); }
@@ -232,14 +233,17 @@ private:
 
     // What the stream works on, fixed by analyze(). The stream entry points hold streamMutex_ for
     // each call, so a host that cannot stop its decode still never sees the buffers replaced under
-    // it; streamOpen_ is false once a stream was stopped or has ended.
+    // it. A stream is awaited from analyze() until its onDecodeStarted; what comes before that
+    // (the rest of a decode that could not be stopped) is dropped, and so is everything after a
+    // stop or an end.
+    enum class StreamState { kAwaitingStart, kOpen, kClosed };
     vexa::RefPtr<SongModel> analysedSong_;
     vexa::RefPtr<NoteListModel> analysedChart_;
     GameDifficulty analysedDifficulty_ = GameDifficultyEasy;
     long long samplesAnalysed_ = 0;
     int framesRefused_ = 0;
     float reportedDurationSec_ = 0;
-    bool streamOpen_ = true;
+    StreamState streamState_ = StreamState::kAwaitingStart;
     std::mutex streamMutex_;
     std::atomic<unsigned> analysisSerial_{0};
 };

@@ -15,8 +15,8 @@ public:
     /// May return before decoding ends; the entry points may be called on another thread.
     virtual void startDecode(const std::string& audioPath) = 0;
     /// Stops the decode in progress, if any, and returns once it calls no entry point any more.
-    /// A host that cannot stop a decode returns at once (the default); once the analysis was
-    /// stopped the game ignores whatever such a stream still sends.
+    /// A host that cannot stop a decode returns at once (the default); the game then ignores
+    /// whatever such a stream still sends before the next stream's onDecodeStarted.
     virtual void cancelDecode() {}
     /// A JSON array of song objects for `keyword` (empty: all songs).
     virtual std::string getSongListJSON(const std::string& keyword) = 0;

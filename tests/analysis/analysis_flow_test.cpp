@@ -235,6 +235,31 @@ TEST_F(AnalysisFlowTest, CompletionsQueuedBeforeTheNextAnalysisStartedAreDropped
     }
 }
 
+TEST_F(AnalysisFlowTest, WhatAHostThatCannotStopItsDecodeStillSendsIsDroppedUntilTheNextStreamStarts) {
+    // The recording host, like the Android bridge, has no way to stop a decode.
+    const auto loud = burstSignal(22050, 1, 22050 * 6, 0.4);
+    start("First", "/music/first.wav", GameDifficultyEasy);
+    onDecodeStarted(1, 22050, 6.0f);
+    feed(std::vector<std::int16_t>(loud.begin(), loud.begin() + 22050 * 3));
+    start("Second", "/music/second.wav", GameDifficultyEasy);
+    // The first decode goes on to its end before the second one starts.
+    feed(std::vector<std::int16_t>(loud.begin() + 22050 * 3, loud.end()));
+    onDecodeFinished();
+    runMainThread();
+    EXPECT_EQ(finished_, 0) << "the end of the first decode does not end the second analysis";
+    EXPECT_TRUE(manager()->getIsAnalyzing());
+    EXPECT_TRUE(chart()->getEasyList()->empty()) << "nothing of the first song reaches the second chart";
+
+    onDecodeStarted(1, 22050, 1.0f);
+    feed(std::vector<std::int16_t>(22050, 0));
+    onDecodeFinished();
+    runMainThread();
+    EXPECT_EQ(finished_, 1);
+    EXPECT_TRUE(cacheExists("Second", GameDifficultyEasy));
+    EXPECT_FALSE(cacheExists("First", GameDifficultyEasy));
+    EXPECT_FLOAT_EQ(GameDataManager::sharedInstance()->getSelectedSongModel()->getDuration(), 1.0f);
+}
+
 TEST_F(AnalysisFlowTest, AStreamWithoutAudioEndsAsADecodeFailureAndCachesNothing) {
     start("Empty", "/music/empty.wav", GameDifficultyEasy);
     onDecodeStarted(2, 44100, 3.0f);
