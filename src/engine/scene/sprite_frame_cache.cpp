@@ -1,5 +1,7 @@
 #include "engine/scene/sprite_frame_cache.h"
 
+#include <algorithm>
+
 #include "engine/core/file_utils.h"
 #include "engine/core/log.h"
 #include "engine/core/plist.h"
@@ -68,10 +70,11 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
             source = PlistValue::parseSize(f["spriteSourceSize"].asString());
             rotated = f["textureRotated"].asBool();
         } else {
-            rect = {float(f["x"].asNumber()), float(f["y"].asNumber()), float(f["width"].asNumber()),
-                    float(f["height"].asNumber())};
-            offset = {float(f["offsetX"].asNumber()), float(f["offsetY"].asNumber())};
-            source = {float(f["originalWidth"].asNumber()), float(f["originalHeight"].asNumber())};
+            // Pixels of a picture: held to what the geometry strings allow (PlistValue::parseRect).
+            auto px = [&f](const char* key) { return static_cast<float>(std::clamp(f[key].asNumber(), -65536.0, 65536.0)); };
+            rect = {px("x"), px("y"), px("width"), px("height")};
+            offset = {px("offsetX"), px("offsetY")};
+            source = {px("originalWidth"), px("originalHeight")};
         }
         if (rotated) log("sprite sheet: rotated frame \"%s\" drawn unrotated", name.c_str());
         RefPtr<SpriteFrame> frame = SpriteFrame::create(texture, rect, offset, source, rotated);

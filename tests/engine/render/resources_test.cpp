@@ -83,6 +83,23 @@ TEST_F(SheetTest, FramesOfASheetBecomeSpritesOfTheirSize) {
     EXPECT_FALSE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile("absent.plist"));
 }
 
+TEST_F(SheetTest, FrameNumbersBeyondAnyPictureAreClamped) {
+    testing::writeSheet(dir.path(), "base", 8, 8, {{"a.png", {0, 0, 8, 8}, {255, 0, 0, 255}}});
+    FileUtils::getInstance()->writeStringToFile(
+        "<plist><dict><key>frames</key><dict>"
+        "<key>wide.png</key><dict><key>frame</key><string>{{0,0},{1e39,8}}</string></dict>"
+        "<key>old.png</key><dict><key>x</key><real>-1e300</real><key>y</key><real>0</real>"
+        "<key>width</key><real>1e300</real><key>height</key><string>nan</string></dict></dict>"
+        "<key>metadata</key><dict><key>textureFileName</key><string>base.png</string></dict></dict></plist>",
+        dir.path() + "/wild.plist");
+    ASSERT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile("wild.plist"));
+    auto wide = Sprite::createWithSpriteFrameName("wide.png");
+    auto old = Sprite::createWithSpriteFrameName("old.png");
+    ASSERT_TRUE(wide && old);
+    EXPECT_EQ(wide->getContentSize(), (Size{65536, 8}));
+    EXPECT_EQ(old->getContentSize(), (Size{65536, 0})) << "NaN reads as absent";
+}
+
 TEST_F(SheetTest, TheGamesSheetsAndParticleFilesLoad) {
     for (const char* sheet : {"images/common.plist", "images/select.plist"})
         EXPECT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet)) << sheet;
