@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <random>
 
 #include "analysis/music_lib_manager.h"
@@ -29,6 +30,8 @@
 #include "platform/desktop_host.h"
 #include "platform/entry_points.h"
 #include "platform/mp3_frame_decoder.h"
+#include "progress_meter.h"
+#include "streamed_song_host.h"
 
 namespace vexatune {
 
@@ -47,8 +50,9 @@ constexpr int kMaxFramesAfterDecode = 1000;
 // samples from one frame's PCM as from the frame itself, so the chart is the same.
 class PipelinedEntryPoints final : public EntryPoints {
 public:
-    explicit PipelinedEntryPoints(std::function<void(double)> progress)
-        : progress_(std::move(progress)), decoder_(Mp3FrameDecoder::create()) {
+    /// `onLength` gets the song's true length on the analysis thread, before its end.
+    PipelinedEntryPoints(std::function<void(double)> progress, std::function<void(float)> onLength)
+        : progress_(std::move(progress)), onLength_(std::move(onLength)), decoder_(Mp3FrameDecoder::create()) {
         consumer_ = std::thread([this] { forwardToGame(); });
     }
     ~PipelinedEntryPoints() override { finish(); }
@@ -62,8 +66,7 @@ public:
 
     void onDecodeStarted(int channelCount, int sampleRateHz, float durationSec) override {
         channels_ = channelCount > 0 ? channelCount : 1;
-        rateHz_ = sampleRateHz;
-        durationSec_ = durationSec;
+        progress_.start(sampleRateHz, durationSec);
         if (decoder_) decoder_->reset();
         Item item{Item::Kind::Started};
         item.channels = channelCount;
@@ -73,7 +76,7 @@ public:
     }
     void processAudioData(const void* data, int byteCount) override {
         pushAudio(data, byteCount);
-        advance(double(byteCount) / (2.0 * channels_));
+        progress_.advance(double(byteCount) / (2.0 * channels_));
     }
     void processEncodedMP3Data(const void* data, int byteCount) override {
         static_assert(std::endian::native == std::endian::little, "the PCM is handed on as little-endian bytes");
@@ -81,9 +84,13 @@ public:
             const int written = decoder_->decodeFrame(data, byteCount, pcm_, Mp3FrameDecoder::kOutputCapacitySamples);
             if (written > 0) pushAudio(pcm_, written * static_cast<int>(sizeof(std::int16_t)));  // a rejected frame is skipped
         }
-        // MPEG-1 Layer III frames hold 1152 samples, MPEG-2 and 2.5 frames 576.
-        const auto* bytes = static_cast<const unsigned char*>(data);
-        advance(byteCount >= 2 && ((bytes[1] >> 3) & 3) == 3 ? 1152 : 576);
+        progress_.advanceMp3Frame(data, byteCount);
+    }
+    bool takesLengthAtEnd() const override { return true; }
+    void onDecodeLength(float durationSec) override {
+        Item item{Item::Kind::Length};
+        item.durationSec = durationSec;
+        push(std::move(item));
     }
     void onDecodeFinished() override { push(Item{Item::Kind::Finished}); }
     void onDecodeError() override {
@@ -95,7 +102,7 @@ public:
 
 private:
     struct Item {
-        enum class Kind { Started, Audio, Finished, Error, Stop };
+        enum class Kind { Started, Audio, Length, Finished, Error, Stop };
         explicit Item(Kind k) : kind(k) {}
         Kind kind;
         int channels = 0;
@@ -164,6 +171,9 @@ private:
                         // An empty piece is passed on as the host gave it; the game ignores it.
                         game.processAudioData(item.bytes.data(), static_cast<int>(item.bytes.size()));
                         break;
+                    case Item::Kind::Length:
+                        if (onLength_) onLength_(item.durationSec);
+                        break;
                     case Item::Kind::Finished: game.onDecodeFinished(); break;
                     case Item::Kind::Error: game.onDecodeError(); break;
                     case Item::Kind::Stop: return;
@@ -172,24 +182,11 @@ private:
         }
     }
 
-    void advance(double frames) {
-        framesSeen_ += frames;
-        if (!progress_ || rateHz_ <= 0 || durationSec_ <= 0) return;
-        const int percent = static_cast<int>(100 * framesSeen_ / (rateHz_ * double(durationSec_)));
-        if (percent != lastPercent_) {
-            lastPercent_ = percent;
-            progress_(std::min(1.0, percent / 100.0));
-        }
-    }
-
-    std::function<void(double)> progress_;
+    ProgressMeter progress_;
+    std::function<void(float)> onLength_;
     vexa::RefPtr<Mp3FrameDecoder> decoder_;
     std::int16_t pcm_[Mp3FrameDecoder::kOutputCapacitySamples];
     int channels_ = 1;
-    int rateHz_ = 0;
-    float durationSec_ = 0;
-    double framesSeen_ = 0;
-    int lastPercent_ = -1;
     std::atomic<bool> failed_{false};
 
     std::mutex mutex_;
@@ -271,15 +268,30 @@ ChartResult chartSong(const ChartRequest& request, const std::function<void(doub
     vexa::NotificationCenter::getInstance()->addObserver(&observerTag, kAnalyzeFinished,
                                                          [&finished](vexa::Ref*) { finished = true; });
 
-    PipelinedEntryPoints sink(progress);
-    DesktopHost host(sink);
+    // The song comes decoded from another process, or is decoded here.
+    std::optional<PipelinedEntryPoints> sink;
+    std::unique_ptr<DesktopHost> host;
+    StreamedSongHost* streamed = nullptr;
+    auto setLength = [song](float durationSec) { song->setDuration(durationSec); };
+    if (request.stream) {
+        auto h = std::make_unique<StreamedSongHost>(*request.stream, progress, setLength);
+        streamed = h.get();
+        host = std::move(h);
+    } else {
+        sink.emplace(progress, setLength);
+        host = std::make_unique<DesktopHost>(*sink);
+    }
     HostActivity* previousHost = HostActivity::current();
-    HostActivity::setCurrent(&host);
+    HostActivity::setCurrent(host.get());
 
     analysis->setIsAnalyzing(true);
     analysis->analyze();
-    host.waitForDecode();
-    sink.finish();
+    if (streamed) {
+        streamed->waitForStream();
+    } else {
+        host->waitForDecode();
+        sink->finish();
+    }
     vexa::Scheduler* scheduler = vexa::Director::getInstance()->getScheduler();
     // Both endings clear the analysing flag last, on the main thread: pumping until it drops runs
     // everything the analysis queued, so nothing of this chart is left to run in the next one.
@@ -290,8 +302,11 @@ ChartResult chartSong(const ChartRequest& request, const std::function<void(doub
     vexa::NotificationCenter::getInstance()->removeObserver(&observerTag, kAnalyzeFinished);
 
     const std::string cachePath = song->getMusicScorePath();
-    if (sink.failed()) {
+    const bool noAudio = streamed ? streamed->ending() == StreamedSongHost::Ending::NoAudio : sink->failed();
+    if (noAudio) {
         result.error = "holds no audio that decodes (not audio, empty, or damaged beyond use)";
+    } else if (streamed && streamed->ending() == StreamedSongHost::Ending::StreamCut) {
+        result.error = "the decoding of the song stopped before its end";
     } else if (!finished) {
         result.error = "the analysis did not finish";
     } else if (!files->isFileExist(cachePath)) {

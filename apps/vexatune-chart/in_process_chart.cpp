@@ -12,6 +12,7 @@
 #include "library_output.h"
 #include "progress_bar.h"
 #include "silence_watchdog.h"
+#include "song_names.h"
 
 namespace vexatune {
 
@@ -52,11 +53,12 @@ bool chartInProcess(ChartTask chart, const ChartOptions& options, ChartReporter&
         ::_exit(kExitSomeFailed);
     });
 
+    const SongNames names = SongNames::of(chart.file, options.title, options.artist);
     ChartRequest request;
     request.audioPath = chart.file;
     request.difficulty = chart.difficulty;
-    request.title = chart.title;
-    request.artist = chart.artist;
+    request.title = names.title;
+    request.artist = names.artist;
     request.dataDir = options.dataDir;
     request.outPath = options.outPath;
     const ChartResult result = chartSong(request, [&](double p) { watchdog.heard([&] { bar.draw(p, 0, 1); }); });

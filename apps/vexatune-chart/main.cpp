@@ -1,24 +1,24 @@
 // vexatune-chart: charts songs from the command line into the chart files the game reads.
 //
-// When several charts are asked for, every chart (one song at one difficulty) runs in a worker
-// process of its own: the analysis keeps its state in the game's singletons, and a song that brings
-// a decoder down takes only its worker with it. The parent schedules the workers, draws the progress
-// bar and prints the summaries. A single chart runs in this process instead, with no worker to start,
-// and reports a crash or a stall the way a worker's parent would.
+// When several charts are asked for, every chart (one song at one difficulty) is analysed in a
+// worker process of its own: the analysis keeps its state in the game's singletons, and a song that
+// brings a decoder down takes only its workers with it. A song asked for at several difficulties is
+// decoded once and streamed to the analysis of each (worker_pool.h). The parent schedules the
+// workers, draws the progress bar and prints the summaries. A single chart runs in this process
+// instead, with no worker to start, and reports a crash or a stall the way a worker's parent would.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <deque>
-#include <filesystem>
 #include <string>
 
 #include "chart_options.h"
 #include "chart_reporter.h"
 #include "chart_worker.h"
 #include "in_process_chart.h"
-#include "platform/audio_tags.h"
+#include "song_decoder.h"
 #include "worker_pool.h"
 
 namespace vexatune {
@@ -45,17 +45,12 @@ int runCharts(const ChartOptions& options) {
             anyFailed = true;
             continue;
         }
-        const AudioTags tags = readAudioTags(file);
-        std::string title = options.title ? *options.title : tags.title;
-        if (title.empty()) title = std::filesystem::path(file).stem().string();
-        const std::string artist = options.artist ? *options.artist : tags.artist;
+        // The title and artist are found where the chart is made, under the watch for silence.
         for (GameDifficulty d : options.difficulties) {
             ChartTask chart;
             chart.order = queue.size();
             chart.file = file;
             chart.difficulty = d;
-            chart.title = title;
-            chart.artist = artist;
             queue.push_back(std::move(chart));
         }
     }
@@ -71,7 +66,10 @@ int runCharts(const ChartOptions& options) {
 }  // namespace vexatune
 
 int main(int argc, char** argv) {
+    // The processes the tool starts for itself (worker_pool.h).
     if (argc >= 2 && std::strcmp(argv[1], "--worker") == 0) return vexatune::runChartWorker(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "--analyse") == 0) return vexatune::runStreamWorker(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "--decode") == 0) return vexatune::runSongDecoder(argc, argv);
     vexatune::ChartOptions options;
     if (auto status = options.parse(argc, argv)) return *status;
     return vexatune::runCharts(options);

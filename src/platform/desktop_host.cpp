@@ -73,6 +73,29 @@ long long readPcmPieces(SndFile& snd, Emit&& emit) {
     return total;
 }
 
+// [SECTION] PCM in one pass
+
+// For a sink that takes the song's true length at the end: the start gives the header's claim
+// (the progress needs nothing better) and the end gives what really read, so a header that lies
+// changes nothing the chart keeps, and the song is decoded once instead of once to count and once
+// to stream. False when the file is not a PCM song (nothing has been sent then).
+bool streamPcmInOnePass(const std::string& path, EntryPoints& sink) {
+    SndFile snd(path);
+    if (!snd.isPcmCandidate()) return false;
+    snd.prepareRead();
+    const double claimedSec = snd.info.frames > 0 ? double(snd.info.frames) / snd.info.samplerate : 0.0;
+    sink.onDecodeStarted(snd.info.channels, snd.info.samplerate, static_cast<float>(claimedSec));
+    const long long frames =
+        readPcmPieces(snd, [&sink](const int16_t* data, int bytes) { sink.processAudioData(data, bytes); });
+    if (frames <= 0) {
+        sink.onDecodeError();
+        return true;
+    }
+    sink.onDecodeLength(static_cast<float>(double(frames) / snd.info.samplerate));
+    sink.onDecodeFinished();
+    return true;
+}
+
 // [SECTION] MP3 frames through libmpg123's parser
 
 void initMpg123() {
@@ -217,6 +240,7 @@ void DesktopHost::waitForDecode() {
 }
 
 void DesktopHost::decodeNow(const std::string& audioPath) {
+    if (sink_.takesLengthAtEnd() && isNonEmptyRegularFile(audioPath) && streamPcmInOnePass(audioPath, sink_)) return;
     const AudioProbe probe = probeAudioFile(audioPath);
     if (probe.kind == AudioProbe::Kind::None) {
         sink_.onDecodeError();
