@@ -22,8 +22,9 @@
 #include "chart/note_list_model.h"
 #include "chart/note_model.h"
 #include "chart/note_types.h"
+#include "chart_file_writer.h"
 #include "engine/core/file_utils.h"
-#include "engine/core/notification_center.h"
+#include "engine/core/settings_store.h"
 #include "engine/scene/director.h"
 #include "game/game_data_manager.h"
 #include "library/song_model.h"
@@ -37,7 +38,6 @@ namespace vexatune {
 
 namespace {
 
-constexpr const char* kAnalyzeFinished = "NOTIFICATION_ANALYZE_FINISHED";
 // Main-thread hand-overs still queued when the decode has ended are drained within a few frames;
 // this bound only keeps a completion that never clears the analysing flag from spinning for ever.
 constexpr int kMaxFramesAfterDecode = 1000;
@@ -50,9 +50,14 @@ constexpr int kMaxFramesAfterDecode = 1000;
 // samples from one frame's PCM as from the frame itself, so the chart is the same.
 class PipelinedEntryPoints final : public EntryPoints {
 public:
-    /// `onLength` gets the song's true length on the analysis thread, before its end.
-    PipelinedEntryPoints(std::function<void(double)> progress, std::function<void(float)> onLength)
-        : progress_(std::move(progress)), onLength_(std::move(onLength)), decoder_(Mp3FrameDecoder::create()) {
+    /// `onLength` gets the song's true length and `onFinished` the end of a stream that decoded,
+    /// both on the analysis thread; an error goes to the game as it comes.
+    PipelinedEntryPoints(std::function<void(double)> progress, std::function<void(float)> onLength,
+                         std::function<void()> onFinished)
+        : progress_(std::move(progress)),
+          onLength_(std::move(onLength)),
+          onFinished_(std::move(onFinished)),
+          decoder_(Mp3FrameDecoder::create()) {
         consumer_ = std::thread([this] { forwardToGame(); });
     }
     ~PipelinedEntryPoints() override { finish(); }
@@ -174,7 +179,7 @@ private:
                     case Item::Kind::Length:
                         if (onLength_) onLength_(item.durationSec);
                         break;
-                    case Item::Kind::Finished: game.onDecodeFinished(); break;
+                    case Item::Kind::Finished: onFinished_(); break;
                     case Item::Kind::Error: game.onDecodeError(); break;
                     case Item::Kind::Stop: return;
                 }
@@ -184,6 +189,7 @@ private:
 
     ProgressMeter progress_;
     std::function<void(float)> onLength_;
+    std::function<void()> onFinished_;
     vexa::RefPtr<Mp3FrameDecoder> decoder_;
     std::int16_t pcm_[Mp3FrameDecoder::kOutputCapacitySamples];
     int channels_ = 1;
@@ -225,18 +231,11 @@ ChartResult chartSong(const ChartRequest& request, const std::function<void(doub
     const auto startTime = std::chrono::steady_clock::now();
     vexa::FileUtils* files = vexa::FileUtils::getInstance();
 
-    // With --out the chart is made in a private directory beside the target and then put in place,
-    // so only the one file named appears.
-    std::string scratchDir;
+    // With --out only the one file named appears: the settings the analysis reads (the game
+    // speed of the notes) come from their defaults, and no settings database is written anywhere.
     if (!request.outPath.empty()) {
-        std::filesystem::path out = std::filesystem::absolute(request.outPath);
-        std::string pattern = (out.parent_path() / ".vexatune-chart-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) {
-            result.error = "cannot write to " + out.parent_path().string();
-            return result;
-        }
-        scratchDir = pattern;
-        files->setWritablePath(scratchDir);
+        vexa::SettingsStore::useMemoryOnly();
+        files->setWritablePath(std::filesystem::absolute(request.outPath).parent_path().string());
     } else if (!request.dataDir.empty()) {
         files->createDirectories(request.dataDir);
         files->setWritablePath(request.dataDir);
@@ -263,10 +262,17 @@ ChartResult chartSong(const ChartRequest& request, const std::function<void(doub
         analysis->setRandomSource([engine] { return static_cast<std::uint32_t>((*engine)()); });
     }
 
-    bool finished = false;
-    int observerTag = 0;
-    vexa::NotificationCenter::getInstance()->addObserver(&observerTag, kAnalyzeFinished,
-                                                         [&finished](vexa::Ref*) { finished = true; });
+    // The end of a stream that decoded, on the analysis thread. Nothing plays here, so the game's
+    // own ending (which also builds the play list and holds the whole chart text to save it) is
+    // not run: the chart goes straight to its file, and the analysis is over.
+    const std::string cachePath = request.outPath.empty() ? song->getMusicScorePath() : request.outPath;
+    bool finished = false, written = false;
+    std::string whyNotWritten;
+    auto complete = [&] {
+        finished = true;
+        written = ChartFileWriter::write(*NoteListModel::sharedInstance(), song.get(), cachePath, &whyNotWritten);
+        analysis->setIsAnalyzing(false);
+    };
 
     // The song comes decoded from another process, or is decoded here.
     std::optional<PipelinedEntryPoints> sink;
@@ -274,11 +280,11 @@ ChartResult chartSong(const ChartRequest& request, const std::function<void(doub
     StreamedSongHost* streamed = nullptr;
     auto setLength = [song](float durationSec) { song->setDuration(durationSec); };
     if (request.stream) {
-        auto h = std::make_unique<StreamedSongHost>(*request.stream, progress, setLength);
+        auto h = std::make_unique<StreamedSongHost>(*request.stream, progress, setLength, complete);
         streamed = h.get();
         host = std::move(h);
     } else {
-        sink.emplace(progress, setLength);
+        sink.emplace(progress, setLength, complete);
         host = std::make_unique<DesktopHost>(*sink);
     }
     HostActivity* previousHost = HostActivity::current();
@@ -293,15 +299,12 @@ ChartResult chartSong(const ChartRequest& request, const std::function<void(doub
         sink->finish();
     }
     vexa::Scheduler* scheduler = vexa::Director::getInstance()->getScheduler();
-    // Both endings clear the analysing flag last, on the main thread: pumping until it drops runs
-    // everything the analysis queued, so nothing of this chart is left to run in the next one.
+    // A failed decode clears the analysing flag last, on the main thread: pumping until it drops
+    // runs everything the analysis queued.
     for (int frame = 0; frame < kMaxFramesAfterDecode && analysis->getIsAnalyzing(); ++frame)
         scheduler->update(0.0f);
-
     HostActivity::setCurrent(previousHost);
-    vexa::NotificationCenter::getInstance()->removeObserver(&observerTag, kAnalyzeFinished);
 
-    const std::string cachePath = song->getMusicScorePath();
     const bool noAudio = streamed ? streamed->ending() == StreamedSongHost::Ending::NoAudio : sink->failed();
     if (noAudio) {
         result.error = "holds no audio that decodes (not audio, empty, or damaged beyond use)";
@@ -309,8 +312,8 @@ ChartResult chartSong(const ChartRequest& request, const std::function<void(doub
         result.error = "the decoding of the song stopped before its end";
     } else if (!finished) {
         result.error = "the analysis did not finish";
-    } else if (!files->isFileExist(cachePath)) {
-        result.error = "the chart file could not be written to " + cachePath;
+    } else if (!written) {
+        result.error = whyNotWritten;
     } else {
         result.ok = true;
         result.cachePath = cachePath;
@@ -323,21 +326,6 @@ ChartResult chartSong(const ChartRequest& request, const std::function<void(doub
                 previous = note->getSyncTime();
             }
         }
-    }
-
-    if (!scratchDir.empty()) {
-        if (result.ok) {
-            std::error_code ec;
-            std::filesystem::rename(cachePath, request.outPath, ec);
-            if (ec) {
-                result.ok = false;
-                result.error = "cannot write " + request.outPath + ": " + ec.message();
-            } else {
-                result.cachePath = request.outPath;
-            }
-        }
-        std::error_code ec;
-        std::filesystem::remove_all(scratchDir, ec);
     }
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - startTime).count();
     return result;

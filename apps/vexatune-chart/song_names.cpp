@@ -3,13 +3,16 @@
 #include <filesystem>
 
 #include "platform/audio_tags.h"
+#include "platform/desktop_host.h"
 
 namespace vexatune {
 
 SongNames SongNames::of(const std::string& file, const std::optional<std::string>& title,
                         const std::optional<std::string>& artist) {
     AudioTags tags;
-    if (!title || !artist) tags = readAudioTags(file);
+    // The tag reader searches a file that is no song from end to end for a tag: a large one takes
+    // a minute. Such a file fails its chart anyway, so its tags are not read.
+    if ((!title || !artist) && fileStartHoldsAudio(file)) tags = readAudioTags(file);
     SongNames names;
     names.title = title ? *title : tags.title;
     if (names.title.empty()) names.title = std::filesystem::path(file).stem().string();

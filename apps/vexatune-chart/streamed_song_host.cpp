@@ -9,8 +9,12 @@
 namespace vexatune {
 
 StreamedSongHost::StreamedSongHost(AudioStreamReader& stream, std::function<void(double)> progress,
-                                   std::function<void(float)> onLength)
-    : DesktopHost(gameEntryPoints()), stream_(stream), progress_(std::move(progress)), onLength_(std::move(onLength)) {}
+                                   std::function<void(float)> onLength, std::function<void()> onFinished)
+    : DesktopHost(gameEntryPoints()),
+      stream_(stream),
+      progress_(std::move(progress)),
+      onLength_(std::move(onLength)),
+      onFinished_(std::move(onFinished)) {}
 
 StreamedSongHost::~StreamedSongHost() { waitForStream(); }
 
@@ -56,7 +60,7 @@ void StreamedSongHost::passOn() {
             }
             case AudioStreamKind::Finished:
                 ending_ = Ending::Finished;
-                game.onDecodeFinished();
+                onFinished_();
                 return;
             case AudioStreamKind::Error:
                 ending_ = Ending::NoAudio;

@@ -15,9 +15,10 @@ class StreamedSongHost final : public DesktopHost {
 public:
     enum class Ending { None, Finished, NoAudio, StreamCut };
 
-    /// `progress` (may be empty) and `onLength` are called on the host's thread.
+    /// `progress` (may be empty), `onLength` and `onFinished` (the end of a stream that decoded,
+    /// in place of the game's) are called on the host's thread.
     StreamedSongHost(AudioStreamReader& stream, std::function<void(double)> progress,
-                     std::function<void(float durationSec)> onLength);
+                     std::function<void(float durationSec)> onLength, std::function<void()> onFinished);
     ~StreamedSongHost() override;
 
     /// Passes the stream to the game's entry points; the path is the decoder's business.
@@ -33,6 +34,7 @@ private:
     AudioStreamReader& stream_;
     std::function<void(double)> progress_;
     std::function<void(float)> onLength_;
+    std::function<void()> onFinished_;
     Ending ending_ = Ending::None;
     std::thread thread_;
 };

@@ -3,6 +3,8 @@
 // indexed by lane so that a tap finds the next note of its lane at once.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 
 #include "chart/keyed_archiver_interface.h"
@@ -13,6 +15,8 @@
 #include "game/game_types.h"
 
 namespace vexatune {
+
+class SongModel;
 
 using NoteArray = vexa::RefArray<NoteModel>;
 using LaneDictionary = vexa::IntDictionary<NoteArray>;
@@ -88,6 +92,9 @@ public:
     // The chart cache file of the selected song at the selected difficulty.
     static bool hasCache();
     void save();
+    /// The text save() writes, handed to `sink` piece by piece as it is made instead of held
+    /// whole; stops at the first piece `sink` refuses. True when every piece was taken.
+    bool writeCacheText(SongModel* song, const std::function<bool(const char*, std::size_t)>& sink);
     void useCache();
 
 private:

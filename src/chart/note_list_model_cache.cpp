@@ -2,6 +2,7 @@
 // so a song charted once is never decoded again for that difficulty.
 #include <cmath>
 #include <cstdint>
+#include <functional>
 
 #include <rapidjson/document.h>
 #include <rapidjson/writer.h>
@@ -27,6 +28,23 @@ struct StringOutput {
 };
 using Writer = rapidjson::Writer<StringOutput>;
 
+// Hands the text on in pieces, so a long chart is never held whole.
+struct ChunkOutput {
+    using Ch = char;
+    static constexpr std::size_t kChunkBytes = 64 * 1024;
+    const std::function<bool(const char*, std::size_t)>* sink;
+    std::string chunk;
+    bool ok = true;
+    void Put(char c) {
+        chunk.push_back(c);
+        if (chunk.size() >= kChunkBytes) Flush();
+    }
+    void Flush() {
+        if (ok && !chunk.empty()) ok = (*sink)(chunk.data(), chunk.size());
+        chunk.clear();
+    }
+};
+
 // Room for one note object with a long time and duration.
 constexpr std::size_t kBytesPerNote = 96;
 
@@ -36,6 +54,7 @@ std::size_t noteCount(NoteArray* notes) { return notes ? notes->count() : 0; }
 // broken file: such a value is stored as 0.
 double finiteOrZero(double value) { return std::isfinite(value) ? value : 0.0; }
 
+template <class Writer>
 void writeNotes(Writer& writer, const char* member, NoteArray* notes) {
     writer.Key(member);
     writer.StartArray();
@@ -54,6 +73,19 @@ void writeNotes(Writer& writer, const char* member, NoteArray* notes) {
         }
     }
     writer.EndArray();
+}
+
+template <class Writer>
+void writeChart(Writer& writer, NoteListModel& chart, SongModel* song) {
+    writer.StartObject();
+    writeNotes(writer, "easy", chart.getEasyList());
+    writeNotes(writer, "normal", chart.getNormalList());
+    writeNotes(writer, "hard", chart.getHardList());
+    writeNotes(writer, "crazy", chart.getCrazyList());
+    writeNotes(writer, "bar", chart.getBarLineList());
+    writer.Key("duration");
+    writer.Double(finiteOrZero(song ? static_cast<double>(song->getDuration()) : 0.0));
+    writer.EndObject();
 }
 
 // A missing member, or one of another JSON type, reads as 0. Integers are taken only from JSON
@@ -97,21 +129,21 @@ void NoteListModel::save() {
                                         noteCount(getCrazyList()) + noteCount(getBarLineList())));
     StringOutput output{&text};
     Writer writer(output);
-    writer.StartObject();
-    writeNotes(writer, "easy", getEasyList());
-    writeNotes(writer, "normal", getNormalList());
-    writeNotes(writer, "hard", getHardList());
-    writeNotes(writer, "crazy", getCrazyList());
-    writeNotes(writer, "bar", getBarLineList());
-    writer.Key("duration");
-    writer.Double(finiteOrZero(song ? static_cast<double>(song->getDuration()) : 0.0));
-    writer.EndObject();
+    writeChart(writer, *this, song);
 
     vexa::log("JsonData1 = %s", text.c_str());
     if (!song) return;
     // Written through a temporary file and renamed: a crash mid-write leaves the old file or none.
     if (!vexa::FileUtils::getInstance()->writeStringToFile(text, song->getMusicScorePath()))
         vexa::log("NoteListModel: could not write the chart cache file %s", song->getMusicScorePath().c_str());
+}
+
+bool NoteListModel::writeCacheText(SongModel* song, const std::function<bool(const char*, std::size_t)>& sink) {
+    ChunkOutput output{&sink, {}, true};
+    rapidjson::Writer<ChunkOutput> writer(output);
+    writeChart(writer, *this, song);
+    output.Flush();
+    return output.ok;
 }
 
 void NoteListModel::useCache() {

@@ -165,6 +165,64 @@ struct Mpg123File {
     }
 };
 
+// [SECTION] The start of an MP3
+
+// A song's frames start right after its ID3v2 tag, give or take some junk: a file with no run of
+// frames this far in is not a song, and is refused without parsing the rest (gigabytes, maybe,
+// which the parser's resync reads byte by byte).
+constexpr off_t kMp3StartSearchBytes = 1 << 20;
+
+// Whether the first kMp3StartSearchBytes after the ID3v2 tag hold a run of kMinMp3Run Layer III
+// frames of one format back to back. True, to leave it to the full parse, where that cannot be
+// told (a tag that claims more than the file holds).
+bool startHoldsMp3Run(const std::string& path) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    unsigned char h[10];
+    off_t tagBytes = 0;
+    if (std::fread(h, 1, sizeof h, file) == sizeof h && h[0] == 'I' && h[1] == 'D' && h[2] == '3' &&
+        ((h[6] | h[7] | h[8] | h[9]) & 0x80) == 0) {
+        const off_t body = (off_t(h[6]) << 21) | (off_t(h[7]) << 14) | (off_t(h[8]) << 7) | off_t(h[9]);
+        tagBytes = 10 + body + ((h[5] & 0x10) != 0 ? 10 : 0);
+    }
+    std::vector<unsigned char> start(static_cast<size_t>(kMp3StartSearchBytes));
+    size_t got = 0;
+    if (::fseeko(file, tagBytes, SEEK_SET) == 0) got = std::fread(start.data(), 1, start.size(), file);
+    std::fclose(file);
+    if (got == 0) return tagBytes > 0;
+
+    initMpg123();
+    mpg123_handle* mh = mpg123_new(nullptr, nullptr);
+    if (!mh) return true;
+    mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+    mpg123_param(mh, MPG123_RESYNC_LIMIT, -1, 0.0);
+    bool found = false;
+    if (mpg123_open_feed(mh) == MPG123_OK && mpg123_feed(mh, start.data(), got) == MPG123_OK) {
+        FrameFormat previous{};  // {} also stands for "not a song frame"
+        off_t previousEnd = -1;
+        int run = 0;
+        for (int rc; !found && ((rc = mpg123_framebyframe_next(mh)) == MPG123_OK || rc == MPG123_NEW_FORMAT);) {
+            mpg123_frameinfo info{};
+            unsigned long header = 0;
+            unsigned char* body = nullptr;
+            size_t bodyBytes = 0;
+            if (mpg123_info(mh, &info) != MPG123_OK || info.layer != 3 ||
+                mpg123_framedata(mh, &header, &body, &bodyBytes) != MPG123_OK) {
+                previous = {};
+                continue;
+            }
+            const FrameFormat format{static_cast<int>(info.rate), info.mode == MPG123_M_MONO ? 1 : 2};
+            const off_t frameStart = mpg123_framepos(mh);
+            run = (previous == format && frameStart == previousEnd) ? run + 1 : 1;
+            previous = format;
+            previousEnd = frameStart + 4 + static_cast<off_t>(bodyBytes);
+            found = run >= kMinMp3Run;
+        }
+    }
+    mpg123_delete(mh);
+    return found;
+}
+
 }  // namespace
 
 AudioProbe probeAudioFile(const std::string& path) {
@@ -198,6 +256,7 @@ AudioProbe probeAudioFile(const std::string& path) {
     std::optional<FrameFormat> previous;
     off_t previousEnd = -1;
     int run = 0;
+    if (!startHoldsMp3Run(path)) return probe;
     while (mp3.next()) {
         const std::optional<FrameFormat> format = mp3.layer3Format();
         const int spf = mpg123_spf(mp3.handle);
@@ -224,6 +283,15 @@ AudioProbe probeAudioFile(const std::string& path) {
     }
     if (probe.frames > 0 && probe.sampleRateHz > 0) probe.kind = AudioProbe::Kind::Mp3;
     return probe;
+}
+
+bool fileStartHoldsAudio(const std::string& path) {
+    if (!isNonEmptyRegularFile(path)) return false;
+    {
+        SndFile snd(path);
+        if (snd.isPcmCandidate()) return true;
+    }
+    return startHoldsMp3Run(path);
 }
 
 DesktopHost::DesktopHost(EntryPoints& sink) : sink_(sink) {}

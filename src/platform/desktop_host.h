@@ -69,4 +69,9 @@ struct AudioProbe {
 /// scanned for MPEG audio frames. Kind::None when the file holds no decodable audio.
 AudioProbe probeAudioFile(const std::string& path);
 
+/// Whether the start of `path` is audio a song can be: a file libsndfile reads as PCM, or one
+/// whose first megabyte after its ID3v2 tag holds a run of MP3 frames. Reads only the start, so
+/// a large file that is no song is told in milliseconds; probeAudioFile says the rest.
+bool fileStartHoldsAudio(const std::string& path);
+
 }  // namespace vexatune
