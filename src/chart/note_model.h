@@ -96,8 +96,12 @@ public:
     /// The sound name as a score file writes it; stored only.
     virtual std::string getNoteSound() { return noteSound_; }
     virtual void setNoteSound(const std::string& value) { noteSound_ = value; }
-    /// The samples played for the note. Copies of a note share this array object.
-    virtual vexa::RefArray<MidiNote>* getNoteSounds() { return noteSounds_.get(); }
+    /// The samples played for the note. Copies of a note share this array object. Made on first
+    /// use: only score-file notes have samples, and an analysed chart holds thousands of notes.
+    virtual vexa::RefArray<MidiNote>* getNoteSounds() {
+        if (!noteSounds_) noteSounds_ = vexa::RefArray<MidiNote>::create();
+        return noteSounds_.get();
+    }
     virtual void setNoteSounds(vexa::RefArray<MidiNote>* value) { noteSounds_ = value; }
 
     /// Seconds of playback at which the note reaches the judgement line. Setting it also sets the

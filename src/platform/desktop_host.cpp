@@ -185,23 +185,36 @@ bool startHoldsMp3Run(const std::string& path) {
         const off_t body = (off_t(h[6]) << 21) | (off_t(h[7]) << 14) | (off_t(h[8]) << 7) | off_t(h[9]);
         tagBytes = 10 + body + ((h[5] & 0x10) != 0 ? 10 : 0);
     }
-    std::vector<unsigned char> start(static_cast<size_t>(kMp3StartSearchBytes));
-    size_t got = 0;
-    if (::fseeko(file, tagBytes, SEEK_SET) == 0) got = std::fread(start.data(), 1, start.size(), file);
-    std::fclose(file);
-    if (got == 0) return tagBytes > 0;
-
+    if (::fseeko(file, tagBytes, SEEK_SET) != 0) {
+        std::fclose(file);
+        return tagBytes > 0;
+    }
     initMpg123();
     mpg123_handle* mh = mpg123_new(nullptr, nullptr);
-    if (!mh) return true;
+    if (!mh) {
+        std::fclose(file);
+        return true;
+    }
     mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
     mpg123_param(mh, MPG123_RESYNC_LIMIT, -1, 0.0);
     bool found = false;
-    if (mpg123_open_feed(mh) == MPG123_OK && mpg123_feed(mh, start.data(), got) == MPG123_OK) {
+    off_t fed = 0;
+    if (mpg123_open_feed(mh) == MPG123_OK) {
         FrameFormat previous{};  // {} also stands for "not a song frame"
         off_t previousEnd = -1;
         int run = 0;
-        for (int rc; !found && ((rc = mpg123_framebyframe_next(mh)) == MPG123_OK || rc == MPG123_NEW_FORMAT);) {
+        unsigned char chunk[16 * 1024];
+        while (!found) {
+            int rc = mpg123_framebyframe_next(mh);
+            if (rc == MPG123_NEED_MORE) {
+                // Fed in small pieces: the search ends as soon as a run is found.
+                const size_t want = static_cast<size_t>(std::min<off_t>(sizeof chunk, kMp3StartSearchBytes - fed));
+                const size_t got = want > 0 ? std::fread(chunk, 1, want, file) : 0;
+                if (got == 0 || mpg123_feed(mh, chunk, got) != MPG123_OK) break;
+                fed += static_cast<off_t>(got);
+                continue;
+            }
+            if (rc != MPG123_OK && rc != MPG123_NEW_FORMAT) break;
             mpg123_frameinfo info{};
             unsigned long header = 0;
             unsigned char* body = nullptr;
@@ -219,6 +232,8 @@ bool startHoldsMp3Run(const std::string& path) {
             found = run >= kMinMp3Run;
         }
     }
+    std::fclose(file);
+    if (fed == 0 && tagBytes > 0) found = true;  // the tag claims the whole file: the full parse says
     mpg123_delete(mh);
     return found;
 }
