@@ -145,22 +145,7 @@ void WorkerPool::startSong(Song& song) {
     }
     song.decoderEnded = true;
     if (error == 0) {
-        for (std::size_t i = 0; i < song.charts.size(); ++i) {
-            Process p;
-            p.chart = song.charts[i];
-            p.song = songIndex;
-            const ChartTask& c = charts_[p.chart];
-            const int e = spawn(p,
-                                {"vexatune-chart", "--analyse", std::to_string(static_cast<int>(c.difficulty)),
-                                 options_.dataDir, options_.outPath},
-                                {{readEnds[i], STDIN_FILENO}});
-            if (e != 0) {
-                failToStart(p.chart, e);
-                continue;
-            }
-            ++song.processesLeft;
-            running_.push_back(std::move(p));
-        }
+        // The decoder first: it reads the song's tags and probes it while the analyses start.
         Process decoder;
         decoder.song = songIndex;
         std::vector<std::pair<int, int>> dups;
@@ -176,6 +161,22 @@ void WorkerPool::startSong(Song& song) {
             song.decoderEnded = false;
             ++song.processesLeft;
             running_.push_back(std::move(decoder));
+        }
+        for (std::size_t i = 0; i < song.charts.size(); ++i) {
+            Process p;
+            p.chart = song.charts[i];
+            p.song = songIndex;
+            const ChartTask& c = charts_[p.chart];
+            const int analysisError = spawn(p,
+                                {"vexatune-chart", "--analyse", std::to_string(static_cast<int>(c.difficulty)),
+                                 options_.dataDir, options_.outPath},
+                                {{readEnds[i], STDIN_FILENO}});
+            if (analysisError != 0) {
+                failToStart(p.chart, analysisError);
+                continue;
+            }
+            ++song.processesLeft;
+            running_.push_back(std::move(p));
         }
     } else {
         for (std::size_t chart : song.charts) failToStart(chart, error);
