@@ -119,10 +119,10 @@ private:
     // memory stays small and fixed whatever the song's length or its channel count (a PCM piece
     // of 64 channels is half a megabyte: one such piece may always wait). The analysis thread is
     // woken for a batch, not for every piece: a wake-up costs the decoding thread a system call.
-    static constexpr size_t kMaxQueued = 64;
-    static constexpr size_t kMaxQueuedBytes = 128 * 1024;
-    static constexpr size_t kBatch = 16;
-    static constexpr size_t kBatchBytes = 64 * 1024;
+    static constexpr size_t kMaxQueued = 512;
+    static constexpr size_t kMaxQueuedBytes = 1024 * 1024;
+    static constexpr size_t kBatch = 64;
+    static constexpr size_t kBatchBytes = 256 * 1024;
 
     void pushAudio(const void* data, int byteCount) {
         Item item{Item::Kind::Audio};
