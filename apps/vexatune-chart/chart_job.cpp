@@ -231,10 +231,12 @@ ChartResult chartSong(const ChartRequest& request, const std::function<void(doub
     const auto startTime = std::chrono::steady_clock::now();
     vexa::FileUtils* files = vexa::FileUtils::getInstance();
 
-    // With --out only the one file named appears: the settings the analysis reads (the game
-    // speed of the notes) come from their defaults, and no settings database is written anywhere.
+    // No setting changes a chart (the one the analysis reads, the game speed, only sets how fast
+    // notes fall in play): they come from their defaults, and no settings database is opened or
+    // written, which on a fresh directory costs a run a score of disk flushes. With --out only the
+    // one file named appears.
+    vexa::SettingsStore::useMemoryOnly();
     if (!request.outPath.empty()) {
-        vexa::SettingsStore::useMemoryOnly();
         files->setWritablePath(std::filesystem::absolute(request.outPath).parent_path().string());
     } else if (!request.dataDir.empty()) {
         files->createDirectories(request.dataDir);

@@ -51,7 +51,7 @@ std::optional<int> ChartOptions::parse(int argc, char** argv) {
     app.add_option("--out", outPath, "one song, one difficulty: write exactly this chart file")
         ->type_name("FILE")
         ->check([](const std::string& value) { return value.empty() ? "--out needs a file name" : ""; });
-    app.add_option("--jobs", jobs, "charts made at once, in worker processes (default: all cores)")
+    app.add_option("--jobs", jobs, "songs charted at once, each in worker processes (default: all cores)")
         ->type_name("N")
         ->check(CLI::Range(1, 4096).description(""));
     app.add_flag("-q,--quiet", quiet, "no progress bar and no summaries, only failures");
