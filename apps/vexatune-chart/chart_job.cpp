@@ -237,7 +237,13 @@ ChartResult chartSong(const ChartRequest& request, const std::function<void(doub
     // one file named appears.
     vexa::SettingsStore::useMemoryOnly();
     if (!request.outPath.empty()) {
-        files->setWritablePath(std::filesystem::absolute(request.outPath).parent_path().string());
+        const std::filesystem::path outDir = std::filesystem::absolute(request.outPath).parent_path();
+        std::error_code ec;
+        if (!std::filesystem::is_directory(outDir, ec)) {
+            result.error = "cannot write the chart file " + request.outPath + ": " + outDir.string() + " is not a directory";
+            return result;
+        }
+        files->setWritablePath(outDir.string());
     } else if (!request.dataDir.empty()) {
         files->createDirectories(request.dataDir);
         files->setWritablePath(request.dataDir);
