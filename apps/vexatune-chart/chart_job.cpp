@@ -22,6 +22,7 @@
 #include "chart/note_list_model.h"
 #include "chart/note_model.h"
 #include "chart/note_types.h"
+#include "analysed_mono.h"
 #include "chart_file_writer.h"
 #include "engine/core/file_utils.h"
 #include "engine/core/settings_store.h"
@@ -47,7 +48,9 @@ constexpr int kMaxFramesAfterDecode = 1000;
 // audio before it, so the analysis costs next to no time beside the decoding. MP3 frames are
 // decoded here, with the same frame decoder the analysis would use, and reach the game as the
 // 16-bit PCM that decoder yields for each frame; the analysis mixes and keeps exactly the same
-// samples from one frame's PCM as from the frame itself, so the chart is the same.
+// samples from one frame's PCM as from the frame itself, so the chart is the same. Each piece is
+// handed over as the mono samples the analysis keeps of it (analysed_mono.h): the queue then holds
+// four times the audio, and a short stall of either thread does not hold up the other.
 class PipelinedEntryPoints final : public EntryPoints {
 public:
     /// `onLength` gets the song's true length and `onFinished` the end of a stream that decoded,
@@ -74,8 +77,9 @@ public:
         progress_.start(sampleRateHz, durationSec);
         if (decoder_) decoder_->reset();
         Item item{Item::Kind::Started};
-        item.channels = channelCount;
-        item.rateHz = sampleRateHz;
+        mono_.start(channelCount, sampleRateHz);
+        item.channels = mono_.channels();
+        item.rateHz = mono_.rateHz();
         item.durationSec = durationSec;
         push(std::move(item));
     }
@@ -125,8 +129,10 @@ private:
     static constexpr size_t kBatchBytes = 256 * 1024;
 
     void pushAudio(const void* data, int byteCount) {
+        data = mono_.reduce(data, byteCount, &byteCount);
+        if (!data) return;  // the analysis would read nothing of it
         Item item{Item::Kind::Audio};
-        if (data && byteCount > 0) {
+        if (byteCount > 0) {
             {
                 std::lock_guard lock(mutex_);
                 if (!spare_.empty()) {
@@ -193,6 +199,7 @@ private:
     vexa::RefPtr<Mp3FrameDecoder> decoder_;
     std::int16_t pcm_[Mp3FrameDecoder::kOutputCapacitySamples];
     int channels_ = 1;
+    AnalysedMono mono_;
     std::atomic<bool> failed_{false};
 
     std::mutex mutex_;

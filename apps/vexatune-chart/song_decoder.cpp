@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "analysed_mono.h"
 #include "audio_stream.h"
 #include "chart_options.h"
 #include "platform/desktop_host.h"
@@ -30,14 +31,8 @@ void say(const std::string& line) {
 
 // Turns the host's calls into the stream. MP3 frames are decoded here, once, with the frame
 // decoder the analysis would use, and go on as the PCM it yields for each frame: the analysis
-// keeps exactly the same samples from one frame's PCM as from the frame itself.
-//
-// The analysis keeps of each piece only a mono mix of its first two channels, at a half or a
-// quarter of the rate above 30 and 50 kHz (MusicLibManager::onDecodeStarted and
-// processAudioData). That is made here, once, for all the analyses: each piece goes on as the
-// samples the analysis would keep of it, as a mono stream at the rate they stand for, which the
-// analysis keeps whole. Where that rate would itself be reduced again, or is not a whole number,
-// the pieces go on as they came.
+// keeps exactly the same samples from one frame's PCM as from the frame itself. Every piece goes
+// on as the mono samples the analyses keep of it (analysed_mono.h).
 class StreamingEntryPoints final : public EntryPoints {
 public:
     explicit StreamingEntryPoints(AudioStreamWriter& out)
@@ -48,13 +43,11 @@ public:
         channels_ = channelCount > 0 ? channelCount : 1;
         if (decoder_) decoder_->reset();
         progress_.start(sampleRateHz, durationSec);
-        factor_ = sampleRateHz > 50000 ? 4 : sampleRateHz > 30000 ? 2 : 1;
-        reduce_ = channelCount >= 1 && sampleRateHz > 0 && sampleRateHz % factor_ == 0 &&
-                  sampleRateHz / factor_ <= 30000;
+        mono_.start(channelCount, sampleRateHz);
         const struct {
             std::int32_t channels, rate;
             float seconds;
-        } started{reduce_ ? 1 : channelCount, reduce_ ? sampleRateHz / factor_ : sampleRateHz, durationSec};
+        } started{mono_.channels(), mono_.rateHz(), durationSec};
         out_.put(AudioStreamKind::Started, &started, sizeof started);
     }
     void processAudioData(const void* data, int byteCount) override {
@@ -81,28 +74,10 @@ public:
 
 private:
     void putAudio(const void* data, int byteCount) {
-        if (reduce_) {
-            // As the analysis reads a piece: whole sample frames only, the decimation starting
-            // again at its first frame, the two channels mixed with a division toward zero.
-            const auto* bytes = static_cast<const std::uint8_t*>(data);
-            const long frameBytes = 2L * channels_;
-            const long step = frameBytes * factor_;
-            const long kept = !data || byteCount < frameBytes ? 0 : (byteCount - frameBytes) / step + 1;
-            if (kept == 0) return;  // the analysis would read nothing of it
-            mono_.resize(static_cast<std::size_t>(kept));
-            auto sample = [](const std::uint8_t* p) {
-                return static_cast<int>(static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0]) |
-                                                                  static_cast<std::uint16_t>(p[1]) << 8));
-            };
-            for (long k = 0; k < kept; ++k) {
-                const std::uint8_t* frame = bytes + k * step;
-                mono_[static_cast<std::size_t>(k)] = static_cast<std::int16_t>(
-                    channels_ >= 2 ? (sample(frame) + sample(frame + 2)) / 2 : sample(frame));
-            }
-            out_.put(AudioStreamKind::Audio, mono_.data(), mono_.size() * sizeof(std::int16_t));
-        } else {
-            out_.put(AudioStreamKind::Audio, data, byteCount > 0 ? static_cast<std::size_t>(byteCount) : 0);
-        }
+        int bytes = 0;
+        const void* piece = mono_.reduce(data, byteCount, &bytes);
+        // A piece the analysis would read nothing of is not sent.
+        if (piece || bytes > 0) out_.put(AudioStreamKind::Audio, piece, bytes > 0 ? static_cast<std::size_t>(bytes) : 0);
         // Every analysis has gone (each crashed or was stopped): nothing is left to decode for.
         if (!out_.anyReaderLeft()) ::_exit(kExitSomeFailed);
     }
@@ -111,9 +86,7 @@ private:
     vexa::RefPtr<Mp3FrameDecoder> decoder_;
     std::int16_t pcm_[Mp3FrameDecoder::kOutputCapacitySamples];
     int channels_ = 1;
-    int factor_ = 1;
-    bool reduce_ = false;
-    std::vector<std::int16_t> mono_;
+    AnalysedMono mono_;
     ProgressMeter progress_;
 };
 
