@@ -144,17 +144,24 @@ int main(int argc, char** argv) {
     std::printf("%-44s wall %.3f s  CPU %.3f s\n", "libsndfile alone, 4 min Ogg", sfOgg.wallMedian(), sfOgg.cpuMedian());
     line("chart one (crazy), 4 min Ogg", oneOgg, sfOgg);
 
-    // Peak memory of the one process that makes a chart with --out, at each difficulty.
+    // Peak memory of the one process that makes a chart with --out, at each difficulty: medians
+    // of a few runs, as the audio in flight between its two threads varies from run to run.
     const char* names[] = {"easy", "normal", "hard", "crazy"};
+    constexpr int kMemoryRounds = 3;
     double worstMemory = 0;
     for (const char* d : names) {
-        const auto s = bench::run({tool, "--quiet", "--difficulty", d, "--out", out, mp3});
-        const auto l = bench::run({tool, "--quiet", "--difficulty", d, "--out", out, mp3Long});
-        if (!ok(s, "chart 4 min") || !ok(l, "chart 40 min")) return 1;
-        const double ratio = double(l.usage.ru_maxrss) / double(s.usage.ru_maxrss);
+        std::vector<double> shortKb, longKb;
+        for (int round = 0; round < kMemoryRounds; ++round) {
+            const auto s = bench::run({tool, "--quiet", "--difficulty", d, "--out", out, mp3});
+            const auto l = bench::run({tool, "--quiet", "--difficulty", d, "--out", out, mp3Long});
+            if (!ok(s, "chart 4 min") || !ok(l, "chart 40 min")) return 1;
+            shortKb.push_back(double(s.usage.ru_maxrss));
+            longKb.push_back(double(l.usage.ru_maxrss));
+        }
+        const double ratio = bench::median(longKb) / bench::median(shortKb);
         worstMemory = std::max(worstMemory, ratio);
-        std::printf("peak memory %-6s: 4 min %.1f MB, 40 min %.1f MB (%.3f x)\n", d, s.usage.ru_maxrss / 1024.0,
-                    l.usage.ru_maxrss / 1024.0, ratio);
+        std::printf("peak memory %-6s: 4 min %.1f MB, 40 min %.1f MB (%.3f x)\n", d, bench::median(shortKb) / 1024.0,
+                    bench::median(longKb) / 1024.0, ratio);
     }
 
     std::printf("RESULT all four / mpg123, CPU: %.3f x (target 1.8 x)\n", all.cpuMedian() / mpg.cpuMedian());
