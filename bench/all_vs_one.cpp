@@ -1,6 +1,6 @@
-// All four difficulties of a 4-minute MP3 against one difficulty. vexatune-chart charts each
-// difficulty in a worker process of its own, all at once, so four cost about the wall time of one
-// as long as four cores are free.
+// All four difficulties of a 4-minute MP3 against one difficulty. vexatune-chart decodes the song
+// once and streams it to an analysis process per difficulty, so four cost about the wall time of
+// one as long as the cores are free.
 #include <cstdio>
 #include <thread>
 
@@ -22,8 +22,8 @@ int main() {
     }
     const double oneSec = bench::median(one), allSec = bench::median(all), serialSec = bench::median(allSerial);
     std::printf("one difficulty (easy):            %.3f s\n", oneSec);
-    std::printf("all four, one worker each:        %.3f s  ratio %.3f x\n", allSec, allSec / oneSec);
-    std::printf("all four, one after another (-j1): %.3f s  ratio %.3f x\n", serialSec, serialSec / oneSec);
+    std::printf("all four, one decode:             %.3f s  ratio %.3f x\n", allSec, allSec / oneSec);
+    std::printf("all four with --jobs 1:            %.3f s  ratio %.3f x\n", serialSec, serialSec / oneSec);
     std::printf("RESULT all four difficulties / one: %.3f x (medians of %d)\n", allSec / oneSec, kRounds);
     return 0;
 }

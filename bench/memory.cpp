@@ -22,7 +22,7 @@ int main() {
     for (int d = 0; d < 4; ++d) {
         // The worker is the process that holds the analysis; run it directly to read its own peak.
         auto peakKb = [&](const std::string& song, const char* title) {
-            const auto r = bench::run({bench::chartTool(), "--worker", song, std::to_string(d), title, "bench", data, ""});
+            const auto r = bench::run({bench::chartTool(), "--worker", song, std::to_string(d), "1", title, "1", "bench", data, ""});
             return r.status == 0 ? r.usage.ru_maxrss : -1L;
         };
         const long shortKb = peakKb(shortSong, "short"), longKb = peakKb(longSong, "long");

@@ -15,26 +15,30 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <random>
 
 #include "analysis/music_lib_manager.h"
 #include "chart/note_list_model.h"
 #include "chart/note_model.h"
 #include "chart/note_types.h"
+#include "analysed_mono.h"
+#include "chart_file_writer.h"
 #include "engine/core/file_utils.h"
-#include "engine/core/notification_center.h"
+#include "engine/core/settings_store.h"
 #include "engine/scene/director.h"
 #include "game/game_data_manager.h"
 #include "library/song_model.h"
 #include "platform/desktop_host.h"
 #include "platform/entry_points.h"
 #include "platform/mp3_frame_decoder.h"
+#include "progress_meter.h"
+#include "streamed_song_host.h"
 
 namespace vexatune {
 
 namespace {
 
-constexpr const char* kAnalyzeFinished = "NOTIFICATION_ANALYZE_FINISHED";
 // Main-thread hand-overs still queued when the decode has ended are drained within a few frames;
 // this bound only keeps a completion that never clears the analysing flag from spinning for ever.
 constexpr int kMaxFramesAfterDecode = 1000;
@@ -44,11 +48,19 @@ constexpr int kMaxFramesAfterDecode = 1000;
 // audio before it, so the analysis costs next to no time beside the decoding. MP3 frames are
 // decoded here, with the same frame decoder the analysis would use, and reach the game as the
 // 16-bit PCM that decoder yields for each frame; the analysis mixes and keeps exactly the same
-// samples from one frame's PCM as from the frame itself, so the chart is the same.
+// samples from one frame's PCM as from the frame itself, so the chart is the same. Each piece is
+// handed over as the mono samples the analysis keeps of it (analysed_mono.h): the queue then holds
+// four times the audio, and a short stall of either thread does not hold up the other.
 class PipelinedEntryPoints final : public EntryPoints {
 public:
-    explicit PipelinedEntryPoints(std::function<void(double)> progress)
-        : progress_(std::move(progress)), decoder_(Mp3FrameDecoder::create()) {
+    /// `onLength` gets the song's true length and `onFinished` the end of a stream that decoded,
+    /// both on the analysis thread; an error goes to the game as it comes.
+    PipelinedEntryPoints(std::function<void(double)> progress, std::function<void(float)> onLength,
+                         std::function<void()> onFinished)
+        : progress_(std::move(progress)),
+          onLength_(std::move(onLength)),
+          onFinished_(std::move(onFinished)),
+          decoder_(Mp3FrameDecoder::create()) {
         consumer_ = std::thread([this] { forwardToGame(); });
     }
     ~PipelinedEntryPoints() override { finish(); }
@@ -62,18 +74,18 @@ public:
 
     void onDecodeStarted(int channelCount, int sampleRateHz, float durationSec) override {
         channels_ = channelCount > 0 ? channelCount : 1;
-        rateHz_ = sampleRateHz;
-        durationSec_ = durationSec;
+        progress_.start(sampleRateHz, durationSec);
         if (decoder_) decoder_->reset();
         Item item{Item::Kind::Started};
-        item.channels = channelCount;
-        item.rateHz = sampleRateHz;
+        mono_.start(channelCount, sampleRateHz);
+        item.channels = mono_.channels();
+        item.rateHz = mono_.rateHz();
         item.durationSec = durationSec;
         push(std::move(item));
     }
     void processAudioData(const void* data, int byteCount) override {
         pushAudio(data, byteCount);
-        advance(double(byteCount) / (2.0 * channels_));
+        progress_.advance(double(byteCount) / (2.0 * channels_));
     }
     void processEncodedMP3Data(const void* data, int byteCount) override {
         static_assert(std::endian::native == std::endian::little, "the PCM is handed on as little-endian bytes");
@@ -81,9 +93,13 @@ public:
             const int written = decoder_->decodeFrame(data, byteCount, pcm_, Mp3FrameDecoder::kOutputCapacitySamples);
             if (written > 0) pushAudio(pcm_, written * static_cast<int>(sizeof(std::int16_t)));  // a rejected frame is skipped
         }
-        // MPEG-1 Layer III frames hold 1152 samples, MPEG-2 and 2.5 frames 576.
-        const auto* bytes = static_cast<const unsigned char*>(data);
-        advance(byteCount >= 2 && ((bytes[1] >> 3) & 3) == 3 ? 1152 : 576);
+        progress_.advanceMp3Frame(data, byteCount);
+    }
+    bool takesLengthAtEnd() const override { return true; }
+    void onDecodeLength(float durationSec) override {
+        Item item{Item::Kind::Length};
+        item.durationSec = durationSec;
+        push(std::move(item));
     }
     void onDecodeFinished() override { push(Item{Item::Kind::Finished}); }
     void onDecodeError() override {
@@ -95,7 +111,7 @@ public:
 
 private:
     struct Item {
-        enum class Kind { Started, Audio, Finished, Error, Stop };
+        enum class Kind { Started, Audio, Length, Finished, Error, Stop };
         explicit Item(Kind k) : kind(k) {}
         Kind kind;
         int channels = 0;
@@ -107,14 +123,16 @@ private:
     // memory stays small and fixed whatever the song's length or its channel count (a PCM piece
     // of 64 channels is half a megabyte: one such piece may always wait). The analysis thread is
     // woken for a batch, not for every piece: a wake-up costs the decoding thread a system call.
-    static constexpr size_t kMaxQueued = 64;
-    static constexpr size_t kMaxQueuedBytes = 128 * 1024;
-    static constexpr size_t kBatch = 16;
-    static constexpr size_t kBatchBytes = 64 * 1024;
+    static constexpr size_t kMaxQueued = 512;
+    static constexpr size_t kMaxQueuedBytes = 1024 * 1024;
+    static constexpr size_t kBatch = 64;
+    static constexpr size_t kBatchBytes = 256 * 1024;
 
     void pushAudio(const void* data, int byteCount) {
+        data = mono_.reduce(data, byteCount, &byteCount);
+        if (!data) return;  // the analysis would read nothing of it
         Item item{Item::Kind::Audio};
-        if (data && byteCount > 0) {
+        if (byteCount > 0) {
             {
                 std::lock_guard lock(mutex_);
                 if (!spare_.empty()) {
@@ -164,7 +182,10 @@ private:
                         // An empty piece is passed on as the host gave it; the game ignores it.
                         game.processAudioData(item.bytes.data(), static_cast<int>(item.bytes.size()));
                         break;
-                    case Item::Kind::Finished: game.onDecodeFinished(); break;
+                    case Item::Kind::Length:
+                        if (onLength_) onLength_(item.durationSec);
+                        break;
+                    case Item::Kind::Finished: onFinished_(); break;
                     case Item::Kind::Error: game.onDecodeError(); break;
                     case Item::Kind::Stop: return;
                 }
@@ -172,24 +193,13 @@ private:
         }
     }
 
-    void advance(double frames) {
-        framesSeen_ += frames;
-        if (!progress_ || rateHz_ <= 0 || durationSec_ <= 0) return;
-        const int percent = static_cast<int>(100 * framesSeen_ / (rateHz_ * double(durationSec_)));
-        if (percent != lastPercent_) {
-            lastPercent_ = percent;
-            progress_(std::min(1.0, percent / 100.0));
-        }
-    }
-
-    std::function<void(double)> progress_;
+    ProgressMeter progress_;
+    std::function<void(float)> onLength_;
+    std::function<void()> onFinished_;
     vexa::RefPtr<Mp3FrameDecoder> decoder_;
     std::int16_t pcm_[Mp3FrameDecoder::kOutputCapacitySamples];
     int channels_ = 1;
-    int rateHz_ = 0;
-    float durationSec_ = 0;
-    double framesSeen_ = 0;
-    int lastPercent_ = -1;
+    AnalysedMono mono_;
     std::atomic<bool> failed_{false};
 
     std::mutex mutex_;
@@ -228,18 +238,19 @@ ChartResult chartSong(const ChartRequest& request, const std::function<void(doub
     const auto startTime = std::chrono::steady_clock::now();
     vexa::FileUtils* files = vexa::FileUtils::getInstance();
 
-    // With --out the chart is made in a private directory beside the target and then put in place,
-    // so only the one file named appears.
-    std::string scratchDir;
+    // No setting changes a chart (the one the analysis reads, the game speed, only sets how fast
+    // notes fall in play): they come from their defaults, and no settings database is opened or
+    // written, which on a fresh directory costs a run a score of disk flushes. With --out only the
+    // one file named appears.
+    vexa::SettingsStore::useMemoryOnly();
     if (!request.outPath.empty()) {
-        std::filesystem::path out = std::filesystem::absolute(request.outPath);
-        std::string pattern = (out.parent_path() / ".vexatune-chart-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) {
-            result.error = "cannot write to " + out.parent_path().string();
+        const std::filesystem::path outDir = std::filesystem::absolute(request.outPath).parent_path();
+        std::error_code ec;
+        if (!std::filesystem::is_directory(outDir, ec)) {
+            result.error = "cannot write the chart file " + request.outPath + ": " + outDir.string() + " is not a directory";
             return result;
         }
-        scratchDir = pattern;
-        files->setWritablePath(scratchDir);
+        files->setWritablePath(outDir.string());
     } else if (!request.dataDir.empty()) {
         files->createDirectories(request.dataDir);
         files->setWritablePath(request.dataDir);
@@ -266,36 +277,58 @@ ChartResult chartSong(const ChartRequest& request, const std::function<void(doub
         analysis->setRandomSource([engine] { return static_cast<std::uint32_t>((*engine)()); });
     }
 
-    bool finished = false;
-    int observerTag = 0;
-    vexa::NotificationCenter::getInstance()->addObserver(&observerTag, kAnalyzeFinished,
-                                                         [&finished](vexa::Ref*) { finished = true; });
+    // The end of a stream that decoded, on the analysis thread. Nothing plays here, so the game's
+    // own ending (which also builds the play list and holds the whole chart text to save it) is
+    // not run: the chart goes straight to its file, and the analysis is over.
+    const std::string cachePath = request.outPath.empty() ? song->getMusicScorePath() : request.outPath;
+    bool finished = false, written = false;
+    std::string whyNotWritten;
+    auto complete = [&] {
+        finished = true;
+        written = ChartFileWriter::write(*NoteListModel::sharedInstance(), song.get(), cachePath, &whyNotWritten);
+        analysis->setIsAnalyzing(false);
+    };
 
-    PipelinedEntryPoints sink(progress);
-    DesktopHost host(sink);
+    // The song comes decoded from another process, or is decoded here.
+    std::optional<PipelinedEntryPoints> sink;
+    std::unique_ptr<DesktopHost> host;
+    StreamedSongHost* streamed = nullptr;
+    auto setLength = [song](float durationSec) { song->setDuration(durationSec); };
+    if (request.stream) {
+        auto h = std::make_unique<StreamedSongHost>(*request.stream, progress, setLength, complete);
+        streamed = h.get();
+        host = std::move(h);
+    } else {
+        sink.emplace(progress, setLength, complete);
+        host = std::make_unique<DesktopHost>(*sink);
+    }
     HostActivity* previousHost = HostActivity::current();
-    HostActivity::setCurrent(&host);
+    HostActivity::setCurrent(host.get());
 
     analysis->setIsAnalyzing(true);
     analysis->analyze();
-    host.waitForDecode();
-    sink.finish();
+    if (streamed) {
+        streamed->waitForStream();
+    } else {
+        host->waitForDecode();
+        sink->finish();
+    }
     vexa::Scheduler* scheduler = vexa::Director::getInstance()->getScheduler();
-    // Both endings clear the analysing flag last, on the main thread: pumping until it drops runs
-    // everything the analysis queued, so nothing of this chart is left to run in the next one.
+    // A failed decode clears the analysing flag last, on the main thread: pumping until it drops
+    // runs everything the analysis queued.
     for (int frame = 0; frame < kMaxFramesAfterDecode && analysis->getIsAnalyzing(); ++frame)
         scheduler->update(0.0f);
-
     HostActivity::setCurrent(previousHost);
-    vexa::NotificationCenter::getInstance()->removeObserver(&observerTag, kAnalyzeFinished);
 
-    const std::string cachePath = song->getMusicScorePath();
-    if (sink.failed()) {
+    const bool noAudio = streamed ? streamed->ending() == StreamedSongHost::Ending::NoAudio : sink->failed();
+    if (noAudio) {
         result.error = "holds no audio that decodes (not audio, empty, or damaged beyond use)";
+    } else if (streamed && streamed->ending() == StreamedSongHost::Ending::StreamCut) {
+        result.error = "the decoding of the song stopped before its end";
     } else if (!finished) {
         result.error = "the analysis did not finish";
-    } else if (!files->isFileExist(cachePath)) {
-        result.error = "the chart file could not be written to " + cachePath;
+    } else if (!written) {
+        result.error = whyNotWritten;
     } else {
         result.ok = true;
         result.cachePath = cachePath;
@@ -308,21 +341,6 @@ ChartResult chartSong(const ChartRequest& request, const std::function<void(doub
                 previous = note->getSyncTime();
             }
         }
-    }
-
-    if (!scratchDir.empty()) {
-        if (result.ok) {
-            std::error_code ec;
-            std::filesystem::rename(cachePath, request.outPath, ec);
-            if (ec) {
-                result.ok = false;
-                result.error = "cannot write " + request.outPath + ": " + ec.message();
-            } else {
-                result.cachePath = request.outPath;
-            }
-        }
-        std::error_code ec;
-        std::filesystem::remove_all(scratchDir, ec);
     }
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - startTime).count();
     return result;

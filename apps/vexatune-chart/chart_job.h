@@ -9,6 +9,8 @@
 
 namespace vexatune {
 
+class AudioStreamReader;
+
 struct ChartRequest {
     std::string audioPath;
     GameDifficulty difficulty = GameDifficultyEasy;
@@ -18,6 +20,9 @@ struct ChartRequest {
     std::string dataDir;
     /// When set, exactly this file receives the chart and nothing else is left behind.
     std::string outPath;
+    /// When set, the audio comes from this stream (after its Song message) instead of decoding
+    /// `audioPath` here.
+    AudioStreamReader* stream = nullptr;
 };
 
 struct ChartResult {

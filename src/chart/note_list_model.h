@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 #include "chart/keyed_archiver_interface.h"
@@ -100,6 +101,9 @@ public:
     /// The same for `song` at `difficulty` (the analysis saves under the song it analysed);
     /// `whyNot` (may be null) receives the file and the reason of a failure.
     bool save(SongModel* song, GameDifficulty difficulty, std::string* whyNot = nullptr);
+    /// The text save() writes, handed to `sink` piece by piece as it is made instead of held
+    /// whole; stops at the first piece `sink` refuses. True when every piece was taken.
+    bool writeCacheText(SongModel* song, const std::function<bool(const char*, std::size_t)>& sink);
     void useCache();
 
 private:

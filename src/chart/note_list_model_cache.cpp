@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <system_error>
 
@@ -33,6 +34,23 @@ struct StringOutput {
 };
 using Writer = rapidjson::Writer<StringOutput>;
 
+// Hands the text on in pieces, so a long chart is never held whole.
+struct ChunkOutput {
+    using Ch = char;
+    static constexpr std::size_t kChunkBytes = 64 * 1024;
+    const std::function<bool(const char*, std::size_t)>* sink;
+    std::string chunk;
+    bool ok = true;
+    void Put(char c) {
+        chunk.push_back(c);
+        if (chunk.size() >= kChunkBytes) Flush();
+    }
+    void Flush() {
+        if (ok && !chunk.empty()) ok = (*sink)(chunk.data(), chunk.size());
+        chunk.clear();
+    }
+};
+
 // Room for one note object with a long time and duration.
 constexpr std::size_t kBytesPerNote = 96;
 
@@ -42,6 +60,7 @@ std::size_t noteCount(NoteArray* notes) { return notes ? notes->count() : 0; }
 // broken file: such a value is stored as 0.
 double finiteOrZero(double value) { return std::isfinite(value) ? value : 0.0; }
 
+template <class Writer>
 void writeNotes(Writer& writer, const char* member, NoteArray* notes) {
     writer.Key(member);
     writer.StartArray();
@@ -60,6 +79,19 @@ void writeNotes(Writer& writer, const char* member, NoteArray* notes) {
         }
     }
     writer.EndArray();
+}
+
+template <class Writer>
+void writeChart(Writer& writer, NoteListModel& chart, SongModel* song) {
+    writer.StartObject();
+    writeNotes(writer, "easy", chart.getEasyList());
+    writeNotes(writer, "normal", chart.getNormalList());
+    writeNotes(writer, "hard", chart.getHardList());
+    writeNotes(writer, "crazy", chart.getCrazyList());
+    writeNotes(writer, "bar", chart.getBarLineList());
+    writer.Key("duration");
+    writer.Double(finiteOrZero(song ? static_cast<double>(song->getDuration()) : 0.0));
+    writer.EndObject();
 }
 
 // [SECTION] Reading
@@ -221,15 +253,7 @@ bool NoteListModel::save(SongModel* song, GameDifficulty difficulty, std::string
                                         noteCount(getCrazyList()) + noteCount(getBarLineList())));
     StringOutput output{&text};
     Writer writer(output);
-    writer.StartObject();
-    writeNotes(writer, "easy", getEasyList());
-    writeNotes(writer, "normal", getNormalList());
-    writeNotes(writer, "hard", getHardList());
-    writeNotes(writer, "crazy", getCrazyList());
-    writeNotes(writer, "bar", getBarLineList());
-    writer.Key("duration");
-    writer.Double(finiteOrZero(song ? static_cast<double>(song->getDuration()) : 0.0));
-    writer.EndObject();
+    writeChart(writer, *this, song);
 
     vexa::log("JsonData1 = %s", text.c_str());
     if (!song) {
@@ -245,6 +269,14 @@ bool NoteListModel::save(SongModel* song, GameDifficulty difficulty, std::string
     vexa::log("NoteListModel: could not write the chart cache file %s (%s)", path.c_str(), reason.c_str());
     if (whyNot) *whyNot = path + ": " + reason;
     return false;
+}
+
+bool NoteListModel::writeCacheText(SongModel* song, const std::function<bool(const char*, std::size_t)>& sink) {
+    ChunkOutput output{&sink, {}, true};
+    rapidjson::Writer<ChunkOutput> writer(output);
+    writeChart(writer, *this, song);
+    output.Flush();
+    return output.ok;
 }
 
 void NoteListModel::useCache() {

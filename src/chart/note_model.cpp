@@ -26,7 +26,6 @@ bool selectedSongIsScoreFile() {
 }  // namespace
 
 bool NoteModel::init() {
-    noteSounds_ = vexa::RefArray<MidiNote>::create();
     const GameSpeed speed = UserDataManager::sharedInstance()->getGameSpeed();
     velocity_ += static_cast<float>(speed - 1) * 400.0f;
     return true;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "chart/keyed_archiver_interface.h"
@@ -94,10 +95,19 @@ public:
     virtual bool getJudgedByUserAction() { return judgedByUserAction_; }
     virtual void setJudgedByUserAction(bool value) { judgedByUserAction_ = value; }
     /// The sound name as a score file writes it; stored only.
-    virtual std::string getNoteSound() { return noteSound_; }
-    virtual void setNoteSound(const std::string& value) { noteSound_ = value; }
-    /// The samples played for the note. Copies of a note share this array object.
-    virtual vexa::RefArray<MidiNote>* getNoteSounds() { return noteSounds_.get(); }
+    virtual std::string getNoteSound() { return noteSound_ ? *noteSound_ : std::string(); }
+    virtual void setNoteSound(const std::string& value) {
+        if (value.empty())
+            noteSound_.reset();
+        else
+            noteSound_ = std::make_unique<std::string>(value);
+    }
+    /// The samples played for the note. Copies of a note share this array object. Made on first
+    /// use: only score-file notes have samples, and an analysed chart holds thousands of notes.
+    virtual vexa::RefArray<MidiNote>* getNoteSounds() {
+        if (!noteSounds_) noteSounds_ = vexa::RefArray<MidiNote>::create();
+        return noteSounds_.get();
+    }
     virtual void setNoteSounds(vexa::RefArray<MidiNote>* value) { noteSounds_ = value; }
 
     /// Seconds of playback at which the note reaches the judgement line. Setting it also sets the
@@ -145,7 +155,8 @@ private:
     double currentPlaybackTime_ = 0;
     vexa::RefPtr<TrackModel> trackModel_;
     vexa::RefPtr<vexa::RefArray<MidiNote>> noteSounds_;
-    std::string noteSound_;
+    // Held apart, as only score-file notes have one: an analysed note is its fields, no more.
+    std::unique_ptr<std::string> noteSound_;
     vexa::Vec2 currentPosition_;
     vexa::Vec2 positionToSync_;
     vexa::Vec2 positionToAlert_;

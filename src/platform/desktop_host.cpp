@@ -77,6 +77,29 @@ long long readPcmPieces(SndFile& snd, Emit&& emit, const std::atomic<bool>* stop
     return total;
 }
 
+// [SECTION] PCM in one pass
+
+// For a sink that takes the song's true length at the end: the start gives the header's claim
+// (the progress needs nothing better) and the end gives what really read, so a header that lies
+// changes nothing the chart keeps, and the song is decoded once instead of once to count and once
+// to stream. False when the file is not a PCM song (nothing has been sent then).
+bool streamPcmInOnePass(const std::string& path, EntryPoints& sink) {
+    SndFile snd(path);
+    if (!snd.isPcmCandidate()) return false;
+    snd.prepareRead();
+    const double claimedSec = snd.info.frames > 0 ? double(snd.info.frames) / snd.info.samplerate : 0.0;
+    sink.onDecodeStarted(snd.info.channels, snd.info.samplerate, static_cast<float>(claimedSec));
+    const long long frames =
+        readPcmPieces(snd, [&sink](const int16_t* data, int bytes) { sink.processAudioData(data, bytes); });
+    if (frames <= 0) {
+        sink.onDecodeError();
+        return true;
+    }
+    sink.onDecodeLength(static_cast<float>(double(frames) / snd.info.samplerate));
+    sink.onDecodeFinished();
+    return true;
+}
+
 // [SECTION] MP3 frames through libmpg123's parser
 
 void initMpg123() {
@@ -209,6 +232,82 @@ struct Mpg123File {
     }
 };
 
+// [SECTION] The start of an MP3
+
+// A song's frames start right after its ID3v2 tag, give or take some junk: a file with no run of
+// frames this far in is not a song, and is refused without parsing the rest (gigabytes, maybe,
+// which the parser's resync reads byte by byte).
+constexpr off_t kMp3StartSearchBytes = 1 << 20;
+
+// Whether the first kMp3StartSearchBytes after the ID3v2 tag hold a run of kMinMp3Run Layer III
+// frames of one format back to back. True, to leave it to the full parse, where that cannot be
+// told (a tag that claims more than the file holds). `endedInWindow` (may be null) is set when the
+// file ended inside the window: such a file is cheap to parse whole, and a short song may hold fewer
+// frames than a run.
+bool startHoldsMp3Run(const std::string& path, bool* endedInWindow = nullptr) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    unsigned char h[10];
+    off_t tagBytes = 0;
+    if (std::fread(h, 1, sizeof h, file) == sizeof h && h[0] == 'I' && h[1] == 'D' && h[2] == '3' &&
+        ((h[6] | h[7] | h[8] | h[9]) & 0x80) == 0) {
+        const off_t body = (off_t(h[6]) << 21) | (off_t(h[7]) << 14) | (off_t(h[8]) << 7) | off_t(h[9]);
+        tagBytes = 10 + body + ((h[5] & 0x10) != 0 ? 10 : 0);
+    }
+    if (::fseeko(file, tagBytes, SEEK_SET) != 0) {
+        std::fclose(file);
+        return tagBytes > 0;
+    }
+    initMpg123();
+    mpg123_handle* mh = mpg123_new(nullptr, nullptr);
+    if (!mh) {
+        std::fclose(file);
+        return true;
+    }
+    mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+    mpg123_param(mh, MPG123_RESYNC_LIMIT, -1, 0.0);
+    bool found = false;
+    off_t fed = 0;
+    if (mpg123_open_feed(mh) == MPG123_OK) {
+        FrameFormat previous{};  // {} also stands for "not a song frame"
+        off_t previousEnd = -1;
+        int run = 0;
+        unsigned char chunk[16 * 1024];
+        while (!found) {
+            int rc = mpg123_framebyframe_next(mh);
+            if (rc == MPG123_NEED_MORE) {
+                // Fed in small pieces: the search ends as soon as a run is found.
+                const size_t want = static_cast<size_t>(std::min<off_t>(sizeof chunk, kMp3StartSearchBytes - fed));
+                const size_t got = want > 0 ? std::fread(chunk, 1, want, file) : 0;
+                if (got == 0 && std::feof(file) && endedInWindow) *endedInWindow = true;
+                if (got == 0 || mpg123_feed(mh, chunk, got) != MPG123_OK) break;
+                fed += static_cast<off_t>(got);
+                continue;
+            }
+            if (rc != MPG123_OK && rc != MPG123_NEW_FORMAT) break;
+            mpg123_frameinfo info{};
+            unsigned long header = 0;
+            unsigned char* body = nullptr;
+            size_t bodyBytes = 0;
+            if (mpg123_info(mh, &info) != MPG123_OK || info.layer != 3 ||
+                mpg123_framedata(mh, &header, &body, &bodyBytes) != MPG123_OK) {
+                previous = {};
+                continue;
+            }
+            const FrameFormat format{static_cast<int>(info.rate), info.mode == MPG123_M_MONO ? 1 : 2};
+            const off_t frameStart = mpg123_framepos(mh);
+            run = (previous == format && frameStart == previousEnd) ? run + 1 : 1;
+            previous = format;
+            previousEnd = frameStart + 4 + static_cast<off_t>(bodyBytes);
+            found = run >= kMinMp3Run;
+        }
+    }
+    std::fclose(file);
+    if (fed == 0 && tagBytes > 0) found = true;  // the tag claims the whole file: the full parse says
+    mpg123_delete(mh);
+    return found;
+}
+
 }  // namespace
 
 AudioProbe probeAudioFile(const std::string& path, const std::atomic<bool>* stop) {
@@ -247,6 +346,8 @@ AudioProbe probeAudioFile(const std::string& path, const std::atomic<bool>* stop
     off_t firstStart = -1;
     int run = 0;
     bool strayFrames = false;
+    bool endedInWindow = false;
+    if (!startHoldsMp3Run(path, &endedInWindow) && !endedInWindow) return probe;
     while (mp3.next()) {
         if (stop && stop->load(std::memory_order_relaxed)) return AudioProbe{};
         const std::optional<FrameFormat> format = mp3.layer3Format();
@@ -288,6 +389,17 @@ AudioProbe probeAudioFile(const std::string& path, const std::atomic<bool>* stop
     if (probe.frames > 0 && probe.sampleRateHz > 0) probe.kind = AudioProbe::Kind::Mp3;
     probe.claimedFrames = probe.frames;
     return probe;
+}
+
+bool fileStartHoldsAudio(const std::string& path) {
+    if (!isNonEmptyRegularFile(path)) return false;
+    {
+        SndFile snd(path);
+        if (snd.isPcmCandidate()) return true;
+    }
+    bool endedInWindow = false;
+    if (startHoldsMp3Run(path, &endedInWindow)) return true;
+    return endedInWindow && probeAudioFile(path).kind != AudioProbe::Kind::None;
 }
 
 DesktopHost::DesktopHost(EntryPoints& sink) : sink_(sink) {}
@@ -373,6 +485,7 @@ bool DesktopHost::streamMp3(const std::string& audioPath, const AudioProbe& prob
 }
 
 void DesktopHost::decodeNow(const std::string& audioPath) {
+    if (sink_.takesLengthAtEnd() && isNonEmptyRegularFile(audioPath) && streamPcmInOnePass(audioPath, sink_)) return;
     const AudioProbe probe = probeAudioFile(audioPath, &stopRequested_);
     if (stopping()) return;
     if (probe.kind == AudioProbe::Kind::None) {

@@ -93,4 +93,9 @@ struct AudioProbe {
 /// `stop` was set during the pass.
 AudioProbe probeAudioFile(const std::string& path, const std::atomic<bool>* stop = nullptr);
 
+/// Whether the start of `path` is audio a song can be: a file libsndfile reads as PCM, or one
+/// whose first megabyte after its ID3v2 tag holds a run of MP3 frames. Reads only the start, so
+/// a large file that is no song is told in milliseconds; probeAudioFile says the rest.
+bool fileStartHoldsAudio(const std::string& path);
+
 }  // namespace vexatune

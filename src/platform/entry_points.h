@@ -12,6 +12,11 @@ public:
     virtual void onDecodeStarted(int channelCount, int sampleRateHz, float durationSec) = 0;
     virtual void processAudioData(const void* data, int byteCount) = 0;
     virtual void processEncodedMP3Data(const void* data, int byteCount) = 0;
+    /// The song's true length, once the stream has ended and before onDecodeFinished. Only a sink
+    /// that takes it (takesLengthAtEnd) gets it: the length given at the start is then the
+    /// header's claim, and the host need not read the song twice to count what really decodes.
+    virtual void onDecodeLength(float /*durationSec*/) {}
+    virtual bool takesLengthAtEnd() const { return false; }
     virtual void onDecodeFinished() = 0;
     virtual void onDecodeError() = 0;
 };

@@ -2,12 +2,16 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <taglib/mpegfile.h>
 #include <taglib/id3v2tag.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <random>
 #include <regex>
@@ -37,7 +41,26 @@ struct CliRun {
 
 std::string slurp(const std::string& path) { return testing::readBytes(path); }
 
-CliRun runChart(const std::vector<std::string>& args, const std::string& scratch) {
+// Every write of the program past `bytes` into a file fails with EFBIG, as on a full disk: the
+// limit and the ignored signal (without which the kernel ends the program) are inherited. Its
+// stdout and stderr files meet the limit too: keep it above what the program prints.
+struct FileSizeLimit {
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = saved;
+        limited.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+    }
+    rlimit saved{};
+    void (*previous)(int) = nullptr;
+};
+
+CliRun runChart(const std::vector<std::string>& args, const std::string& scratch, rlim_t fileSizeLimit = RLIM_INFINITY) {
     std::vector<std::string> all = {std::string(VEXATUNE_BINARY_DIR) + "/bin/vexatune-chart"};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -50,7 +73,12 @@ CliRun runChart(const std::vector<std::string>& args, const std::string& scratch
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = -1;
     CliRun run;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+    // The output files are opened before the limit applies; only the program's own writes meet it.
+    std::optional<FileSizeLimit> limit;
+    if (fileSizeLimit != RLIM_INFINITY) limit.emplace(fileSizeLimit);
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    limit.reset();
+    if (spawned == 0) {
         int status = 0;
         waitpid(pid, &status, 0);
         run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -80,7 +108,9 @@ protected:
         fs::copy_file(testing::fixturePath(fixture), path);
         return path;
     }
-    CliRun chart(std::vector<std::string> args) { return runChart(args, scratch_.path()); }
+    CliRun chart(std::vector<std::string> args, rlim_t fileSizeLimit = RLIM_INFINITY) {
+        return runChart(args, scratch_.path(), fileSizeLimit);
+    }
 
     /// Reads the chart file of (title, artist, difficulty) in the data directory as the game does,
     /// and returns the number of notes of its play list; -1 when there is no such file.
@@ -197,6 +227,50 @@ TEST_F(ChartCli, BadFilesFailAloneAndByName) {
     EXPECT_NE(run.err.find("No such file"), std::string::npos) << run.err;
     for (const char* charted : {"good", "cut", "spliced", "cutflac", "cutogg"})
         EXPECT_GE(notesReadBack(charted, "", GameDifficultyNormal), 0) << charted << " should still be charted";
+}
+
+TEST_F(ChartCli, EveryDifficultyFromOneDecodeIsTheChartOfThatDifficultyAlone) {
+    ::setenv("VEXATUNE_CHART_SEED", "7", 1);  // the lanes drawn the same in both runs
+    const std::vector<std::string> songs = {song("stereo44.wav", AudioFormat::Wav, 44100, 2, 8),
+                                            copyFixture("tone_44k_stereo.mp3", "fixture44.mp3")};
+    vexa::TempDir together, alone;
+    for (const std::string& s : songs) {
+        ASSERT_EQ(chart({"--quiet", "--data-dir", together.path(), "--difficulty", "all", "--artist", "x", s}).status, 0);
+        for (const char* d : {"0", "1", "2", "3"})
+            ASSERT_EQ(chart({"--quiet", "--data-dir", alone.path(), "--difficulty", d, "--artist", "x", s}).status, 0);
+    }
+    ::unsetenv("VEXATUNE_CHART_SEED");
+    int compared = 0;
+    for (const auto& entry : fs::directory_iterator(alone.path())) {
+        if (entry.path().filename().string().find("-V20-") == std::string::npos) continue;
+        const std::string other = together.path() + "/" + entry.path().filename().string();
+        EXPECT_TRUE(fs::exists(other)) << other;
+        if (fs::exists(other)) {
+            EXPECT_EQ(slurp(other), slurp(entry.path().string())) << entry.path().filename();
+        }
+        ++compared;
+    }
+    EXPECT_EQ(compared, 8) << "expected two songs at four difficulties";
+}
+
+TEST_F(ChartCli, AChartThatCannotBeWrittenFailsByNameAndLeavesTheOldFile) {
+    const std::string wav = song("full.wav", AudioFormat::Wav, 22050, 1, 20);
+    // One difficulty is charted in the program itself, all four in workers fed by one decode.
+    for (const std::string difficulty : {"easy", "all"}) {
+        ASSERT_EQ(chart({"--quiet", "--data-dir", data_.path(), "--difficulty", difficulty, wav}).status, 0);
+        const std::string file = data_.path() + "/" + SongModel::chartCacheFileName("full", "", GameDifficultyEasy);
+        ASSERT_GT(slurp(file).size(), 1000u) << "the chart must be larger than the room left for it";
+        testing::writeBytes(file, "the chart saved before");
+
+        const CliRun run = chart({"--data-dir", data_.path(), "--difficulty", difficulty, wav}, /*fileSizeLimit*/ 1000);
+        EXPECT_EQ(run.status, 1) << difficulty << ": " << run.out << run.err;
+        EXPECT_NE(run.err.find("vexatune-chart: " + wav), std::string::npos) << difficulty << ": " << run.err;
+        EXPECT_NE(run.err.find(file + ": File too large"), std::string::npos)
+            << difficulty << ": expected the chart file and the reason, got: " << run.err;
+        EXPECT_EQ(slurp(file), "the chart saved before") << difficulty;
+        for (const auto& entry : fs::directory_iterator(data_.path()))
+            EXPECT_EQ(entry.path().string().find(".tmp-"), std::string::npos) << entry.path() << " left behind";
+    }
 }
 
 TEST_F(ChartCli, UsageErrorsExitWithTwo) {

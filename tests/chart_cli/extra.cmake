@@ -4,3 +4,7 @@ pkg_check_modules(CLI_TEST_TAGLIB REQUIRED IMPORTED_TARGET taglib)
 target_sources(${name}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/platform/support/audio_files.cpp)
 target_link_libraries(${name}_tests PRIVATE PkgConfig::CLI_TEST_SNDFILE PkgConfig::CLI_TEST_TAGLIB)
 add_dependencies(${name}_tests vexatune-chart)
+# The stream between the chart tool's processes is tested on its own too.
+target_sources(${name}_tests PRIVATE ${VEXATUNE_SOURCE_DIR}/apps/vexatune-chart/audio_stream.cpp)
+target_include_directories(${name}_tests PRIVATE ${VEXATUNE_SOURCE_DIR}/apps/vexatune-chart)
+target_sources(${name}_tests PRIVATE ${VEXATUNE_SOURCE_DIR}/apps/vexatune-chart/analysed_mono.cpp)

@@ -109,6 +109,11 @@ SettingsStore* SettingsStore::getInstance() {
     return store.get();
 }
 
+void SettingsStore::useMemoryOnly() {
+    std::lock_guard lock(sharedMutex);
+    shared() = open(":memory:");
+}
+
 void SettingsStore::purgeSharedInstance() {
     std::lock_guard lock(sharedMutex);
     shared().reset();

@@ -12,6 +12,9 @@ public:
     static SettingsStore* getInstance();
     /// Closes the shared store; the next getInstance() opens it again (at the current writable path).
     static void purgeSharedInstance();
+    /// Makes the shared store one in memory that starts empty: every setting reads as its
+    /// default and nothing is written to disk (a program that must leave no files behind).
+    static void useMemoryOnly();
 
     /// Opens (creating if needed) a store at `path`. Null when the file cannot be opened.
     static std::unique_ptr<SettingsStore> open(const std::string& path);

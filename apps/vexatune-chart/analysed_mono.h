@@ -1,0 +1,34 @@
+// What the analysis keeps of a stream, made before it is handed over: of each piece only a mono
+// mix of its first two channels, at a half or a quarter of the rate above 30 and 50 kHz
+// (MusicLibManager::onDecodeStarted and processAudioData). A piece reduced here goes on as a mono
+// stream at the rate its samples stand for, which the analysis keeps whole, so it gets exactly the
+// samples it would have kept, from a quarter of the bytes or less. Where that rate would itself be
+// reduced again, or is not a whole number, the pieces go on as they came.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace vexatune {
+
+class AnalysedMono {
+public:
+    /// Sets the stream's format; after it, channels() and rateHz() are what to announce.
+    void start(int channelCount, int sampleRateHz);
+    int channels() const { return reduce_ ? 1 : channels_; }
+    int rateHz() const { return reduce_ ? rateHz_ / factor_ : rateHz_; }
+
+    /// The piece to hand on for `byteCount` bytes of interleaved 16-bit PCM: the same bytes when
+    /// nothing is reduced, else the kept samples (in a buffer reused by the next call). Null with
+    /// `*outBytes` 0 when the analysis would read nothing of it.
+    const void* reduce(const void* data, int byteCount, int* outBytes);
+
+private:
+    int channels_ = 1;
+    int rateHz_ = 0;
+    int factor_ = 1;
+    bool reduce_ = false;
+    std::vector<std::int16_t> mono_;
+};
+
+}  // namespace vexatune

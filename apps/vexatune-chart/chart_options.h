@@ -1,0 +1,30 @@
+// What the command line asks of vexatune-chart, and its exit statuses.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/game_types.h"
+
+namespace vexatune {
+
+constexpr int kExitCharted = 0;
+constexpr int kExitSomeFailed = 1;
+constexpr int kExitUsage = 2;
+
+struct ChartOptions {
+    std::vector<GameDifficulty> difficulties;
+    std::optional<std::string> title, artist;
+    std::string dataDir, outPath;
+    /// Charts made at once; 0 until parsed, then at least 1.
+    int jobs = 0;
+    bool quiet = false;
+    std::vector<std::string> files;
+
+    /// Parses argv. Returns an exit status when the program should stop now (help shown: 0, a
+    /// usage error explained on stderr: kExitUsage), nothing when the options are complete.
+    std::optional<int> parse(int argc, char** argv);
+};
+
+}  // namespace vexatune

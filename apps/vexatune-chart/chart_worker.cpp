@@ -1,0 +1,79 @@
+#include "chart_worker.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "audio_stream.h"
+#include "chart_job.h"
+#include "chart_options.h"
+#include "chart_reporter.h"
+#include "library_output.h"
+#include "song_names.h"
+
+namespace vexatune {
+
+namespace {
+
+void say(const std::string& line) {
+    const std::string text = line + "\n";
+    [[maybe_unused]] ssize_t n = ::write(STDOUT_FILENO, text.data(), text.size());
+}
+
+int chartAndReport(const ChartRequest& request) {
+    // The chart text goes to the engine log on every save; the parent prints its own summary.
+    quietEngineLog(!keepLibraryOutput());
+    const ChartResult r = chartSong(request, [](double p) { say("progress " + std::to_string(p)); });
+    say(ChartReporter::outcomeLine(r));
+    return r.ok ? kExitCharted : kExitSomeFailed;
+}
+
+}  // namespace
+
+int runChartWorker(int argc, char** argv) {
+    if (argc != 10) return kExitUsage;
+    const auto given = [&](int i) {
+        return std::strcmp(argv[i], "1") == 0 ? std::optional<std::string>(argv[i + 1]) : std::nullopt;
+    };
+    ChartRequest request;
+    request.audioPath = argv[2];
+    request.difficulty = static_cast<GameDifficulty>(std::atoi(argv[3]));
+    // Tags are read here, not in the parent: a file that takes long to read is then a worker
+    // that the parent sees go silent and stops.
+    const SongNames names = SongNames::of(request.audioPath, given(4), given(6));
+    request.title = names.title;
+    request.artist = names.artist;
+    request.dataDir = argv[8];
+    request.outPath = argv[9];
+    return chartAndReport(request);
+}
+
+int runStreamWorker(int argc, char** argv) {
+    if (argc != 5) return kExitUsage;
+    AudioStreamReader stream(STDIN_FILENO);
+    AudioStreamHeader header{};
+    const unsigned char* payload = nullptr;
+    // The decoder names the song first; without that, it ended before it began.
+    if (!stream.next(header, payload) || header.kind != AudioStreamKind::Song) {
+        say("fail the decoding of the song stopped before its end");
+        return kExitSomeFailed;
+    }
+    const std::string names(reinterpret_cast<const char*>(payload), header.bytes);
+    const size_t titleEnd = names.find('\0');
+    const size_t artistEnd = titleEnd == std::string::npos ? titleEnd : names.find('\0', titleEnd + 1);
+    if (artistEnd == std::string::npos) return kExitUsage;
+    ChartRequest request;
+    request.title = names.substr(0, titleEnd);
+    request.artist = names.substr(titleEnd + 1, artistEnd - titleEnd - 1);
+    request.audioPath = names.substr(artistEnd + 1, names.find('\0', artistEnd + 1) - artistEnd - 1);
+    request.difficulty = static_cast<GameDifficulty>(std::atoi(argv[2]));
+    request.dataDir = argv[3];
+    request.outPath = argv[4];
+    request.stream = &stream;
+    return chartAndReport(request);
+}
+
+}  // namespace vexatune

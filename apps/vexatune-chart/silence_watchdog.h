@@ -1,0 +1,39 @@
+// Stops a chart made in this process that has been silent too long: the same rule the parent
+// applies to a worker process that reports no progress.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace vexatune {
+
+/// A worker reports every percent of its song; one silent this long is stuck and is stopped.
+constexpr auto kWorkerSilenceLimit = std::chrono::seconds(120);
+
+class SilenceWatchdog {
+public:
+    /// Watches from now on; after `limit` without heard(), runs `onSilence` on the watchdog's
+    /// thread, which must end the process.
+    SilenceWatchdog(std::chrono::steady_clock::duration limit, std::function<void()> onSilence);
+    ~SilenceWatchdog();
+    SilenceWatchdog(const SilenceWatchdog&) = delete;
+    SilenceWatchdog& operator=(const SilenceWatchdog&) = delete;
+
+    /// The chart is moving: the silence starts again. Runs `whileHeld` (may be empty) under the
+    /// watchdog's lock, so it never overlaps `onSilence`.
+    void heard(const std::function<void()>& whileHeld = {});
+    /// Stops watching; waits for the watchdog's thread.
+    void stop();
+
+private:
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool ended_ = false;
+    std::chrono::steady_clock::time_point lastHeard_;
+    std::thread thread_;
+};
+
+}  // namespace vexatune

@@ -1,0 +1,17 @@
+// The title and artist a chart is filed under: the options' when given, else the song's tags,
+// else (for the title) the file's name.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace vexatune {
+
+struct SongNames {
+    std::string title, artist;
+    /// Reads the tags only when an option leaves a name to find.
+    static SongNames of(const std::string& file, const std::optional<std::string>& title,
+                        const std::optional<std::string>& artist);
+};
+
+}  // namespace vexatune

@@ -1,0 +1,105 @@
+// The desktop host's cheaper paths: a PCM song read once for a sink that takes its length at the
+// end, and a file refused from its start alone.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "platform/desktop_host.h"
+#include "platform/support/audio_files.h"
+#include "platform/support/recording_entry_points.h"
+#include "support/temp_dir.h"
+
+namespace vexatune {
+namespace {
+
+using testing::AudioFormat;
+
+// Takes the length at the end, and keeps it as a call of its own.
+class LateLengthSink final : public testing::RecordingEntryPoints {
+public:
+    bool takesLengthAtEnd() const override { return true; }
+    void onDecodeLength(float durationSec) override { calls.push_back({"length", {}, 0, 0, durationSec, {}}); }
+};
+
+std::string pcmOf(const testing::RecordingEntryPoints& sink) {
+    std::string all;
+    for (const auto* call : sink.dataCalls()) all += call->bytes;
+    return all;
+}
+
+std::string randomBytes(size_t n, unsigned seed) {
+    std::string bytes(n, '\0');
+    std::mt19937 rng(seed);
+    for (char& b : bytes) b = static_cast<char>(rng());
+    return bytes;
+}
+
+TEST(DesktopHostOnePass, StreamsWhatTwoPassesStreamAndGivesTheLengthThatReallyDecoded) {
+    vexa::TempDir dir;
+    struct Case {
+        const char* name;
+        AudioFormat format;
+        int rateHz, channels;
+        bool cut;  // the second half missing: the header claims twice what decodes
+    };
+    const Case cases[] = {{"whole.wav", AudioFormat::Wav, 22050, 1, false},
+                          {"whole.flac", AudioFormat::Flac, 48000, 2, false},
+                          {"cut.flac", AudioFormat::Flac, 44100, 2, true},
+                          {"cut.ogg", AudioFormat::Ogg, 44100, 2, true}};
+    for (const Case& c : cases) {
+        const std::string path = dir.path() + "/" + c.name;
+        ASSERT_TRUE(testing::writeAudioFile(path, c.format, c.rateHz, c.channels,
+                                            testing::makeToneBursts(c.rateHz, c.channels, c.rateHz * 6)));
+        if (c.cut) {
+            const std::string whole = testing::readBytes(path);
+            testing::writeBytes(path, whole.substr(0, whole.size() / 2));
+        }
+        testing::RecordingEntryPoints twoPass;
+        DesktopHost(twoPass).decodeNow(path);
+        LateLengthSink onePass;
+        DesktopHost(onePass).decodeNow(path);
+
+        ASSERT_EQ(twoPass.shape(), "started pcm* finished") << c.name;
+        EXPECT_EQ(onePass.shape(), "started pcm* length finished") << c.name;
+        EXPECT_EQ(pcmOf(onePass), pcmOf(twoPass)) << c.name << ": the same pieces, byte for byte";
+        ASSERT_EQ(onePass.dataCalls().size(), twoPass.dataCalls().size()) << c.name;
+        for (size_t i = 0; i < twoPass.dataCalls().size(); ++i)
+            ASSERT_EQ(onePass.dataCalls()[i]->bytes.size(), twoPass.dataCalls()[i]->bytes.size())
+                << c.name << " piece " << i << ": the analysis restarts its decimation at every piece";
+        EXPECT_EQ(onePass.calls[onePass.calls.size() - 2].durationSec, twoPass.calls.front().durationSec)
+            << c.name << ": expected the length the counting pass found, got another";
+        if (c.cut) {
+            EXPECT_LT(twoPass.calls.front().durationSec, 4.5f) << c.name << ": a cut file is shorter than it claims";
+        }
+    }
+}
+
+TEST(DesktopHostOnePass, ASongMustStartWithinAMegabyteOfItsTag) {
+    vexa::TempDir dir;
+    const std::string mp3 = testing::readBytes(testing::fixturePath("tone_44k_stereo.mp3"));
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool audio;
+    };
+    const Case cases[] = {
+        {"plain.mp3", mp3, true},
+        {"junk-first.mp3", randomBytes(100'000, 1) + mp3, true},
+        {"much-junk-first.mp3", randomBytes(1'200'000, 2) + mp3, false},
+        {"all-junk.mp3", randomBytes(3'000'000, 3), false},
+        {"text.wav", std::string(5000, 'x'), false},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir.path() + "/" + c.name;
+        testing::writeBytes(path, c.bytes);
+        EXPECT_EQ(fileStartHoldsAudio(path), c.audio) << c.name;
+        EXPECT_EQ(probeAudioFile(path).kind != AudioProbe::Kind::None, c.audio) << c.name;
+    }
+    const std::string wav = dir.path() + "/tone.wav";
+    ASSERT_TRUE(testing::writeAudioFile(wav, AudioFormat::Wav, 22050, 1, testing::makeToneBursts(22050, 1, 22050)));
+    EXPECT_TRUE(fileStartHoldsAudio(wav));
+}
+
+}  // namespace
+}  // namespace vexatune
