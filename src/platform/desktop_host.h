@@ -2,9 +2,9 @@
 // game's entry points. MP3 goes frame by frame (the game decodes each frame itself); WAV, FLAC, Ogg
 // and the other formats libsndfile reads go as interleaved 16-bit PCM.
 //
-// Supported: startDecode, getUUID, showNativeAlert (through the installed NativeDialogPresenter).
-// Not yet: the music library (getSongListJSON and getAllArtist answer "[]"), the picker (search
-// does nothing) and ads (none on desktop).
+// Supported: startDecode, getUUID, showNativeAlert (through the installed NativeDialogPresenter),
+// getSongListJSON and getAllArtist (from MusicLibrary::current(); "[]" without one).
+// Not yet: the picker (search does nothing) and ads (none on desktop).
 #pragma once
 
 #include <atomic>
