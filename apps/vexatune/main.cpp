@@ -25,6 +25,7 @@
 #include "engine/scene/director.h"
 #include "game/game_data_manager.h"
 #include "platform/desktop_host.h"
+#include "platform/music_library/music_library.h"
 #include "play_report.h"
 #include "showcase_scene.h"
 #include "stage/stage_play_listener.h"
@@ -53,6 +54,7 @@ struct Options {
     std::string screenshot, dataDir, resources = VEXATUNE_RESOURCE_DIR, script;
     double screenshotAtPlayTime = -1;
     std::string play, title, artist, report;
+    std::string musicDir;
     bool playGiven = false, titleGiven = false, artistGiven = false;
     int difficulty = 0, speed = 0, longNotes = -1, doubleNotes = -1;
     bool autoplay = false;
@@ -115,6 +117,8 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
         ->type_name("N")->check(wholeNumberIn(0, std::numeric_limits<long long>::max(), "a whole number, 0 or more"));
     auto* screenshot = app.add_option("--screenshot", o.screenshot, "write the last frame as a PNG")->type_name("FILE");
     app.add_option("--data-dir", o.dataDir, "the writable directory (settings, charts)")->type_name("DIR");
+    app.add_option("--music-dir", o.musicDir, "the folder of songs the lists show (default: the XDG music folder, else ~/Music)")
+        ->type_name("DIR");
     app.add_option("--resources", o.resources, "where images, sounds, fonts and scores are read from")->type_name("DIR");
     app.add_option("--script", o.script, "drive the program from timed JSON-lines steps (below)")->type_name("FILE");
 
@@ -264,6 +268,17 @@ int main(int argc, char** argv) {
     } else {
         director->runWithScene(ShowcaseScene::create());
     }
+    // [SECTION] The music library: scanned on a worker thread while the first scene shows
+    std::unique_ptr<MusicLibrary> library;
+    if (!o.playGiven) {
+        host = std::make_unique<DesktopHost>();
+        HostActivity::setCurrent(host.get());
+        library = std::make_unique<MusicLibrary>(vexa::FileUtils::getInstance()->getWritablePath());
+        if (library->open()) {
+            MusicLibrary::setCurrent(library.get());
+            library->startScan(o.musicDir.empty() ? MusicLibrary::defaultMusicDir() : o.musicDir);
+        }
+    }
 
     vexa::MainLoopOptions loop;
     loop.maxFrames = o.frames;
@@ -313,6 +328,10 @@ int main(int argc, char** argv) {
     setStagePlayListener(nullptr);
     director->setApplicationDelegate(nullptr);
     directPlay.reset();
+    if (library) {
+        MusicLibrary::setCurrent(nullptr);
+        library.reset();  // stops a scan still running
+    }
     if (host) {
         host->waitForDecode();
         HostActivity::setCurrent(nullptr);
