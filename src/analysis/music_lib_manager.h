@@ -154,6 +154,15 @@ public:
     vexa::RefArray<ArtistModel>* getArtistList(const std::string& keyword);
     /// Opens the host's own music picker; a song picked there comes back as loadSongFromAndroid.
     void search();
+    /// How far the desktop's scan of the music folder has come. A list that shows songs reloads
+    /// when the revision grows; without a scanning library (Android) the scan counts as done.
+    struct LibraryScanState {
+        int found = 0;    // audio files in the folder, once it has been walked
+        int scanned = 0;  // of those, looked at so far
+        bool done = true;
+        std::uint64_t revision = 0;
+    };
+    LibraryScanState getLibraryScanState() const;
     VEXA_MANAGER_ARRAY_PROPERTY(SongModel, Songs, songs_)
     VEXA_MANAGER_ARRAY_PROPERTY(ArtistModel, Artists, artists_)
     /// The song's picture as a sprite when its picture path names a readable file, else null.

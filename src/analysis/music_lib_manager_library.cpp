@@ -6,6 +6,7 @@
 
 #include "analysis/music_lib_manager.h"
 #include "platform/host_activity.h"
+#include "platform/music_library/music_library.h"
 #include "services/strings_manager.h"
 
 namespace vexatune {
@@ -89,6 +90,18 @@ vexa::RefArray<ArtistModel>* MusicLibManager::getArtistList(const std::string& k
     if (artists->count() == 0) artists->append(messageRow<ArtistModel>(keyword.empty() ? "noMP3" : "noResult"));
     setArtists(artists.get());
     return getArtists();
+}
+
+MusicLibManager::LibraryScanState MusicLibManager::getLibraryScanState() const {
+    LibraryScanState state;
+    if (MusicLibrary* library = MusicLibrary::current()) {
+        const MusicLibrary::Progress progress = library->progress();
+        state.found = progress.found;
+        state.scanned = progress.scanned;
+        state.done = progress.done;
+        state.revision = library->revision();
+    }
+    return state;
 }
 
 void MusicLibManager::search() {

@@ -286,6 +286,10 @@ TEST_F(MusicLibManagerListTest, TheDesktopHostAnswersFromTheScannedFolder) {
     ASSERT_TRUE(library.open());
     library.scan(folder.path());
     MusicLibrary::setCurrent(&library);
+    MusicLibManager::LibraryScanState state = manager()->getLibraryScanState();
+    EXPECT_TRUE(state.done);
+    EXPECT_EQ(state.scanned, 1);
+    EXPECT_GT(state.revision, 0u) << "the songs read have been published";
     DesktopHost desktop;
     HostActivity::setCurrent(&desktop);
     vexa::RefArray<SongModel>* songs = manager()->getList("sol");

@@ -19,7 +19,12 @@ namespace vexatune {
 
 namespace {
 
+/// Larger pictures are left out: a list row shows 84 x 84 points, and the index must not copy a
+/// damaged tag's huge block into the writable directory.
+constexpr unsigned kMaxPictureBytes = 8u << 20;
+
 void takePicture(SongFileInfo& info, const TagLib::ByteVector& data, const TagLib::String& mime) {
+    if (data.isEmpty() || data.size() > kMaxPictureBytes) return;
     info.picture.assign(data.data(), data.size());
     info.pictureMimeType = mime.to8Bit(true);
 }
