@@ -183,8 +183,11 @@ bool MusicLibrary::createSchema() {
         version = sqlite3_column_int(q.stmt, 0);
     }
     if (version == kSchemaVersion) {
-        Statement check(db_, "SELECT count(*) FROM songs JOIN songs_fts ON songs_fts.rowid = songs.id LIMIT 1");
-        return check && check.step();
+        // Both tables must be there and readable; one row of each is enough to find out.
+        Statement check(db_, "SELECT songs.id, songs_fts.rowid FROM songs, songs_fts LIMIT 1");
+        if (!check) return false;
+        const int rc = sqlite3_step(check.stmt);
+        return rc == SQLITE_ROW || rc == SQLITE_DONE;
     }
     if (version != 0) return false;  // another layout: made again from nothing
     // The trigram index matches any substring of three or more characters in any script, ignoring
