@@ -109,6 +109,22 @@ TEST_F(MusicLibraryTest, ListsPlayableSongsWithTagsFileNamesAndPictures) {
     }
 }
 
+TEST_F(MusicLibraryTest, TheListsCanBeReadWhileAScanRuns) {
+    auto library = openLibrary();
+    library->startScan(music_);
+    std::size_t last = 0;
+    while (!library->progress().done) {
+        const std::string json = library->songListJSON("");
+        rapidjson::Document doc;
+        doc.Parse(json.c_str());
+        ASSERT_TRUE(doc.IsArray()) << json;
+        EXPECT_GE(doc.Size(), last) << "songs read stay listed";
+        last = doc.Size();
+    }
+    library->waitForScan();
+    EXPECT_EQ(songsByFile(library->songListJSON("")).size(), 7u);
+}
+
 TEST_F(MusicLibraryTest, ARescanReadsOnlyWhatChanged) {
     {
         auto library = openLibrary();
