@@ -31,6 +31,7 @@
 #include "platform/native_dialog_presenter.h"
 #include "platform/service_entry_points.h"
 #include "platform/services/desktop/engine_dialog_presenter.h"
+#include "platform/music_library/music_library.h"
 #include "play_report.h"
 #include "showcase_scene.h"
 #include "stage/stage_play_listener.h"
@@ -61,6 +62,7 @@ struct Options {
     std::string play, title, artist, report, playPiano;
     bool playGiven = false, titleGiven = false, artistGiven = false, playPianoGiven = false;
     bool playEndless = false, listSongs = false, listRecent = false, difficultyGiven = false;
+    std::string musicDir;
     int difficulty = 0, speed = 0, longNotes = -1, doubleNotes = -1;
     bool autoplay = false;
 
@@ -183,6 +185,8 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
         ->type_name("N")->check(wholeNumberIn(0, std::numeric_limits<long long>::max(), "a whole number, 0 or more"));
     auto* screenshot = app.add_option("--screenshot", o.screenshot, "write the last frame as a PNG")->type_name("FILE");
     app.add_option("--data-dir", o.dataDir, "the writable directory (settings, charts)")->type_name("DIR");
+    app.add_option("--music-dir", o.musicDir, "the folder of songs the lists show (default: the XDG music folder, else ~/Music)")
+        ->type_name("DIR");
     app.add_option("--resources", o.resources, "where images, sounds, fonts and scores are read from")->type_name("DIR");
     app.add_option("--script", o.script, "drive the program from timed JSON-lines steps (below)")->type_name("FILE");
 
@@ -421,6 +425,17 @@ int main(int argc, char** argv) {
     } else {
         director->runWithScene(ShowcaseScene::create());
     }
+    // [SECTION] The music library: scanned on a worker thread while the first scene shows
+    std::unique_ptr<MusicLibrary> library;
+    if (!o.playGiven) {
+        host = std::make_unique<DesktopHost>();
+        HostActivity::setCurrent(host.get());
+        library = std::make_unique<MusicLibrary>(vexa::FileUtils::getInstance()->getWritablePath());
+        if (library->open()) {
+            MusicLibrary::setCurrent(library.get());
+            library->startScan(o.musicDir.empty() ? MusicLibrary::defaultMusicDir() : o.musicDir);
+        }
+    }
 
     vexa::MainLoopOptions loop;
     loop.maxFrames = o.frames;
@@ -483,6 +498,10 @@ int main(int argc, char** argv) {
     director->setApplicationDelegate(nullptr);
     NativeDialogPresenter::setCurrent(nullptr);
     directPlay.reset();
+    if (library) {
+        MusicLibrary::setCurrent(nullptr);
+        library.reset();  // stops a scan still running
+    }
     if (host) {
         host->waitForDecode();
         HostActivity::setCurrent(nullptr);

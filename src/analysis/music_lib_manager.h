@@ -18,6 +18,8 @@
 #include "engine/core/ref_array.h"
 #include "engine/scene/sprite.h"
 #include "game/game_types.h"
+#include "library/artist_model.h"
+#include "library/song_model.h"
 
 namespace vexatune {
 
@@ -143,9 +145,28 @@ public:
     /// Loops the selected song behind the menus, or the menu music for a piano song or no song.
     void playSelectedSong();
 
-    // [SECTION] Song library (the part the stage needs so far)
+    // [SECTION] Song library (music_lib_manager_library.cpp)
+    /// The host's songs matching `keyword` (all when empty) in the host's order; an empty keyword
+    /// adds a translated "touchToSearch" row after them, and a search without a match gives one
+    /// "noResult" row. Stored with setSongs.
+    vexa::RefArray<SongModel>* getList(const std::string& keyword);
+    /// The host's artists likewise; no artist gives one "noResult" row (a keyword) or "noMP3" row.
+    /// Stored with setArtists.
+    vexa::RefArray<ArtistModel>* getArtistList(const std::string& keyword);
+    /// Opens the host's own music picker; a song picked there comes back as loadSongFromAndroid.
+    void search();
+    /// How far the desktop's scan of the music folder has come. A list that shows songs reloads
+    /// when the revision grows; without a scanning library (Android) the scan counts as done.
+    struct LibraryScanState {
+        int found = 0;    // audio files in the folder, once it has been walked
+        int scanned = 0;  // of those, looked at so far
+        bool done = true;
+        std::uint64_t revision = 0;
+    };
+    LibraryScanState getLibraryScanState() const;
+    VEXA_MANAGER_ARRAY_PROPERTY(SongModel, Songs, songs_)
+    VEXA_MANAGER_ARRAY_PROPERTY(ArtistModel, Artists, artists_)
     /// The song's picture as a sprite when its picture path names a readable file, else null.
-    /// The rest of the library (lists, search, the host's picker) is not here yet.
     vexa::RefPtr<vexa::Sprite> getAlbumImageSpriteBySongModel(SongModel* song);
 
     // [SECTION] Stream ingestion (the host's decoding thread)
@@ -194,6 +215,8 @@ private:
     bool passesLoudnessGate(WaveData* m, WaveData* p) const;
     void placeNotes(WaveData* m, WaveData* p, vexa::RefArray<NoteModel>* chartList);
 
+    vexa::RefPtr<vexa::RefArray<SongModel>> songs_;
+    vexa::RefPtr<vexa::RefArray<ArtistModel>> artists_;
     vexa::RefPtr<vexa::RefArray<WaveData>> waveDataList_;
     vexa::RefPtr<vexa::RefArray<WaveData>> longNoteWaveformsForEasy_;
     vexa::RefPtr<vexa::RefArray<WaveData>> longNoteWaveformsForNormal_;

@@ -5,14 +5,22 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/ref.h"
 #include "engine/core/ref_array.h"
 #include "game/game_types.h"
 #include "library/song_model.h"
+
+namespace vexa {
+class HttpClient;
+struct HttpResponse;
+class Scene;
+}  // namespace vexa
 
 namespace vexatune {
 
@@ -131,6 +139,35 @@ public:
     void loadResult();
     /// Path of the results file in the writable directory.
     static std::string resultFilePath();
+    // [SECTION] Home request and update check (services/user_data_manager_home.cpp)
+    static constexpr const char* kHomePath = "/api/home";
+    /// Seconds between two home requests after a successful answer.
+    static constexpr std::int64_t kHomeIntervalSec = 86400;
+    static constexpr int kForceUpdateDialogTag = 100;
+    static constexpr int kOptionalUpdateDialogTag = 101;
+    using TitleSceneFactory = std::function<vexa::RefPtr<vexa::Scene>()>;
+
+    /// Asks the web service for the store version once a day; nothing is sent without an address.
+    void loadHome();
+    /// loadHome() as if the time were `nowSec` seconds since the epoch.
+    void loadHomeAt(std::int64_t nowSec);
+    /// Stores a 200 answer's versions (null: no answer came).
+    void onLoadHome(vexa::HttpClient* client, const vexa::HttpResponse* response);
+    /// The non-empty pieces of `text` between any of the `delimiters` characters.
+    static std::vector<std::string> split(const std::string& text, const std::string& delimiters);
+    /// Negative, 0 or positive as version `a` is before, equal to or after `b`: numerically part by
+    /// part from the left, the first difference deciding, a missing part counting as 0 and each
+    /// part read by its decimal prefix ("2b" is 2, "x" is 0).
+    static int compareVersions(const std::string& a, const std::string& b);
+    /// The store's version is after the installed one.
+    bool shouldUpdate();
+    /// Offers (or, when forced, demands) the update when one is due.
+    void checkAppVersion();
+    void onUpdateButtonTouched(int tag, int buttonType);
+    /// Sends a player who must update back to the title scene.
+    void moveToForceUpdateScene(float dtSec);
+    /// The title scene to go back to; set by the scene layer at start-up.
+    static void setTitleSceneFactory(TitleSceneFactory factory);
 
 private:
     bool freshInstallation_ = false;

@@ -1,4 +1,5 @@
 #include "platform/desktop_host.h"
+#include "platform/music_library/music_library.h"
 
 #include <mpg123.h>
 #include <sndfile.h>
@@ -517,8 +518,15 @@ void DesktopHost::decodeNow(const std::string& audioPath) {
 
 // [SECTION] Host calls that later work fills in
 
-std::string DesktopHost::getSongListJSON(const std::string&) { return "[]"; }  // no music library yet
-std::string DesktopHost::getAllArtist(const std::string&) { return "[]"; }
+// The lists come from the music library the program scans (MusicLibrary::current()).
+std::string DesktopHost::getSongListJSON(const std::string& keyword) {
+    MusicLibrary* library = MusicLibrary::current();
+    return library ? library->songListJSON(keyword) : "[]";
+}
+std::string DesktopHost::getAllArtist(const std::string& keyword) {
+    MusicLibrary* library = MusicLibrary::current();
+    return library ? library->artistListJSON(keyword) : "[]";
+}
 void DesktopHost::search() {}  // no picker yet: songs come from the command line
 void DesktopHost::loadAd() {}  // no ads on desktop
 

@@ -3,8 +3,8 @@
 // and the other formats libsndfile reads go as interleaved 16-bit PCM.
 //
 // Supported: startDecode, cancelDecode, getUUID, showNativeAlert (through the installed
-// NativeDialogPresenter). Not yet: the music library (getSongListJSON and getAllArtist answer "[]"),
-// the picker (search does nothing) and ads (none on desktop).
+// NativeDialogPresenter), getSongListJSON and getAllArtist (from MusicLibrary::current(); "[]"
+// without one). Not yet: the picker (search does nothing) and ads (none on desktop).
 #pragma once
 
 #include <atomic>

@@ -1,0 +1,111 @@
+// The song and artist lists from the host, with the message rows the lists show when there is
+// nothing to pick, and the host's own picker.
+#include <rapidjson/document.h>
+
+#include <climits>
+
+#include "analysis/music_lib_manager.h"
+#include "platform/host_activity.h"
+#include "platform/music_library/music_library.h"
+#include "services/strings_manager.h"
+
+namespace vexatune {
+
+namespace {
+
+/// The host's answer as a JSON array, or null when it is none (then the list is empty).
+bool parseList(const std::string& text, rapidjson::Document& doc) {
+    doc.Parse(text.c_str(), text.size());
+    return !doc.HasParseError() && doc.IsArray();
+}
+
+std::string stringMember(const rapidjson::Value& object, const char* name, const char* absent = "") {
+    auto it = object.FindMember(name);
+    if (it == object.MemberEnd() || !it->value.IsString()) return absent;
+    return {it->value.GetString(), it->value.GetStringLength()};
+}
+
+/// The decimal prefix as atoi reads it ("12 songs" is 12, "many" 0), held to the int range.
+std::int32_t decimalPrefix(const std::string& text) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    long long value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        if (value <= INT_MAX) value = value * 10 + (text[i] - '0');
+    if (value > INT_MAX) value = INT_MAX;
+    return static_cast<std::int32_t>(negative ? -value : value);
+}
+
+template <typename Model>
+vexa::RefPtr<Model> messageRow(const std::string& title) {
+    vexa::RefPtr<Model> row = Model::create();
+    row->setIsMessage(true);
+    row->setTitle(title);
+    return row;
+}
+
+}  // namespace
+
+vexa::RefArray<SongModel>* MusicLibManager::getList(const std::string& keyword) {
+    HostActivity* host = HostActivity::current();
+    rapidjson::Document doc;
+    auto songs = vexa::RefArray<SongModel>::create();
+    if (host && parseList(host->getSongListJSON(keyword), doc)) {
+        for (const rapidjson::Value& element : doc.GetArray()) {
+            if (!element.IsObject()) continue;
+            vexa::RefPtr<SongModel> song = SongModel::create();
+            song->setTitle(stringMember(element, "KEY_FOR_SONG_TITLE"));
+            song->setUniqueId(stringMember(element, "KEY_FOR_SONG_ID"));
+            song->setAlbumName(stringMember(element, "KEY_FOR_ALBUM_NAME"));
+            song->setArtistName(stringMember(element, "KEY_FOR_ARTIST_NAME"));
+            song->setImagePath(stringMember(element, "KEY_FOR_ALBUM_IMAGE_NAME"));
+            song->setAudioPath(stringMember(element, "KEY_FOR_AUDIO_FILE_NAME"));
+            song->setIsRMC(false);
+            songs->append(song);
+        }
+    }
+    if (keyword.empty()) songs->append(messageRow<SongModel>(StringsManager::sharedInstance()->getString("touchToSearch")));
+    if (songs->count() == 0) songs->append(messageRow<SongModel>("noResult"));
+    setSongs(songs.get());
+    return getSongs();
+}
+
+vexa::RefArray<ArtistModel>* MusicLibManager::getArtistList(const std::string& keyword) {
+    HostActivity* host = HostActivity::current();
+    rapidjson::Document doc;
+    auto artists = vexa::RefArray<ArtistModel>::create();
+    if (host && parseList(host->getAllArtist(keyword), doc)) {
+        for (const rapidjson::Value& element : doc.GetArray()) {
+            if (!element.IsObject()) continue;
+            vexa::RefPtr<ArtistModel> artist = ArtistModel::create();
+            artist->setArtistName(stringMember(element, "KEY_FOR_ARTIST_NAME", "Unknown"));
+            if (element.HasMember("KEY_FOR_SONG_COUNT"))
+                artist->setSongCount(decimalPrefix(stringMember(element, "KEY_FOR_SONG_COUNT")));
+            artist->setImagePath(stringMember(element, "KEY_FOR_ALBUM_IMAGE_NAME"));
+            artists->append(artist);
+        }
+    }
+    if (artists->count() == 0) artists->append(messageRow<ArtistModel>(keyword.empty() ? "noMP3" : "noResult"));
+    setArtists(artists.get());
+    return getArtists();
+}
+
+MusicLibManager::LibraryScanState MusicLibManager::getLibraryScanState() const {
+    LibraryScanState state;
+    if (MusicLibrary* library = MusicLibrary::current()) {
+        const MusicLibrary::Progress progress = library->progress();
+        state.found = progress.found;
+        state.scanned = progress.scanned;
+        state.done = progress.done;
+        state.revision = library->revision();
+    }
+    return state;
+}
+
+void MusicLibManager::search() {
+    if (HostActivity* host = HostActivity::current()) host->search();
+}
+
+}  // namespace vexatune

@@ -1,0 +1,503 @@
+#include "platform/music_library/music_library.h"
+
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "platform/music_library/song_file_reader.h"
+
+namespace fs = std::filesystem;
+
+namespace vexatune {
+
+// [SECTION] Helpers
+
+namespace {
+
+constexpr int kSchemaVersion = 1;
+/// Songs read between two writes to the index: small enough that the lists fill soon after start,
+/// large enough that a first scan is not one transaction per file.
+constexpr std::size_t kBatchSize = 64;
+/// Shorter keywords than this are not matched through the trigram index, which needs three.
+constexpr int kTrigramMinimum = 3;
+
+std::atomic<MusicLibrary*> currentLibrary{nullptr};
+
+struct Statement {
+    sqlite3_stmt* stmt = nullptr;
+    Statement(sqlite3* db, const char* sql) {
+        if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK)
+            vexa::log("music library: %s (%s)", sqlite3_errmsg(db), sql);
+    }
+    ~Statement() { sqlite3_finalize(stmt); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    explicit operator bool() const { return stmt != nullptr; }
+    void bind(int i, const std::string& text) { sqlite3_bind_text(stmt, i, text.data(), int(text.size()), SQLITE_TRANSIENT); }
+    void bind(int i, long long value) { sqlite3_bind_int64(stmt, i, value); }
+    void bind(int i, double value) { sqlite3_bind_double(stmt, i, value); }
+    std::string text(int i) const {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+        return p ? std::string(p, std::size_t(sqlite3_column_bytes(stmt, i))) : std::string();
+    }
+    bool step() { return sqlite3_step(stmt) == SQLITE_ROW; }
+    void reset() {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    }
+};
+
+bool exec(sqlite3* db, const char* sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) == SQLITE_OK) return true;
+    vexa::log("music library: %s", error ? error : "unknown error");
+    sqlite3_free(error);
+    return false;
+}
+
+std::size_t codePointCount(const std::string& text) {
+    std::size_t n = 0;
+    for (unsigned char c : text) n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+std::string trimmed(const std::string& text) {
+    const std::size_t begin = text.find_first_not_of(" \t\r\n");
+    if (begin == std::string::npos) return {};
+    return text.substr(begin, text.find_last_not_of(" \t\r\n") - begin + 1);
+}
+
+/// The keyword as one FTS5 phrase: a substring match, whatever operators or quotes it holds.
+std::string ftsPhrase(const std::string& keyword) {
+    std::string phrase = "\"";
+    for (char c : keyword) {
+        if (c == '"') phrase += '"';
+        phrase += c;
+    }
+    return phrase + "\"";
+}
+
+/// 64-bit FNV-1a: a stable file name for a song's picture.
+std::uint64_t fnv1a(const std::string& text) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
+    return h;
+}
+
+struct FileStamp {
+    long long mtimeNs = 0;
+    long long size = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+bool stampOf(const std::string& path, FileStamp& stamp) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    stamp.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    stamp.size = static_cast<long long>(st.st_size);
+    return true;
+}
+
+void writeSongs(rapidjson::Writer<rapidjson::StringBuffer>& w, Statement& q) {
+    w.StartArray();
+    while (q.step()) {
+        auto member = [&](const char* key, const std::string& value) {
+            w.Key(key);
+            w.String(value.data(), rapidjson::SizeType(value.size()));
+        };
+        w.StartObject();
+        member("KEY_FOR_SONG_TITLE", q.text(0));
+        member("KEY_FOR_SONG_ID", std::to_string(sqlite3_column_int64(q.stmt, 1)));
+        member("KEY_FOR_ALBUM_NAME", q.text(2));
+        member("KEY_FOR_ARTIST_NAME", q.text(3));
+        member("KEY_FOR_ALBUM_IMAGE_NAME", q.text(4));
+        member("KEY_FOR_AUDIO_FILE_NAME", q.text(5));
+        w.EndObject();
+    }
+    w.EndArray();
+}
+
+}  // namespace
+
+struct MusicLibrary::Row {
+    std::string path;
+    FileStamp stamp;
+    SongFileInfo info;
+    std::string picturePath;
+};
+
+// [SECTION] Opening
+
+MusicLibrary::MusicLibrary(std::string dataDir) : dataDir_(std::move(dataDir)) {
+    if (!dataDir_.empty() && dataDir_.back() != '/') dataDir_ += '/';
+}
+
+MusicLibrary::~MusicLibrary() {
+    stopScan();
+    if (currentLibrary.load() == this) currentLibrary.store(nullptr);
+    if (db_) sqlite3_close(db_);
+}
+
+MusicLibrary* MusicLibrary::current() { return currentLibrary.load(); }
+void MusicLibrary::setCurrent(MusicLibrary* library) { currentLibrary.store(library); }
+
+bool MusicLibrary::open() {
+    std::lock_guard lock(dbMutex_);
+    if (db_) return true;
+    const std::string path = dataDir_ + kDatabaseFileName;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                            nullptr) == SQLITE_OK &&
+            createSchema())
+            return true;
+        vexa::log("music library: cannot use %s (%s); making it again", path.c_str(),
+                  db_ ? sqlite3_errmsg(db_) : "no memory");
+        sqlite3_close(db_);
+        db_ = nullptr;
+        // Only an index: everything in it is read again from the music folder.
+        std::error_code ec;
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"}) fs::remove(path + suffix, ec);
+    }
+    return false;
+}
+
+bool MusicLibrary::createSchema() {
+    if (!exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;")) return false;
+    int version = 0;
+    {
+        Statement q(db_, "PRAGMA user_version");
+        if (!q || !q.step()) return false;
+        version = sqlite3_column_int(q.stmt, 0);
+    }
+    if (version == kSchemaVersion) {
+        // Both tables must be there and readable; one row of each is enough to find out.
+        Statement check(db_, "SELECT songs.id, songs_fts.rowid FROM songs, songs_fts LIMIT 1");
+        if (!check) return false;
+        const int rc = sqlite3_step(check.stmt);
+        return rc == SQLITE_ROW || rc == SQLITE_DONE;
+    }
+    if (version != 0) return false;  // another layout: made again from nothing
+    // The trigram index matches any substring of three or more characters in any script, ignoring
+    // case; "folded" holds the case-folded fields for shorter keywords.
+    return exec(db_, R"sql(
+        BEGIN;
+        CREATE TABLE songs(
+            id INTEGER PRIMARY KEY, path TEXT NOT NULL UNIQUE, mtime_ns INTEGER NOT NULL, size INTEGER NOT NULL,
+            playable INTEGER NOT NULL, title TEXT NOT NULL, artist TEXT NOT NULL, album TEXT NOT NULL,
+            duration REAL NOT NULL, picture TEXT NOT NULL, folded TEXT NOT NULL);
+        CREATE VIRTUAL TABLE songs_fts USING fts5(title, artist, album, content='songs', content_rowid='id',
+            tokenize='trigram');
+        CREATE TRIGGER songs_ai AFTER INSERT ON songs BEGIN
+            INSERT INTO songs_fts(rowid, title, artist, album) VALUES (new.id, new.title, new.artist, new.album);
+        END;
+        CREATE TRIGGER songs_ad AFTER DELETE ON songs BEGIN
+            INSERT INTO songs_fts(songs_fts, rowid, title, artist, album)
+                VALUES ('delete', old.id, old.title, old.artist, old.album);
+        END;
+        CREATE TRIGGER songs_au AFTER UPDATE ON songs BEGIN
+            INSERT INTO songs_fts(songs_fts, rowid, title, artist, album)
+                VALUES ('delete', old.id, old.title, old.artist, old.album);
+            INSERT INTO songs_fts(rowid, title, artist, album) VALUES (new.id, new.title, new.artist, new.album);
+        END;
+        PRAGMA user_version = 1;
+        COMMIT;)sql");
+}
+
+// [SECTION] Scanning
+
+void MusicLibrary::startScan(const std::string& musicDir) {
+    stopScan();
+    done_.store(false, std::memory_order_release);
+    worker_ = std::thread([this, musicDir] { scan(musicDir); });
+}
+
+void MusicLibrary::stopScan() {
+    stopRequested_.store(true, std::memory_order_release);
+    waitForScan();
+    stopRequested_.store(false, std::memory_order_release);
+}
+
+void MusicLibrary::waitForScan() {
+    if (worker_.joinable() && worker_.get_id() != std::this_thread::get_id()) worker_.join();
+}
+
+MusicLibrary::Progress MusicLibrary::progress() const {
+    return {found_.load(std::memory_order_acquire), scanned_.load(std::memory_order_acquire),
+            done_.load(std::memory_order_acquire)};
+}
+
+MusicLibrary::ScanStats MusicLibrary::lastScanStats() const {
+    std::lock_guard lock(statsMutex_);
+    return stats_;
+}
+
+std::string MusicLibrary::picturePathFor(const std::string& audioPath, const std::string& mimeType) const {
+    char name[32];
+    std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(fnv1a(audioPath)));
+    const char* ext = mimeType.find("png") != std::string::npos ? ".png" : ".jpg";
+    return dataDir_ + kPictureFolder + "/" + name + ext;
+}
+
+void MusicLibrary::scan(const std::string& musicDir) {
+    done_.store(false, std::memory_order_release);
+    found_.store(0);
+    scanned_.store(0);
+    ScanStats stats;
+    std::unordered_map<std::string, FileStamp> known;
+    {
+        std::lock_guard lock(dbMutex_);
+        if (db_) {
+            Statement q(db_, "SELECT path, mtime_ns, size FROM songs");
+            while (q && q.step()) known.emplace(q.text(0), FileStamp{sqlite3_column_int64(q.stmt, 1), sqlite3_column_int64(q.stmt, 2)});
+        }
+    }
+
+    // Walk first, so the progress has its total; symbolic links to folders are not followed, so
+    // a link cycle cannot make the walk endless.
+    std::vector<std::pair<std::string, FileStamp>> files;
+    std::error_code ec;
+    fs::recursive_directory_iterator it(musicDir, fs::directory_options::skip_permission_denied, ec), end;
+    for (; !ec && it != end && !stopRequested_.load(std::memory_order_relaxed); it.increment(ec)) {
+        const std::string path = it->path().string();
+        FileStamp stamp;
+        if (!hasAudioFileExtension(path) || !stampOf(path, stamp)) continue;
+        files.emplace_back(path, stamp);
+        found_.store(int(files.size()), std::memory_order_release);
+    }
+    stats.files = int(files.size());
+
+    std::unordered_set<std::string> seen;
+    std::vector<Row> batch;
+    auto flush = [&] {
+        if (batch.empty()) return;
+        writeRows(batch.data(), batch.size());
+        batch.clear();
+    };
+    std::error_code dirError;
+    fs::create_directories(dataDir_ + kPictureFolder, dirError);
+    for (const auto& [path, stamp] : files) {
+        if (stopRequested_.load(std::memory_order_relaxed)) break;
+        seen.insert(path);
+        auto k = known.find(path);
+        if (k != known.end() && k->second == stamp) {
+            ++stats.unchanged;
+        } else {
+            Row row{path, stamp, readSongFile(path), {}};
+            if (!row.info.picture.empty()) {
+                row.picturePath = picturePathFor(path, row.info.pictureMimeType);
+                std::ofstream out(row.picturePath, std::ios::binary | std::ios::trunc);
+                out.write(row.info.picture.data(), std::streamsize(row.info.picture.size()));
+                if (!out) row.picturePath.clear();
+                row.info.picture.clear();
+            }
+            batch.push_back(std::move(row));
+            ++stats.read;
+            if (batch.size() >= kBatchSize) flush();
+        }
+        scanned_.fetch_add(1, std::memory_order_acq_rel);
+    }
+    flush();
+
+    // Songs gone from the folder leave the lists; a stopped scan has not seen them all, so it
+    // drops nothing.
+    if (!stopRequested_.load(std::memory_order_relaxed)) {
+        std::lock_guard lock(dbMutex_);
+        if (db_) {
+            exec(db_, "BEGIN");
+            Statement picture(db_, "SELECT picture FROM songs WHERE path = ?1");
+            Statement drop(db_, "DELETE FROM songs WHERE path = ?1");
+            for (const auto& entry : known) {
+                if (seen.count(entry.first)) continue;
+                picture.bind(1, entry.first);
+                if (picture.step() && !picture.text(0).empty()) fs::remove(picture.text(0), ec);
+                picture.reset();
+                drop.bind(1, entry.first);
+                drop.step();
+                drop.reset();
+                ++stats.removed;
+            }
+            exec(db_, "COMMIT");
+        }
+        if (stats.removed) revision_.fetch_add(1, std::memory_order_acq_rel);
+    }
+    {
+        std::lock_guard lock(statsMutex_);
+        stats_ = stats;
+    }
+    done_.store(true, std::memory_order_release);
+}
+
+void MusicLibrary::writeRows(Row* rows, std::size_t count) {
+    std::lock_guard lock(dbMutex_);
+    if (!db_) return;
+    exec(db_, "BEGIN");
+    Statement oldPicture(db_, "SELECT picture FROM songs WHERE path = ?1");
+    Statement upsert(db_, R"sql(
+        INSERT INTO songs(path, mtime_ns, size, playable, title, artist, album, duration, picture, folded)
+        VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)
+        ON CONFLICT(path) DO UPDATE SET mtime_ns = excluded.mtime_ns, size = excluded.size,
+            playable = excluded.playable, title = excluded.title, artist = excluded.artist,
+            album = excluded.album, duration = excluded.duration, picture = excluded.picture,
+            folded = excluded.folded)sql");
+    for (std::size_t i = 0; i < count && upsert; ++i) {
+        const Row& r = rows[i];
+        // A changed song whose picture moved or went: its old picture file goes too.
+        oldPicture.bind(1, r.path);
+        if (oldPicture.step()) {
+            const std::string old = oldPicture.text(0);
+            std::error_code ec;
+            if (!old.empty() && old != r.picturePath) fs::remove(old, ec);
+        }
+        oldPicture.reset();
+        const std::string folded =
+            foldCase(r.info.title) + '\x1f' + foldCase(r.info.artist) + '\x1f' + foldCase(r.info.album);
+        upsert.bind(1, r.path);
+        upsert.bind(2, r.stamp.mtimeNs);
+        upsert.bind(3, r.stamp.size);
+        upsert.bind(4, static_cast<long long>(r.info.playable));
+        upsert.bind(5, r.info.title);
+        upsert.bind(6, r.info.artist);
+        upsert.bind(7, r.info.album);
+        upsert.bind(8, r.info.durationSec);
+        upsert.bind(9, r.picturePath);
+        upsert.bind(10, folded);
+        if (sqlite3_step(upsert.stmt) != SQLITE_DONE) vexa::log("music library: %s", sqlite3_errmsg(db_));
+        upsert.reset();
+    }
+    exec(db_, "COMMIT");
+    revision_.fetch_add(1, std::memory_order_acq_rel);
+}
+
+// [SECTION] Lists and search
+
+namespace {
+
+/// The rows of the songs matching `keyword`, with the columns writeSongs reads (or those of the
+/// artist list when `artists` is set).
+const char* songQuery(bool matchTrigram, bool matchFolded, bool artists) {
+    if (artists) {
+        if (matchTrigram)
+            return "SELECT songs.artist, count(*), max(picture) FROM songs JOIN songs_fts ON songs_fts.rowid = songs.id "
+                   "WHERE songs_fts MATCH ?1 AND playable GROUP BY songs.artist "
+                   "ORDER BY songs.artist COLLATE NOCASE, songs.artist";
+        if (matchFolded)
+            return "SELECT artist, count(*), max(picture) FROM songs WHERE playable AND instr(folded, ?1) > 0 "
+                   "GROUP BY artist ORDER BY artist COLLATE NOCASE, artist";
+        return "SELECT artist, count(*), max(picture) FROM songs WHERE playable "
+               "GROUP BY artist ORDER BY artist COLLATE NOCASE, artist";
+    }
+    if (matchTrigram)
+        return "SELECT songs.title, id, songs.album, songs.artist, picture, path FROM songs "
+               "JOIN songs_fts ON songs_fts.rowid = songs.id WHERE songs_fts MATCH ?1 AND playable "
+               "ORDER BY songs.title COLLATE NOCASE, path";
+    if (matchFolded)
+        return "SELECT title, id, album, artist, picture, path FROM songs WHERE playable AND instr(folded, ?1) > 0 "
+               "ORDER BY title COLLATE NOCASE, path";
+    return "SELECT title, id, album, artist, picture, path FROM songs WHERE playable ORDER BY title COLLATE NOCASE, path";
+}
+
+}  // namespace
+
+std::string MusicLibrary::songListJSON(const std::string& keyword) {
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> w(buffer);
+    const std::string key = trimmed(keyword);
+    const bool trigram = codePointCount(key) >= kTrigramMinimum;
+    std::lock_guard lock(dbMutex_);
+    if (!db_) return "[]";
+    Statement q(db_, songQuery(trigram, !key.empty() && !trigram, false));
+    if (!q) return "[]";
+    if (trigram) q.bind(1, ftsPhrase(key));
+    else if (!key.empty()) q.bind(1, foldCase(key));
+    writeSongs(w, q);
+    return buffer.GetString();
+}
+
+std::string MusicLibrary::artistListJSON(const std::string& keyword) {
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> w(buffer);
+    const std::string key = trimmed(keyword);
+    const bool trigram = codePointCount(key) >= kTrigramMinimum;
+    std::lock_guard lock(dbMutex_);
+    if (!db_) return "[]";
+    Statement q(db_, songQuery(trigram, !key.empty() && !trigram, true));
+    if (!q) return "[]";
+    if (trigram) q.bind(1, ftsPhrase(key));
+    else if (!key.empty()) q.bind(1, foldCase(key));
+    w.StartArray();
+    while (q.step()) {
+        w.StartObject();
+        // Songs without an artist are listed under the game's "Unknown" (the member is left out).
+        const std::string artist = q.text(0);
+        if (!artist.empty()) {
+            w.Key("KEY_FOR_ARTIST_NAME");
+            w.String(artist.data(), rapidjson::SizeType(artist.size()));
+        }
+        w.Key("KEY_FOR_SONG_COUNT");
+        w.String(std::to_string(sqlite3_column_int64(q.stmt, 1)).c_str());
+        const std::string picture = q.text(2);
+        w.Key("KEY_FOR_ALBUM_IMAGE_NAME");
+        w.String(picture.data(), rapidjson::SizeType(picture.size()));
+        w.EndObject();
+    }
+    w.EndArray();
+    return buffer.GetString();
+}
+
+// [SECTION] Folders and case
+
+std::string MusicLibrary::foldCase(const std::string& text) {
+    if (text.empty()) return {};
+    // UTF-16 of at most one unit per byte; folding grows a text by at most three times; UTF-8 of
+    // at most three bytes per unit. Each step keeps the length it reports.
+    UErrorCode status = U_ZERO_ERROR;
+    std::u16string wide(text.size() + 1, u'\0');
+    int32_t wideLength = 0;
+    u_strFromUTF8Lenient(wide.data(), int32_t(wide.size()), &wideLength, text.data(), int32_t(text.size()), &status);
+    if (U_FAILURE(status)) return text;
+    std::u16string folded(std::size_t(wideLength) * 3 + 1, u'\0');
+    const int32_t foldedLength =
+        u_strFoldCase(folded.data(), int32_t(folded.size()), wide.data(), wideLength, U_FOLD_CASE_DEFAULT, &status);
+    if (U_FAILURE(status)) return text;
+    std::string out(std::size_t(foldedLength) * 3 + 1, '\0');
+    int32_t outLength = 0;
+    u_strToUTF8(out.data(), int32_t(out.size()), &outLength, folded.data(), foldedLength, &status);
+    if (U_FAILURE(status)) return text;
+    out.resize(std::size_t(outLength));
+    return out;
+}
+
+std::string MusicLibrary::defaultMusicDir() {
+    const char* home = std::getenv("HOME");
+    const std::string homeDir = home && *home ? home : "";
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const std::string configDir = config && *config ? std::string(config) : homeDir + "/.config";
+    std::ifstream dirs(configDir + "/user-dirs.dirs");
+    std::string line;
+    while (std::getline(dirs, line)) {
+        // XDG_MUSIC_DIR="$HOME/Music": a quoted path, absolute or under $HOME.
+        const std::string prefix = "XDG_MUSIC_DIR=\"";
+        if (line.rfind(prefix, 0) != 0) continue;
+        std::string value = line.substr(prefix.size());
+        if (value.empty() || value.back() != '"') continue;
+        value.pop_back();
+        if (value.rfind("$HOME", 0) == 0) value = homeDir + value.substr(5);
+        if (!value.empty() && value[0] == '/' && value != homeDir && value != homeDir + "/") return value;
+    }
+    return homeDir + "/Music";
+}
+
+}  // namespace vexatune

@@ -1,0 +1,155 @@
+// The home request (the store's newest version, whether it is mandatory, the newest strings table)
+// and the update check shown when the player enters the song selection.
+#include <rapidjson/document.h>
+
+#include <climits>
+#include <ctime>
+
+#include "engine/core/settings_store.h"
+#include "engine/http/http_client.h"
+#include "engine/scene/director.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/transition.h"
+#include "persistence/user_data_manager.h"
+#include "services/native_alert.h"
+#include "services/platform_manager.h"
+#include "services/service_address.h"
+#include "services/strings_manager.h"
+
+namespace vexatune {
+
+namespace {
+
+constexpr const char* kForceUpdateTimerKey = "moveToForceUpdateScene";
+constexpr float kFadeSec = 0.5f;
+
+UserDataManager::TitleSceneFactory& titleSceneFactory() {
+    static UserDataManager::TitleSceneFactory factory;
+    return factory;
+}
+
+vexa::SettingsStore& store() { return *vexa::SettingsStore::getInstance(); }
+
+std::int64_t nowSeconds() { return static_cast<std::int64_t>(std::time(nullptr)); }
+
+/// The decimal prefix of `text` as atoi reads it, held to the int range instead of overflowing.
+long long decimalPrefix(const std::string& text) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    long long value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        if (value <= INT_MAX) value = value * 10 + (text[i] - '0');
+    if (value > INT_MAX) value = INT_MAX;
+    return negative ? -value : value;
+}
+
+}  // namespace
+
+// [SECTION] Home request
+
+void UserDataManager::loadHome() { loadHomeAt(nowSeconds()); }
+
+void UserDataManager::loadHomeAt(std::int64_t nowSec) {
+    const double last = store().getDoubleForKey(kKeyForLastLaunchTime, 0.0);
+    if (static_cast<double>(nowSec) - last < static_cast<double>(kHomeIntervalSec)) return;
+    const std::string url = ServiceAddress::urlFor(kHomePath);
+    if (url.empty()) return;
+    vexa::HttpClient* client = vexa::HttpClient::getInstance();
+    vexa::RefPtr<UserDataManager> self(this);  // the answer may come after a purge
+    client->get(url, [self, client](const vexa::HttpResponse& response) { self->onLoadHome(client, &response); });
+}
+
+void UserDataManager::onLoadHome(vexa::HttpClient*, const vexa::HttpResponse* response) {
+    if (!response || response->status != 200) return;
+    store().setDoubleForKey(kKeyForLastLaunchTime, static_cast<double>(nowSeconds()));
+    rapidjson::Document doc;
+    doc.Parse(response->body.c_str(), response->body.size());
+    if (doc.HasParseError() || !doc.IsObject()) return;
+
+    auto member = [&doc](const char* name) -> const rapidjson::Value* {
+        auto it = doc.FindMember(name);
+        return it == doc.MemberEnd() ? nullptr : &it->value;
+    };
+    const rapidjson::Value* storeVersion = member("storeVersion");
+    setStoreVersion(storeVersion && storeVersion->IsString()
+                        ? std::string(storeVersion->GetString(), storeVersion->GetStringLength())
+                        : std::string());
+    const rapidjson::Value* stringsVersion = member("localizedStringsVersion");
+    setLocalizedStringsVersion(stringsVersion && stringsVersion->IsInt() ? stringsVersion->GetInt() : 0);
+    const rapidjson::Value* force = member("forceUpdate");
+    setForceUpdate(force && force->IsTrue());
+
+    if (StringsManager::sharedInstance()->getVersion() < store().getIntegerForKey(kKeyForLocalizedStringsVersion, 1))
+        StringsManager::sharedInstance()->loadRemoteStrings();
+}
+
+// [SECTION] Version order
+
+std::vector<std::string> UserDataManager::split(const std::string& text, const std::string& delimiters) {
+    std::vector<std::string> pieces;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find_first_of(delimiters, start);
+        const std::size_t stop = end == std::string::npos ? text.size() : end;
+        if (stop > start) pieces.push_back(text.substr(start, stop - start));
+        start = stop + 1;
+    }
+    return pieces;
+}
+
+int UserDataManager::compareVersions(const std::string& a, const std::string& b) {
+    const std::vector<std::string> left = split(a, "."), right = split(b, ".");
+    // Only major, minor and patch take part, as a version has at most three numbers.
+    for (std::size_t i = 0; i < 3; ++i) {
+        const long long l = i < left.size() ? decimalPrefix(left[i]) : 0;
+        const long long r = i < right.size() ? decimalPrefix(right[i]) : 0;
+        if (l != r) return l < r ? -1 : 1;
+    }
+    return 0;
+}
+
+bool UserDataManager::shouldUpdate() {
+    const std::string installed = vexa::Director::getInstance()->getApplicationVersion();
+    return compareVersions(getStoreVersion(), installed) > 0;
+}
+
+// [SECTION] Update dialogs
+
+void UserDataManager::checkAppVersion() {
+    if (!shouldUpdate()) return;
+    StringsManager* strings = StringsManager::sharedInstance();
+    vexa::RefPtr<UserDataManager> self(this);
+    auto callback = [self](int tag, int buttonType) { self->onUpdateButtonTouched(tag, buttonType); };
+    if (getForceUpdate()) {
+        NativeAlert::showWithCallback(strings->getString("alert"), strings->getString("youShouldUpdate"), "",
+                                      strings->getString("YES"), "", kForceUpdateDialogTag, callback);
+        vexa::Director::getInstance()->getScheduler()->schedule(
+            [self](float dt) { self->moveToForceUpdateScene(dt); }, this, 0.0f, vexa::Scheduler::kRepeatForever, 0.0f,
+            kForceUpdateTimerKey);
+    } else {
+        NativeAlert::showWithCallback(strings->getString("alert"), strings->getString("willYouUpdate"),
+                                      strings->getString("NO"), strings->getString("YES"), "",
+                                      kOptionalUpdateDialogTag, callback);
+    }
+}
+
+void UserDataManager::onUpdateButtonTouched(int tag, int buttonType) {
+    const bool open = tag == kForceUpdateDialogTag ||
+                      (tag == kOptionalUpdateDialogTag && buttonType == NativeAlert::kButtonTypePositive);
+    if (open) vexa::Director::getInstance()->openURL(PlatformManager::sharedInstance()->getMarketURLString());
+}
+
+void UserDataManager::moveToForceUpdateScene(float) {
+    vexa::Director* director = vexa::Director::getInstance();
+    director->getScheduler()->unschedule(kForceUpdateTimerKey, this);
+    const TitleSceneFactory& factory = titleSceneFactory();
+    if (!factory) return;
+    vexa::RefPtr<vexa::Scene> title = factory();
+    if (title) director->replaceScene(vexa::TransitionFade::create(kFadeSec, title.get()));
+}
+
+void UserDataManager::setTitleSceneFactory(TitleSceneFactory factory) { titleSceneFactory() = std::move(factory); }
+
+}  // namespace vexatune
