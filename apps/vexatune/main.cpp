@@ -25,7 +25,10 @@
 #include "engine/scene/director.h"
 #include "game/game_data_manager.h"
 #include "platform/desktop_host.h"
+#include "engine/scene/transition.h"
 #include "play_report.h"
+#include "scenes/select_mode_layer.h"
+#include "scenes/song_list_stand_in_scene.h"
 #include "showcase_scene.h"
 #include "stage/stage_play_listener.h"
 #include "stage/stage_scene.h"
@@ -53,7 +56,7 @@ struct Options {
     std::string screenshot, dataDir, resources = VEXATUNE_RESOURCE_DIR, script;
     double screenshotAtPlayTime = -1;
     std::string play, title, artist, report;
-    bool playGiven = false, titleGiven = false, artistGiven = false;
+    bool playGiven = false, titleGiven = false, artistGiven = false, difficultyGiven = false;
     int difficulty = 0, speed = 0, longNotes = -1, doubleNotes = -1;
     bool autoplay = false;
 };
@@ -121,13 +124,14 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
     auto* play = app.add_option("--play", o.play, "play this song (MP3, WAV, FLAC, Ogg) without the menus")
                      ->type_name("FILE");
     auto* difficulty =
-        app.add_option("--difficulty", o.difficulty, "easy, normal, hard, crazy or 0-3 (needed with --play)")
+        app.add_option("--difficulty", o.difficulty,
+                       "easy, normal, hard, crazy or 0-3 (without it, --play opens the mode\n"
+                       "selection and the player picks)")
             ->type_name("D")
             ->transform(oneOf({{"easy", "0"}, {"normal", "1"}, {"hard", "2"}, {"crazy", "3"},
                                {"0", "0"}, {"1", "1"}, {"2", "2"}, {"3", "3"}},
                               "easy, normal, hard, crazy or 0-3"))
             ->needs(play);
-    play->needs(difficulty);
     auto* title = app.add_option("--title", o.title, "the song's title (default: its tag, else the file name)")
                       ->type_name("TEXT")->needs(play);
     auto* artist = app.add_option("--artist", o.artist, "the song's artist (default: its tag, else none)")
@@ -158,6 +162,7 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
         return kExitUsage;
     }
     o.playGiven = play->count() > 0;
+    o.difficultyGiven = difficulty->count() > 0;
     o.titleGiven = title->count() > 0;
     o.artistGiven = artist->count() > 0;
     return std::nullopt;
@@ -240,6 +245,7 @@ int main(int argc, char** argv) {
         if (o.titleGiven) request.title = o.title;
         if (o.artistGiven) request.artist = o.artist;
         request.difficulty = static_cast<GameDifficulty>(o.difficulty);
+        request.chooseOnModeLayer = !o.difficultyGiven;
         if (o.speed > 0) request.speed = o.speed;
         if (o.longNotes >= 0) request.useLongNote = o.longNotes == 1;
         if (o.doubleNotes >= 0) request.useDoubleNote = o.doubleNotes == 1;
@@ -259,8 +265,13 @@ int main(int argc, char** argv) {
         });
         setStagePlayListener(report.get());
         director->setApplicationDelegate(&backgroundNotifier);
-        // An empty scene, over which the mode layer would open; the song goes in once it runs.
-        director->runWithScene(vexa::Scene::create());
+        // A restart from the pause menu opens the mode selection; the song list is a stand-in.
+        PauseLayer::setRestartAction([] { SelectModeLayer::create()->show(true); });
+        PauseLayer::setSelectMusicAction([director] {
+            director->replaceScene(vexa::TransitionFade::create(0.5f, SongListStandInScene::create()));
+        });
+        // A plain background, over which the mode layer opens; the song goes in once it runs.
+        director->runWithScene(SongListStandInScene::createBackdrop());
     } else {
         director->runWithScene(ShowcaseScene::create());
     }
@@ -311,6 +322,8 @@ int main(int argc, char** argv) {
         }
     }
     setStagePlayListener(nullptr);
+    PauseLayer::setRestartAction(nullptr);
+    PauseLayer::setSelectMusicAction(nullptr);
     director->setApplicationDelegate(nullptr);
     directPlay.reset();
     if (host) {
