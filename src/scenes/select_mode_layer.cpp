@@ -238,12 +238,11 @@ void SelectModeLayer::onOutsideTouched() {
     hide(false);
 }
 
-void SelectModeLayer::onKeyReleased(vexa::KeyCode keyCode, vexa::Event*) {
-    // A scene below routes the back key to the layer itself; the layer answers only when it is
-    // the topmost thing on a scene that does not (its own listener), never during chart making.
-    if (keyCode != vexa::KeyCode::kBack || MusicLibManager::sharedInstance()->getIsAnalyzing()) return;
-    if (dynamic_cast<StageScene*>(getParent())) return;  // the stage closes the layer itself
-    if (!getParent() || !panel_) return;
+void SelectModeLayer::onKeyReleased(vexa::KeyCode keyCode, vexa::Event* event) {
+    if (keyCode != vexa::KeyCode::kBack || !getParent()) return;
+    // The layer is the topmost thing: the key is its own, and the scene below must not leave too.
+    if (event) event->stopPropagation();
+    if (MusicLibManager::sharedInstance()->getIsAnalyzing() || !panel_) return;
     playButtonSound();
     hide(false);
 }
