@@ -1,5 +1,6 @@
 #include "scenes/result_scene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -29,6 +30,8 @@ namespace {
 
 constexpr char kFont[] = "GillSans-SemiBold";
 constexpr float kDividerWidth = 410;
+/// Rows are 60 apart and their contents start 10 below the divider.
+constexpr float kRowIconHeight = 44;
 constexpr vexa::Color3B kBackgroundColor{59, 187, 200};
 constexpr vexa::Color3B kCoverColor{52, 90, 166};
 
@@ -191,7 +194,9 @@ void ResultScene::showResult() {
     auto speed = vexa::Sprite::createWithSpriteFrameName(speedIcon(UserDataManager::sharedInstance()->getGameSpeed()));
     speed->setAnchorPoint({1, 1});
     speed->setPosition(kDividerWidth - 15, -10);
-    speed->setScale(0.8f);
+    // At most 0.8, and never taller than the row, so the icon stays off the divider below.
+    const float iconHeight = speed->getContentSize().height;
+    speed->setScale(iconHeight > 0 ? std::min(0.8f, kRowIconHeight / iconHeight) : 0.8f);
     speed->setName("speed");
     modeLine->addChild(speed.get());
     if (endless) {
