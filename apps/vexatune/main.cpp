@@ -265,11 +265,15 @@ int main(int argc, char** argv) {
         });
         setStagePlayListener(report.get());
         director->setApplicationDelegate(&backgroundNotifier);
-        // A restart from the pause menu opens the mode selection; the song list is a stand-in.
-        PauseLayer::setRestartAction([] { SelectModeLayer::create()->show(true); });
-        PauseLayer::setSelectMusicAction([director] {
-            director->replaceScene(vexa::TransitionFade::create(0.5f, SongListStandInScene::create()));
-        });
+        // Played through the mode layer, the pause menu leads where it does in the game: a restart
+        // opens the mode layer again, the song list is a stand-in. With a difficulty given the
+        // program stays without menus, and a restart plays the same chart again at once.
+        if (request.chooseOnModeLayer) {
+            PauseLayer::setRestartAction([] { SelectModeLayer::create()->show(true); });
+            PauseLayer::setSelectMusicAction([director] {
+                director->replaceScene(vexa::TransitionFade::create(0.5f, SongListStandInScene::create()));
+            });
+        }
         // A plain background, over which the mode layer opens; the song goes in once it runs.
         director->runWithScene(SongListStandInScene::createBackdrop());
     } else {

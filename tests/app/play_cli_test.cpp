@@ -288,7 +288,6 @@ TEST_F(PlayCli, TheSongIsNamedAfterItsTagsUnlessTitleOrArtistIsGiven) {
 TEST_F(PlayCli, BadArgumentsExitWithStatusTwoAndSayWhy) {
     const std::string song = burstSong(1.0);
     struct Case { std::vector<std::string> args; const char* says; } cases[] = {
-        {{"--play", song}, "--difficulty"},
         {{"--difficulty", "easy"}, "--play"},
         {{"--play", song, "--difficulty", "extreme"}, "extreme"},
         {{"--play", song, "--difficulty", "4"}, "--difficulty"},
