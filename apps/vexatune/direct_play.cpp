@@ -3,6 +3,9 @@
 #include <filesystem>
 
 #include "analysis/decode_completion.h"
+#include "analysis/music_lib_manager.h"
+#include "chart/endless_mode_manager.h"
+#include "chart/note_list_model.h"
 #include "engine/core/notification_center.h"
 #include "engine/scene/director.h"
 #include "engine/scene/transition.h"
@@ -31,11 +34,16 @@ DirectPlay::DirectPlay(PlayRequest request, StageFactory makeStage)
 }
 
 DirectPlay::~DirectPlay() {
+    vexa::Director::getInstance()->getScheduler()->unschedule("loadBuiltInChart", this);
     vexa::NotificationCenter::getInstance()->removeAllObservers(this);
     setDecodeSceneHooks({});
 }
 
 void DirectPlay::start() {
+    if (request_.builtInSong) {
+        startBuiltIn();
+        return;
+    }
     const AudioTags tags = readAudioTags(request_.audioPath);
     std::string title = request_.title ? *request_.title : tags.title;
     if (title.empty()) title = std::filesystem::path(request_.audioPath).stem().string();
@@ -57,6 +65,34 @@ void DirectPlay::openModeSelection() {
     }
     GameDataManager::sharedInstance()->setGameDifficulty(request_.difficulty);
     ChartLoader::startAnalyze();
+}
+
+void DirectPlay::startBuiltIn() {
+    GameDataManager* game = GameDataManager::sharedInstance();
+    game->setSelectedSongModel(request_.builtInSong.get());
+    UserDataManager* user = UserDataManager::sharedInstance();
+    if (request_.speed) user->setGameSpeed(*request_.speed);
+    if (request_.useLongNote) user->setUseLongNote(*request_.useLongNote);
+    if (request_.useDoubleNote) user->setUseDoubleNote(*request_.useDoubleNote);
+    game->setGameDifficulty(request_.difficulty);
+    // As the mode layer does: a fresh chart and fresh counters, the indicator while it loads.
+    NoteListModel::sharedInstance()->reset();
+    NoteListModel::purgeSharedInstance();
+    game->resetStageData();
+    MusicLibManager::sharedInstance()->setIsAnalyzing(true);
+    PlatformManager::sharedInstance()->showStaticIndicator();
+    const bool endless = request_.builtInSong->getIsEndless();
+    vexa::Director::getInstance()->getScheduler()->scheduleOnce(
+        [endless](float) {
+            if (endless) {
+                EndlessModeManager::sharedInstance()->loadScores();
+                MusicLibManager::sharedInstance()->setIsAnalyzing(false);
+            } else {
+                NoteListModel::sharedInstance()->loadMidiScore();
+            }
+            vexa::NotificationCenter::getInstance()->postNotification(kNotificationAnalyzeFinished);
+        },
+        this, ChartLoader::kStartDelaySec, "loadBuiltInChart");
 }
 
 void DirectPlay::startStage() {

@@ -11,10 +11,13 @@
 #include "engine/core/ref.h"
 #include "engine/scene/scene.h"
 #include "game/game_types.h"
+#include "library/song_model.h"
 
 namespace vexatune {
 
 struct PlayRequest {
+    /// A built-in song (a piano score or the endless entry) to play instead of a file.
+    vexa::RefPtr<SongModel> builtInSong;
     std::string audioPath;
     /// From the file's tags when not given; an untagged file's title is its file name.
     std::optional<std::string> title, artist;
@@ -46,6 +49,8 @@ public:
 
 private:
     void openModeSelection();
+    /// A built-in song: its score file (or endless mode's parts) makes the chart, no analysis.
+    void startBuiltIn();
     void startStage();
     void fail(const std::string& messageKey);
 

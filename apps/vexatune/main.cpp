@@ -15,6 +15,7 @@
 #include "audio/stage_music_player.h"
 #include "autoplay.h"
 #include "background_notifier.h"
+#include "chart/endless_mode_manager.h"
 #include "chart/note_list_model.h"
 #include "direct_play.h"
 #include "engine/backend/headless/headless_backend.h"
@@ -24,6 +25,7 @@
 #include "engine/core/file_utils.h"
 #include "engine/scene/director.h"
 #include "game/game_data_manager.h"
+#include "library/rmc_list_model.h"
 #include "platform/desktop_host.h"
 #include "engine/scene/transition.h"
 #include "play_report.h"
@@ -55,11 +57,73 @@ struct Options {
     long long frames = -1;
     std::string screenshot, dataDir, resources = VEXATUNE_RESOURCE_DIR, script;
     double screenshotAtPlayTime = -1;
-    std::string play, title, artist, report;
-    bool playGiven = false, titleGiven = false, artistGiven = false, difficultyGiven = false;
+    std::string play, title, artist, report, playPiano;
+    bool playGiven = false, titleGiven = false, artistGiven = false, playPianoGiven = false;
+    bool playEndless = false, listSongs = false, difficultyGiven = false;
     int difficulty = 0, speed = 0, longNotes = -1, doubleNotes = -1;
     bool autoplay = false;
+
+    /// Some play is asked for: a file, a built-in song or endless mode.
+    bool anyPlay() const { return playGiven || playPianoGiven || playEndless; }
 };
+
+/// The built-in piano songs in their list order, the endless entry left out (it has an option of
+/// its own); `endless` receives that entry when it is there.
+vexa::RefPtr<vexa::RefArray<vexatune::SongModel>> builtInSongs(vexa::RefPtr<vexatune::SongModel>* endless) {
+    auto list = vexatune::RMCListModel::create();
+    list->setDataFromArchivedJSONString(vexa::FileUtils::getInstance()->getStringFromFile("config/rmc.json"));
+    auto songs = vexa::RefArray<vexatune::SongModel>::create();
+    for (const auto& song : *list->getList()) {
+        if (song->getIsEndless()) {
+            if (endless && !*endless) *endless = song;
+        } else if (song->getIsMidi()) {
+            songs->append(song);
+        }
+    }
+    return songs;
+}
+
+std::string lowerCase(const std::string& text) {
+    std::string lower;
+    for (char c : text) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
+/// A built-in song by its index in --list-songs, its title or its id (case does not matter).
+vexatune::SongModel* findBuiltInSong(vexa::RefArray<vexatune::SongModel>* songs, const std::string& nameOrIndex) {
+    std::size_t used = 0;
+    unsigned long index = 0;
+    try { index = std::stoul(nameOrIndex, &used); } catch (const std::exception&) { used = 0; }
+    if (used > 0 && used == nameOrIndex.size() && std::isdigit(static_cast<unsigned char>(nameOrIndex[0])))
+        return songs->at(index);
+    const std::string wanted = lowerCase(nameOrIndex);
+    for (const auto& song : *songs)
+        if (lowerCase(song->getTitle()) == wanted || lowerCase(song->getUniqueId()) == wanted) return song.get();
+    return nullptr;
+}
+
+std::string offeredDifficulties(vexatune::SongModel* song) {
+    std::string names;
+    const std::pair<bool, const char*> offered[] = {
+        {song->getHasEasy(), "easy"}, {song->getHasNormal(), "normal"}, {song->getHasHard(), "hard"},
+        {song->getHasCrazy(), "crazy"}};
+    for (const auto& [has, name] : offered) {
+        if (!has) continue;
+        if (!names.empty()) names += ",";
+        names += name;
+    }
+    return names;
+}
+
+bool offers(vexatune::SongModel* song, int difficulty) {
+    switch (difficulty) {
+        case 0: return song->getHasEasy();
+        case 1: return song->getHasNormal();
+        case 2: return song->getHasHard();
+        case 3: return song->getHasCrazy();
+        default: return false;
+    }
+}
 
 /// A check that keeps the value as typed and explains a bad one as "must be WHAT, not 'VALUE'".
 CLI::Validator oneOf(std::map<std::string, std::string> accepted, const std::string& what) {
@@ -123,35 +187,44 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
 
     auto* play = app.add_option("--play", o.play, "play this song (MP3, WAV, FLAC, Ogg) without the menus")
                      ->type_name("FILE");
+    auto* playPiano = app.add_option("--play-piano", o.playPiano,
+                                     "play a built-in piano song, by its index, title or id\n"
+                                     "(--list-songs shows them)")
+                          ->type_name("NAME|INDEX")->excludes(play);
+    auto* playEndless = app.add_flag("--play-endless", o.playEndless, "play endless mode, level after level")
+                            ->excludes(play)->excludes(playPiano);
+    auto* listSongs = app.add_flag("--list-songs", o.listSongs, "print the built-in songs and exit")
+                          ->excludes(play)->excludes(playPiano)->excludes(playEndless);
     auto* difficulty =
         app.add_option("--difficulty", o.difficulty,
                        "easy, normal, hard, crazy or 0-3 (without it, --play opens the mode\n"
-                       "selection and the player picks)")
+                       "selection; with --play-piano one the song offers, default its first)")
             ->type_name("D")
             ->transform(oneOf({{"easy", "0"}, {"normal", "1"}, {"hard", "2"}, {"crazy", "3"},
                                {"0", "0"}, {"1", "1"}, {"2", "2"}, {"3", "3"}},
                               "easy, normal, hard, crazy or 0-3"))
-            ->needs(play);
+            ->excludes(playEndless)->excludes(listSongs);
     auto* title = app.add_option("--title", o.title, "the song's title (default: its tag, else the file name)")
                       ->type_name("TEXT")->needs(play);
     auto* artist = app.add_option("--artist", o.artist, "the song's artist (default: its tag, else none)")
                        ->type_name("TEXT")->needs(play);
-    app.add_option("--speed", o.speed, "note speed 1-4 (default: the stored one)")
-        ->type_name("N")->check(wholeNumberIn(1, 4, "1, 2, 3 or 4"))->needs(play);
+    auto* speed = app.add_option("--speed", o.speed, "note speed 1-4 (default: the stored one)")
+        ->type_name("N")->check(wholeNumberIn(1, 4, "1, 2, 3 or 4"));
     const std::map<std::string, std::string> onOff{{"on", "1"}, {"off", "0"}};
-    app.add_option("--long-notes", o.longNotes, "long notes on or off (default: the stored setting)")
-        ->type_name("on|off")->transform(oneOf(onOff, "on or off"))->needs(play);
-    app.add_option("--double-notes", o.doubleNotes, "double notes on or off (default: the stored setting)")
-        ->type_name("on|off")->transform(oneOf(onOff, "on or off"))->needs(play);
-    app.add_flag("--autoplay", o.autoplay, "a perfect player touches every note")->needs(play);
-    app.add_option("--report", o.report,
-                   "when the play ends, write its counts, rank and judgements as JSON\n"
-                   "(headless, the end of a play ends the program)")
-        ->type_name("FILE")->needs(play);
-    app.add_option("--screenshot-at-play-t", o.screenshotAtPlayTime,
+    auto* longNotes = app.add_option("--long-notes", o.longNotes, "long notes on or off (default: the stored setting)")
+        ->type_name("on|off")->transform(oneOf(onOff, "on or off"));
+    auto* doubleNotes = app.add_option("--double-notes", o.doubleNotes, "double notes on or off (default: the stored setting)")
+        ->type_name("on|off")->transform(oneOf(onOff, "on or off"));
+    auto* autoplay = app.add_flag("--autoplay", o.autoplay, "a perfect player touches every note");
+    auto* report = app.add_option("--report", o.report,
+                   "when the play ends, write its counts, rank, level and judgements as\n"
+                   "JSON (headless, the end of a play ends the program); a play cut\n"
+                   "short by a quit is written with \"ended\":\"quit\"")
+        ->type_name("FILE");
+    auto* screenshotAt = app.add_option("--screenshot-at-play-t", o.screenshotAtPlayTime,
                    "take the --screenshot picture on the first frame whose play-clock\n"
                    "time reaches SEC, instead of the last frame")
-        ->type_name("SEC")->check(secondsFromZero())->needs(play)->needs(screenshot);
+        ->type_name("SEC")->check(secondsFromZero())->needs(screenshot);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -162,10 +235,27 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
         return kExitUsage;
     }
     o.playGiven = play->count() > 0;
+    o.playPianoGiven = playPiano->count() > 0;
     o.difficultyGiven = difficulty->count() > 0;
+    // These shape a play of any kind: a file, a built-in song or endless mode.
+    for (CLI::Option* option : {difficulty, speed, longNotes, doubleNotes, autoplay, report, screenshotAt}) {
+        if (option->count() > 0 && !o.anyPlay()) {
+            std::fprintf(stderr, "vexatune: %s requires --play, --play-piano or --play-endless\n"
+                                 "Run vexatune --help for the options.\n", option->get_name().c_str());
+            return kExitUsage;
+        }
+    }
     o.titleGiven = title->count() > 0;
     o.artistGiven = artist->count() > 0;
     return std::nullopt;
+}
+
+/// The chart's notes still to be judged, lane by lane, for a plan made after the stage has begun
+/// to take notes from the play list.
+vexa::RefPtr<vexatune::NoteArray> notesOnLanes(vexatune::NoteListModel* chart) {
+    auto notes = vexatune::NoteArray::create();
+    for (int lane = 0; lane < 4; ++lane) notes->appendAll(*chart->getListByLaneIndex(lane));
+    return notes;
 }
 
 /// Play-clock seconds while a stage plays, for "play_t" steps and the autoplay.
@@ -190,6 +280,46 @@ int main(int argc, char** argv) {
     if (!resources.empty() && resources.back() != '/') resources += '/';
     files->setSearchPaths({resources});
     if (!o.dataDir.empty()) files->setWritablePath(o.dataDir);
+
+    // [SECTION] The built-in songs
+    vexa::RefPtr<SongModel> endlessEntry;
+    vexa::RefPtr<vexa::RefArray<SongModel>> songs = builtInSongs(&endlessEntry);
+    if (o.listSongs) {
+        std::printf("index\ttitle\tartist\tdifficulties\n");
+        for (std::size_t i = 0; i < songs->count(); ++i) {
+            SongModel* song = songs->at(i);
+            std::printf("%zu\t%s\t%s\t%s\n", i, song->getTitle().c_str(), song->getArtistName().c_str(),
+                        offeredDifficulties(song).c_str());
+        }
+        std::printf("Endless mode: vexatune --play-endless\n");
+        return 0;
+    }
+    vexa::RefPtr<SongModel> builtIn;
+    if (o.playPianoGiven) {
+        builtIn = findBuiltInSong(songs.get(), o.playPiano);
+        if (!builtIn) {
+            std::fprintf(stderr, "vexatune: --play-piano: no built-in song '%s'; vexatune --list-songs shows them\n",
+                         o.playPiano.c_str());
+            return kExitUsage;
+        }
+        if (!o.difficultyGiven) {
+            for (int d = 0; d <= 3; ++d)
+                if (offers(builtIn.get(), d)) {
+                    o.difficulty = d;
+                    break;
+                }
+        } else if (!offers(builtIn.get(), o.difficulty)) {
+            std::fprintf(stderr, "vexatune: --difficulty: %s offers %s only\n", builtIn->getTitle().c_str(),
+                         offeredDifficulties(builtIn.get()).c_str());
+            return kExitUsage;
+        }
+    } else if (o.playEndless) {
+        builtIn = endlessEntry;
+        if (!builtIn) {
+            std::fprintf(stderr, "vexatune: --play-endless: the built-in list (config/rmc.json) has no endless entry\n");
+            return kExitFailure;
+        }
+    }
 
     vexa::InputScript script;
     if (!o.script.empty()) {
@@ -237,21 +367,22 @@ int main(int argc, char** argv) {
     std::unique_ptr<PlayReport> report;
     Autoplay autoplay;
     BackgroundNotifier backgroundNotifier;
-    if (o.playGiven) {
+    if (o.anyPlay()) {
         host = std::make_unique<DesktopHost>();
         HostActivity::setCurrent(host.get());
         PlayRequest request;
+        request.builtInSong = builtIn;
         request.audioPath = o.play;
         if (o.titleGiven) request.title = o.title;
         if (o.artistGiven) request.artist = o.artist;
         request.difficulty = static_cast<GameDifficulty>(o.difficulty);
-        request.chooseOnModeLayer = !o.difficultyGiven;
+        request.chooseOnModeLayer = o.playGiven && !o.difficultyGiven;
         if (o.speed > 0) request.speed = o.speed;
         if (o.longNotes >= 0) request.useLongNote = o.longNotes == 1;
         if (o.doubleNotes >= 0) request.useDoubleNote = o.doubleNotes == 1;
         directPlay = std::make_unique<DirectPlay>(request, [] { return StageScene::create(); });
         directPlay->onFailure = [&](const std::string& message) {
-            if (o.play.empty()) std::fprintf(stderr, "vexatune: %s\n", message.c_str());
+            if (o.play.empty() || builtIn) std::fprintf(stderr, "vexatune: %s\n", message.c_str());
             else std::fprintf(stderr, "vexatune: %s: %s\n", o.play.c_str(), message.c_str());
             status = kExitFailure;
             director->end();
@@ -284,6 +415,7 @@ int main(int argc, char** argv) {
     loop.maxFrames = o.frames;
     bool songHandedIn = false;
     const StageScene* currentStage = nullptr;
+    const NoteListModel* currentChart = nullptr;
     loop.beforeFrame = [&](double t) {
         if (directPlay && !songHandedIn && director->getRunningScene()) {
             directPlay->start();
@@ -294,8 +426,14 @@ int main(int argc, char** argv) {
         // its touches from the play list the stage has not yet taken notes from.
         if (auto* stage = dynamic_cast<StageScene*>(director->getRunningScene()); stage && stage != currentStage) {
             currentStage = stage;
+            currentChart = stage->getChart();
             if (report) report->startPlay();
             if (o.autoplay) autoplay.plan(stage->getChart()->getList());
+        } else if (stage && stage->getChart() != currentChart) {
+            // Endless mode has gone on to its next part: the plan follows the new chart, whose
+            // notes the stage may already have begun to take (they stay on their lanes until judged).
+            currentChart = stage->getChart();
+            if (o.autoplay) autoplay.plan(notesOnLanes(stage->getChart()).get());
         }
         // Headless frames stand still while the song is analysed, so a run is the same frame by
         // frame however fast the machine decodes.
@@ -309,9 +447,14 @@ int main(int argc, char** argv) {
     loop.afterFrame = [&](double t) {
         script.applyOutput(t, *backend);
         // Headless with neither a frame count, a play nor a quit step: stop once the script is done.
-        if (o.headless && o.frames < 0 && !o.playGiven && !o.script.empty() && script.finished()) director->end();
+        if (o.headless && o.frames < 0 && !o.anyPlay() && !o.script.empty() && script.finished()) director->end();
     };
     vexa::runMainLoop(*backend, loop);
+    // A play cut short (frames run out, a script's quit, the window closed) is reported as well.
+    if (report && report->playInProgress() && !report->writeQuit(stagePlayTime().value_or(0))) {
+        std::fprintf(stderr, "vexatune: cannot write %s\n", o.report.c_str());
+        status = kExitFailure;
+    }
 
     if (!o.screenshot.empty()) {
         if (o.screenshotAtPlayTime >= 0) {

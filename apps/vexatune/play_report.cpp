@@ -7,7 +7,9 @@
 #include <cstdlib>
 
 #include "engine/core/file_utils.h"
+#include "chart/endless_mode_manager.h"
 #include "game/game_data_manager.h"
+#include "library/song_model.h"
 
 namespace vexatune {
 
@@ -40,12 +42,18 @@ void PlayReport::onStageJudgement(double playTimeSec, int lane, int judgeResult)
 }
 
 void PlayReport::onStageEnded(bool gameOver, double playTimeSec) {
-    const bool written =
-        path_.empty() || vexa::FileUtils::getInstance()->writeStringToFile(toJson(gameOver, playTimeSec) + "\n", path_);
+    inProgress_ = false;
+    const bool written = path_.empty() || vexa::FileUtils::getInstance()->writeStringToFile(
+                                              toJson(gameOver ? "gameover" : "finished", playTimeSec) + "\n", path_);
     if (onEnded_) onEnded_(written);
 }
 
-std::string PlayReport::toJson(bool gameOver, double endTimeSec) const {
+bool PlayReport::writeQuit(double playTimeSec) {
+    inProgress_ = false;
+    return path_.empty() || vexa::FileUtils::getInstance()->writeStringToFile(toJson("quit", playTimeSec) + "\n", path_);
+}
+
+std::string PlayReport::toJson(const char* ended, double endTimeSec) const {
     GameDataManager* game = GameDataManager::sharedInstance();
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer> w(buffer);
@@ -71,9 +79,12 @@ std::string PlayReport::toJson(bool gameOver, double endTimeSec) const {
     w.Key("rank");
     w.String(game->getGameRankString().c_str());
     w.Key("ended");
-    w.String(gameOver ? "gameover" : "finished");
+    w.String(ended);
     w.Key("endTime");
     w.Double(endTimeSec);
+    w.Key("level");
+    SongModel* song = game->getSelectedSongModel();
+    w.Int(song != nullptr && song->getIsEndless() ? EndlessModeManager::sharedInstance()->getLevel() : 0);
     w.Key("judgements");
     w.StartArray();
     for (const Judgement& j : judgements_) {

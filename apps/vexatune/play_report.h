@@ -17,13 +17,21 @@ public:
     PlayReport(std::string path, std::function<void(bool reportWritten)> onEnded);
 
     /// A new play begins: judgements of one left unfinished are dropped.
-    void startPlay() { judgements_.clear(); }
+    void startPlay() {
+        judgements_.clear();
+        inProgress_ = true;
+    }
+    /// A play has started and not yet ended.
+    bool playInProgress() const { return inProgress_; }
+    /// Writes the report of a play cut short, with "ended" "quit"; false when it could not be written.
+    bool writeQuit(double playTimeSec);
 
     void onStageJudgement(double playTimeSec, int lane, int judgeResult) override;
     void onStageEnded(bool gameOver, double playTimeSec) override;
 
     /// The report's text from the judgements so far and the play state of GameDataManager.
-    std::string toJson(bool gameOver, double endTimeSec) const;
+    /// `ended` is "finished", "gameover" or "quit". "level" is endless mode's level, 0 for other songs.
+    std::string toJson(const char* ended, double endTimeSec) const;
 
 private:
     struct Judgement {
@@ -34,6 +42,7 @@ private:
     std::string path_;
     std::function<void(bool)> onEnded_;
     std::vector<Judgement> judgements_;
+    bool inProgress_ = false;
 };
 
 }  // namespace vexatune

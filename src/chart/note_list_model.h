@@ -102,6 +102,18 @@ public:
     bool save(SongModel* song, GameDifficulty difficulty, std::string* whyNot = nullptr);
     void useCache();
 
+    /// Fills the chart from the selected song's score file (reset first; a missing or broken file
+    /// gives no notes), gives the song the file's duration and builds the play list from the first
+    /// difficulty that has notes. Preloads the samples and the miss chord; ends the analysis flag.
+    void loadMidiScore();
+    /// Reads a score file's text into the difficulty, bar-line and background lists (the reserved
+    /// lists too) and preloads its samples and the miss chord; returns its "duration" (0 when
+    /// missing or when the text does not parse). `path` only names the file in the log.
+    double readScoreText(const std::string& text, const std::string& path);
+    /// Rebuilds an endless part's play list, background notes and bar lines from its stored notes
+    /// for `level`: faster notes, a shorter time scale, lanes shuffled, every note a tap.
+    void updateEndlessList(int level);
+
 private:
     NoteArray* listForDifficulty(GameDifficulty difficulty);
 

@@ -5,10 +5,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 
 #include "engine/core/ref.h"
+#include "engine/core/ref_array.h"
 #include "game/game_types.h"
+#include "library/song_model.h"
 
 namespace vexatune {
 
@@ -30,6 +34,12 @@ inline constexpr char kKeyForSavedVersion[] = "KEY_FOR_SAVED_VERSION";
 inline constexpr char kKeyForLastLaunchTime[] = "KEY_FOR_LAST_LAUNCH_TIME";
 inline constexpr char kKeyForVexa[] = "KEY_FOR_VEXA";
 inline constexpr char kKeyForRecentPlay2[] = "KEY_FOR_RECENT_PLAY2";
+// The file of best ranks per song, in the writable directory.
+inline constexpr char kResultDataFile[] = "RESULT_DATA_FILE";
+// What a damaged record is kept aside as: the key or file name with this ending.
+inline constexpr char kCorruptSuffix[] = ".corrupt";
+// Songs the recent list keeps.
+inline constexpr std::size_t kRecentPlayListLimit = 20;
 // The player's own audio latency (speakers, headphones), in milliseconds; 0 leaves timing as charted.
 inline constexpr char kKeyForAudioOffsetMs[] = "KEY_FOR_AUDIO_OFFSET_MS";
 inline constexpr std::int32_t kAudioOffsetMinMs = -500;
@@ -102,12 +112,35 @@ public:
     /// the time of day (seconds + microseconds) and stored.
     void initVexatune();
 
+    // [SECTION] Recent plays and results
+
+    /// The recent list, newest first; read from the settings store on the first call. A stored
+    /// text that does not parse is logged and kept aside under "KEY_FOR_RECENT_PLAY2.corrupt"; the
+    /// list then starts empty and the next addition writes a sound one.
+    vexa::RefArray<SongModel>* getRecentPlayList();
+    /// Puts `song` first (a song of the same title goes), keeps the 20 newest and stores the list.
+    void addSongModelToRecentPlayList(SongModel* song);
+    /// The best rank stored for the song's unique id; 0 (no rank) when there is none.
+    GameRank getResult(const std::string& key);
+    /// Stores `rank` for the song when it beats the stored one and rewrites the results file
+    /// whole, atomically. An empty key, or a rank no better than the stored one, changes nothing.
+    void saveResult(const std::string& key, GameRank rank);
+    /// Reads the results file into a new table. A file that does not parse is logged and moved
+    /// aside to "RESULT_DATA_FILE.corrupt"; the table then starts empty and the next save
+    /// replaces it.
+    void loadResult();
+    /// Path of the results file in the writable directory.
+    static std::string resultFilePath();
+
 private:
     bool freshInstallation_ = false;
     // NoteModel::init reads the speed on the decoding thread while an analysis runs.
     std::atomic<GameSpeed> gameSpeed_{0};
     bool fixSoundDelay_ = false;
     SelectMusicSceneState selectMusicSceneState_ = SelectMusicSceneStatePiano;
+    vexa::RefPtr<vexa::RefArray<SongModel>> recentPlayList_;
+    /// Song unique id to its best GameRank; null until loaded.
+    std::unique_ptr<std::map<std::string, GameRank>> results_;
 };
 
 }  // namespace vexatune

@@ -7,6 +7,7 @@
 
 #include "analysis/music_lib_manager.h"
 #include "audio/vexa_audio_engine.h"
+#include "chart/endless_mode_manager.h"
 #include "engine/actions/actions.h"
 #include "engine/scene/button.h"
 #include "engine/scene/director.h"
@@ -67,8 +68,7 @@ vexa::RefPtr<vexa::Sprite> divider(vexa::Vec2 anchor) {
 
 bool isEndlessSong(SongModel* song) { return song && song->getIsEndless(); }
 
-/// The level an endless play reached; the stage counts them from 1.
-int endlessLevel() { return 1; }
+int endlessLevel() { return EndlessModeManager::sharedInstance()->getLevel(); }
 
 }  // namespace
 
@@ -113,7 +113,7 @@ bool ResultScene::init() {
     runAction(vexa::Sequence::create({vexa::DelayTime::create(0), vexa::CallFunc::create([this] { showResult(); })}));
     MusicLibManager::sharedInstance()->playSelectedSong();
     // The best rank is kept before anything is drawn, so leaving at once loses nothing.
-    (void)song;
+    if (song) UserDataManager::sharedInstance()->saveResult(song->getUniqueId(), game->getGameRank());
     return true;
 }
 

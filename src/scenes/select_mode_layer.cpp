@@ -4,6 +4,7 @@
 #include "analysis/music_lib_manager.h"
 #include "audio/stage_music_player.h"
 #include "audio/vexa_audio_engine.h"
+#include "chart/endless_mode_manager.h"
 #include "chart/note_list_model.h"
 #include "engine/core/notification_center.h"
 #include "engine/scene/director.h"
@@ -207,20 +208,21 @@ vexa::Button* SelectModeLayer::getSpeedButton(int speed) const {
 void SelectModeLayer::show(bool) {
     vexa::Scene* scene = vexa::Director::getInstance()->getRunningScene();
     if (!scene) return;
-    scene->addChild(this, 100);
     // Over a paused stage the stage's music stays where it is.
-    if (GameDataManager::sharedInstance()->getNowPlaying()) return;
+    const bool overStage = GameDataManager::sharedInstance()->getNowPlaying();
     SongModel* song = selectedSong();
-    if (!song || !song->getIsMidi()) {
-        MusicLibManager::sharedInstance()->playSelectedSong();
-        return;
+    const bool piano = song && song->getIsMidi();
+    if (!overStage && piano) {
+        VexaAudioEngine::getInstance()->stopBackgroundMusic(false);
+        // Chosen before the layer enters: the piano preview plays the chart of this difficulty.
+        GameDifficulty best = GameDifficultyEasy;
+        if (song->getHasCrazy()) best = GameDifficultyCrazy;
+        else if (song->getHasHard()) best = GameDifficultyHard;
+        else if (song->getHasNormal()) best = GameDifficultyNormal;
+        GameDataManager::sharedInstance()->setGameDifficulty(best);
     }
-    VexaAudioEngine::getInstance()->stopBackgroundMusic(false);
-    GameDifficulty best = GameDifficultyEasy;
-    if (song->getHasCrazy()) best = GameDifficultyCrazy;
-    else if (song->getHasHard()) best = GameDifficultyHard;
-    else if (song->getHasNormal()) best = GameDifficultyNormal;
-    GameDataManager::sharedInstance()->setGameDifficulty(best);
+    scene->addChild(this, 100);
+    if (!overStage && !piano) MusicLibManager::sharedInstance()->playSelectedSong();
 }
 
 void SelectModeLayer::hide(bool) {
@@ -303,6 +305,7 @@ void SelectModeLayer::startAnalyze() {
 void SelectModeLayer::startAnalyzeInternal(float) { ChartLoader::startAnalyzeInternal(); }
 
 void SelectModeLayer::loadScoresInternal(float) {
+    EndlessModeManager::sharedInstance()->loadScores();
     MusicLibManager::sharedInstance()->setIsAnalyzing(false);
     vexa::NotificationCenter::getInstance()->postNotification(kNotificationAnalyzeFinished);
 }
@@ -336,6 +339,7 @@ void SelectModeLayer::onEnterTransitionDidFinish() {
     }
     if (song->getIsMidi() && !GameDataManager::sharedInstance()->getNowPlaying()) {
         previewing_ = true;
+        NoteListModel::sharedInstance()->loadMidiScore();
         StageMusicPlayer::sharedInstance()->playMidi();
         scheduleUpdate();
     }

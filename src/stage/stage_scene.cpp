@@ -8,6 +8,7 @@
 #include "analysis/music_lib_manager.h"
 #include "audio/stage_music_player.h"
 #include "audio/vexa_audio_engine.h"
+#include "chart/endless_mode_manager.h"
 #include "engine/actions/actions.h"
 #include "engine/core/notification_center.h"
 #include "engine/input/desktop_touch_map.h"
@@ -17,6 +18,7 @@
 #include "engine/scene/sprite_frame_cache.h"
 #include "engine/scene/transition.h"
 #include "game/game_data_manager.h"
+#include "persistence/user_data_manager.h"
 #include "scenes/color_manager.h"
 #include "scenes/result_scene.h"
 #include "services/platform_manager.h"
@@ -82,7 +84,9 @@ bool StageScene::init() {
     SongModel* song = game->getSelectedSongModel();
     isMidi_ = song != nullptr && song->getIsMidi();
     isEndless_ = song != nullptr && song->getIsEndless();
-    chart_ = NoteListModel::sharedInstance();
+    if (isEndless_) chart_ = EndlessModeManager::sharedInstance()->getInitialNoteListModel();
+    // An endless game whose parts were not loaded plays an empty chart rather than none.
+    if (!chart_) chart_ = NoteListModel::sharedInstance();
     songDurationSec_ = song != nullptr ? song->getDuration() : 0;
     // A song read from its chart cache may not know its length; ending at the first frame would
     // throw the play away, so it ends after its last note instead.
@@ -117,6 +121,7 @@ bool StageScene::init() {
 
     platform->logScreen("StageScene");
     VexaAudioEngine::getInstance()->stopBackgroundMusic(false);
+    if (song != nullptr) UserDataManager::sharedInstance()->addSongModelToRecentPlayList(song);
     return true;
 }
 
@@ -676,11 +681,18 @@ void StageScene::playNextEndlessScore(float) {
     StageMusicPlayer* player = StageMusicPlayer::sharedInstance();
     player->stop();
     player->play("");
-    ++endlessLevel_;
-    showLevel(endlessLevel_);
-    // The next level's chart comes from the endless charts, which this build does not load yet:
-    // with no chart to go on with, the play ends here like a finished song.
-    onFinished();
+    EndlessModeManager* endless = EndlessModeManager::sharedInstance();
+    const std::int32_t level = endless->getLevel();
+    showLevel(level + 1);
+    endless->setLevel(level + 1);
+    NoteListModel* next = endless->getNextNoteListModel();
+    if (next == nullptr) {
+        // No parts to go on with: the play ends here like a finished song.
+        onFinished();
+        return;
+    }
+    chart_ = next;
+    scheduleUpdate();
 }
 
 void StageScene::onFinished() { endPlay(false); }

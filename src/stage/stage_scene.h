@@ -123,8 +123,6 @@ private:
     bool isMidi_ = false;
     bool isEndless_ = false;
     double songDurationSec_ = 0;
-    /// Endless mode: the level in play, shown by the banner when the next chart starts.
-    int endlessLevel_ = 1;
     /// Play-clock time of the frame in progress (or of the last one), for the judgements it counts.
     double frameTime_ = 0;
 

@@ -125,7 +125,7 @@ protected:
         std::vector<std::string> members;
         for (const auto& m : d.GetObject()) members.emplace_back(m.name.GetString());
         EXPECT_EQ(members, (std::vector<std::string>{"perfect", "great", "good", "bad", "miss", "maxCombo", "energy",
-                                                     "score", "rank", "ended", "endTime", "judgements"}));
+                                                     "score", "rank", "ended", "endTime", "level", "judgements"}));
         return d;
     }
     static std::vector<Judged> judgements(const rapidjson::Document& d) {
