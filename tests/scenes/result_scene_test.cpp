@@ -67,6 +67,7 @@ TEST_F(ResultSceneTest, ShowsAndReportsWhatThePlayEarned) {
         std::filesystem::remove(board()->filePath());  // the cases share the writable directory
         SongModel* song = selectSong(false, 120.0f, GameDifficultyHard);
         song->setArtistName("Band");
+        song->setUniqueId(std::string("song-") + c.name);
         setCounters(c.perfect, c.great, 0, c.miss, c.energy);
         game()->setLastProgressTime(42.0);
         showResult();
@@ -85,6 +86,8 @@ TEST_F(ResultSceneTest, ShowsAndReportsWhatThePlayEarned) {
         EXPECT_EQ(board()->bestScore("MaxScore"), game()->getScore());
         EXPECT_EQ(board()->isUnlocked("Perfect"), c.perfectUnlocked);
         EXPECT_EQ(board()->isUnlocked("AllCombo"), c.allComboUnlocked);
+        EXPECT_EQ(UserDataManager::sharedInstance()->getResult(song->getUniqueId()), game()->getGameRank())
+            << "expected the rank stored for the song";
     }
 }
 

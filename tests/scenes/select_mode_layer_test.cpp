@@ -6,7 +6,16 @@
 namespace vexatune::testing {
 namespace {
 
-class SelectModeLayerTest : public SceneFlowFixture {};
+class SelectModeLayerTest : public SceneFlowFixture {
+protected:
+    /// Gains of the effect `path` played so far.
+    std::vector<float> gainsOf(const std::string& path) const {
+        std::vector<float> gains;
+        for (const auto& call : audio->callsOf("playEffect"))
+            if (call.path == path) gains.push_back(call.gain);
+        return gains;
+    }
+};
 
 TEST_F(SelectModeLayerTest, SpeedAndNoteOptionsAreStoredAsTouched) {
     selectSong();
@@ -92,6 +101,48 @@ TEST_F(SelectModeLayerTest, ATapOutsideOrTheBackKeyClosesAnIdleLayer) {
         EXPECT_FALSE(MusicLibManager::sharedInstance()->getIsAnalyzing());
         EXPECT_NE(running<SongListStandInScene>(), nullptr) << "expected the scene below to stay, got " << runningName();
     }
+}
+
+TEST_F(SelectModeLayerTest, APianoPreviewSoundsEachNoteAheadOfItsTimeUntilADifficultyIsTouched) {
+    SongModel* song = selectSong(true, 30.0f);
+    song->setHasEasy(true);
+    song->setMidiScorePath(dir.path() + "/score.json");
+    vexa::FileUtils::getInstance()->writeStringToFile(
+        "{\"easy\":[{\"timestamp\":2.0,\"laneIndex\":0,\"noteType\":3,\"midiNotes\":[{\"sound\":\"A2\",\"volume\":0.5}]},"
+        "{\"timestamp\":4.0,\"laneIndex\":1,\"noteType\":3,\"midiNotes\":[{\"sound\":\"C3\",\"volume\":0.8}]}],"
+        "\"bgList\":[{\"timestamp\":2.2,\"laneIndex\":0,\"midiNotes\":[{\"sound\":\"E3\",\"volume\":0.3}]}],"
+        "\"duration\":10}",
+        song->getMidiScorePath());
+    openModeLayer();
+    StageMusicPlayer* preview = StageMusicPlayer::sharedInstance();
+    wait(0.45 - preview->currentPlayTime());
+    EXPECT_TRUE(gainsOf("sounds/piano/A2.mp3").empty()) << "expected nothing before 2.0 - 1.5 s";
+    wait(0.1);
+    EXPECT_EQ(gainsOf("sounds/piano/A2.mp3"), std::vector<float>{0.5f});
+    wait(0.2);
+    EXPECT_EQ(gainsOf("sounds/piano/E3.mp3"), std::vector<float>{0.3f}) << "expected the background note at 0.7 s";
+
+    tap(layer->getDifficultyItem(GameDifficultyEasy));
+    EXPECT_FALSE(layer->isPreviewing());
+    wait(2.0);  // past the second note's preview time, and the chart made meanwhile
+    EXPECT_TRUE(gainsOf("sounds/piano/C3.mp3").empty()) << "expected the preview stopped by the touch";
+    auto* next = running<StageScene>();
+    ASSERT_NE(next, nullptr) << "expected the stage, got " << runningName();
+    EXPECT_EQ(NoteListModel::sharedInstance()->getEasyList()->count(), 2u) << "expected the score read for play";
+}
+
+TEST_F(SelectModeLayerTest, AnEndlessEntryStartsAtHardWithoutAChoice) {
+    SongModel* song = selectSong(true, 0.0f, GameDifficultyEasy);
+    song->setIsEndless(true);
+    SelectModeLayer* modes = openModeLayer();
+    EXPECT_EQ(modes->getPanel(), nullptr) << "expected no controls shown";
+    EXPECT_EQ(game()->getGameDifficulty(), GameDifficultyHard);
+    EXPECT_TRUE(MusicLibManager::sharedInstance()->getIsAnalyzing());
+    wait(0.8);
+    ASSERT_NE(running<StageScene>(), nullptr) << "expected the stage, got " << runningName();
+    EXPECT_FALSE(MusicLibManager::sharedInstance()->getIsAnalyzing());
+    EXPECT_GT(EndlessModeManager::sharedInstance()->getInitialNoteListModel()->getList()->count(), 0u)
+        << "expected the first endless part loaded";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "chart/endless_mode_manager.h"
 #include "scenes/select_mode_layer.h"
 #include "scenes/song_list_stand_in_scene.h"
 #include "stage/support/stage_fixture.h"
@@ -13,6 +14,12 @@ namespace vexatune::testing {
 
 class SceneFlowFixture : public StageFixture {
 protected:
+    void TearDown() override {
+        layer = nullptr;
+        StageFixture::TearDown();
+        EndlessModeManager::purgeManager();
+    }
+
     /// Runs a plain backdrop and opens the mode layer over it, as a touched song row does.
     SelectModeLayer* openModeLayer() {
         vexa::Director::getInstance()->runWithScene(SongListStandInScene::createBackdrop().get());
