@@ -376,7 +376,8 @@ int main(int argc, char** argv) {
         if (o.titleGiven) request.title = o.title;
         if (o.artistGiven) request.artist = o.artist;
         request.difficulty = static_cast<GameDifficulty>(o.difficulty);
-        request.chooseOnModeLayer = o.playGiven && !o.difficultyGiven;
+        const bool chooseOnModeLayer = o.playGiven && !o.difficultyGiven;
+        request.chooseOnModeLayer = chooseOnModeLayer;
         if (o.speed > 0) request.speed = o.speed;
         if (o.longNotes >= 0) request.useLongNote = o.longNotes == 1;
         if (o.doubleNotes >= 0) request.useDoubleNote = o.doubleNotes == 1;
@@ -387,12 +388,13 @@ int main(int argc, char** argv) {
             status = kExitFailure;
             director->end();
         };
-        report = std::make_unique<PlayReport>(o.report, [&](bool reportWritten) {
+        report = std::make_unique<PlayReport>(o.report, [&, chooseOnModeLayer](bool reportWritten) {
             if (!reportWritten) {
                 std::fprintf(stderr, "vexatune: cannot write %s\n", o.report.c_str());
                 status = kExitFailure;
             }
-            if (o.headless) director->end();
+            // A play chosen on the mode layer goes on to the result screen unless a report was asked for.
+            if (o.headless && (!o.report.empty() || !chooseOnModeLayer)) director->end();
         });
         setStagePlayListener(report.get());
         director->setApplicationDelegate(&backgroundNotifier);

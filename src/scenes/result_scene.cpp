@@ -16,11 +16,13 @@
 #include "engine/scene/transition.h"
 #include "game/game_data_manager.h"
 #include "persistence/user_data_manager.h"
+#include "platform/services/desktop/local_leaderboard.h"
 #include "platform/services/leaderboard_service.h"
 #include "scenes/color_manager.h"
 #include "scenes/select_mode_layer.h"
 #include "scenes/song_list_stand_in_scene.h"
 #include "services/message_layer.h"
+#include "services/native_alert.h"
 #include "services/platform_manager.h"
 #include "services/strings_manager.h"
 #include "stage/star_layer.h"
@@ -67,6 +69,20 @@ vexa::RefPtr<vexa::Sprite> divider(vexa::Vec2 anchor) {
 }
 
 bool isEndlessSong(SongModel* song) { return song && song->getIsEndless(); }
+
+/// The desktop's leaderboard has no screen of its own: its bests and achievements in a dialog.
+void showLocalLeaderboard(const LocalLeaderboard& local) {
+    std::string text;
+    for (const char* board : {"MaxScore", "EndlessMode", "PerfectClear"}) {
+        const long long best = local.bestScore(board);
+        text += std::string(board) + ": " + (best < 0 ? std::string("-") : std::to_string(best)) + "\n";
+    }
+    std::string unlocked;
+    for (const char* name : {"Perfect", "AllCombo"})
+        if (local.isUnlocked(name)) unlocked += (unlocked.empty() ? "" : ", ") + std::string(name);
+    text += "Achievements: " + (unlocked.empty() ? std::string("none") : unlocked);
+    NativeAlert::show("LEADERBOARDS", text, "OK");
+}
 
 int endlessLevel() { return EndlessModeManager::sharedInstance()->getLevel(); }
 
@@ -313,6 +329,7 @@ void ResultScene::onLeaderboardTouched() {
     LeaderboardService* board = platform->leaderboard();
     if (board->isSignedIn()) {
         board->showAllLeaderboards();
+        if (auto* local = dynamic_cast<LocalLeaderboard*>(board)) showLocalLeaderboard(*local);
         platform->logScreen("GameCenter");
         return;
     }
