@@ -26,6 +26,7 @@
 #include "engine/scene/director.h"
 #include "game/game_data_manager.h"
 #include "library/rmc_list_model.h"
+#include "persistence/user_data_manager.h"
 #include "platform/desktop_host.h"
 #include "engine/scene/transition.h"
 #include "play_report.h"
@@ -59,7 +60,7 @@ struct Options {
     double screenshotAtPlayTime = -1;
     std::string play, title, artist, report, playPiano;
     bool playGiven = false, titleGiven = false, artistGiven = false, playPianoGiven = false;
-    bool playEndless = false, listSongs = false, difficultyGiven = false;
+    bool playEndless = false, listSongs = false, listRecent = false, difficultyGiven = false;
     int difficulty = 0, speed = 0, longNotes = -1, doubleNotes = -1;
     bool autoplay = false;
 
@@ -195,6 +196,8 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
                             ->excludes(play)->excludes(playPiano);
     auto* listSongs = app.add_flag("--list-songs", o.listSongs, "print the built-in songs and exit")
                           ->excludes(play)->excludes(playPiano)->excludes(playEndless);
+    auto* listRecent = app.add_flag("--list-recent", o.listRecent, "print the songs played last, newest first, with\ntheir best ranks, and exit")
+                           ->excludes(play)->excludes(playPiano)->excludes(playEndless)->excludes(listSongs);
     auto* difficulty =
         app.add_option("--difficulty", o.difficulty,
                        "easy, normal, hard, crazy or 0-3 (without it, --play opens the mode\n"
@@ -203,7 +206,7 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
             ->transform(oneOf({{"easy", "0"}, {"normal", "1"}, {"hard", "2"}, {"crazy", "3"},
                                {"0", "0"}, {"1", "1"}, {"2", "2"}, {"3", "3"}},
                               "easy, normal, hard, crazy or 0-3"))
-            ->excludes(playEndless)->excludes(listSongs);
+            ->excludes(playEndless)->excludes(listSongs)->excludes(listRecent);
     auto* title = app.add_option("--title", o.title, "the song's title (default: its tag, else the file name)")
                       ->type_name("TEXT")->needs(play);
     auto* artist = app.add_option("--artist", o.artist, "the song's artist (default: its tag, else none)")
@@ -292,6 +295,19 @@ int main(int argc, char** argv) {
                         offeredDifficulties(song).c_str());
         }
         std::printf("Endless mode: vexatune --play-endless\n");
+        return 0;
+    }
+    if (o.listRecent) {
+        static const char* const kRankNames[] = {"-", "F", "D", "C", "B", "A", "S"};
+        UserDataManager* user = UserDataManager::sharedInstance();
+        std::printf("index\ttitle\tartist\tbest rank\n");
+        vexa::RefArray<SongModel>* recent = user->getRecentPlayList();
+        for (std::size_t i = 0; i < recent->count(); ++i) {
+            SongModel* song = recent->at(i);
+            const int rank = user->getResult(song->getUniqueId());
+            std::printf("%zu\t%s\t%s\t%s\n", i, song->getTitle().c_str(), song->getArtistName().c_str(),
+                        rank >= 0 && rank <= 6 ? kRankNames[rank] : "?");
+        }
         return 0;
     }
     vexa::RefPtr<SongModel> builtIn;

@@ -31,6 +31,7 @@ namespace fs = std::filesystem;
 struct GameRun {
     int status = -1;
     std::string err;
+    std::string out;
 };
 
 GameRun runGame(std::vector<std::string> args, const std::string& scratch) {
@@ -39,9 +40,10 @@ GameRun runGame(std::vector<std::string> args, const std::string& scratch) {
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     const std::string errPath = scratch + "/stderr.txt";
+    const std::string outPath = scratch + "/stdout.txt";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = -1;
     GameRun run;
@@ -52,6 +54,7 @@ GameRun runGame(std::vector<std::string> args, const std::string& scratch) {
     }
     posix_spawn_file_actions_destroy(&actions);
     run.err = testing::readBytes(errPath);
+    run.out = testing::readBytes(outPath);
     return run;
 }
 
@@ -106,6 +109,14 @@ protected:
         const std::string path = scratch_.path() + "/steps.jsonl";
         testing::writeBytes(path, lines);
         return path;
+    }
+
+    /// A built-in song or endless mode: `how` is {"--play-piano", NAME} or {"--play-endless"}.
+    GameRun playBuiltIn(std::vector<std::string> how, std::vector<std::string> extra) {
+        std::vector<std::string> args = {"--headless", "--data-dir", data_, "--report", reportPath()};
+        args.insert(args.end(), how.begin(), how.end());
+        args.insert(args.end(), extra.begin(), extra.end());
+        return runGame(args, scratch_.path());
     }
 
     GameRun play(const std::string& song, std::vector<std::string> extra) {
@@ -349,6 +360,70 @@ TEST_F(PlayCli, ASongThatCannotBePlayedExitsWithStatusOneAndWritesNothing) {
         for (const auto& entry : fs::directory_iterator(data_))
             EXPECT_EQ(entry.path().filename().string().find("-V20-"), std::string::npos)
                 << "expected no chart file, got " << entry.path();
+    }
+}
+
+// [SECTION] Built-in songs and endless mode
+
+TEST_F(PlayCli, AutoplayOfAPianoSongAndOfEndlessModeIsAllPerfect) {
+    GameRun run = playBuiltIn({"--play-piano", "0"}, {"--autoplay"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    rapidjson::Document d = report();
+    EXPECT_STREQ(d["ended"].GetString(), "finished");
+    EXPECT_GT(d["perfect"].GetInt(), 20);
+    EXPECT_EQ(d["perfect"].GetInt(), static_cast<int>(d["judgements"].Size())) << "expected every note Perfect";
+    EXPECT_STREQ(d["rank"].GetString(), "S");
+    EXPECT_EQ(d["level"].GetInt(), 0);
+
+    // Two parts of about half a minute each: level 3 is reached within 80 s of play.
+    run = playBuiltIn({"--play-endless"}, {"--autoplay", "--frames", "4800"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    d = report();
+    EXPECT_STREQ(d["ended"].GetString(), "quit") << "endless mode has no end of its own";
+    EXPECT_GE(d["level"].GetInt(), 3);
+    EXPECT_GT(d["perfect"].GetInt(), 100);
+    EXPECT_EQ(d["perfect"].GetInt(), static_cast<int>(d["judgements"].Size())) << "expected every note Perfect";
+}
+
+TEST_F(PlayCli, AQuitInTheMiddleOfAPlayIsReported) {
+    const std::string steps = writeScript("{\"play_t\":5,\"quit\":true}\n");
+    const GameRun run = playBuiltIn({"--play-piano", "canon in d"}, {"--autoplay", "--script", steps});
+    ASSERT_EQ(run.status, 0) << run.err;
+    rapidjson::Document d = report();
+    EXPECT_STREQ(d["ended"].GetString(), "quit");
+    EXPECT_NEAR(d["endTime"].GetDouble(), 5.0, 0.05);
+}
+
+TEST_F(PlayCli, TheRecentListSurvivesARestart) {
+    ASSERT_EQ(playBuiltIn({"--play-piano", "Ode to Joy"}, {"--autoplay", "--frames", "120"}).status, 0);
+    ASSERT_EQ(playBuiltIn({"--play-piano", "0"}, {"--autoplay", "--frames", "120"}).status, 0);
+    ASSERT_EQ(playBuiltIn({"--play-piano", "ode to joy"}, {"--autoplay", "--frames", "120"}).status, 0);
+    const GameRun run = runGame({"--data-dir", data_, "--list-recent"}, scratch_.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::size_t ode = run.out.find("Ode to Joy"), canon = run.out.find("Canon in D");
+    ASSERT_NE(ode, std::string::npos) << run.out;
+    ASSERT_NE(canon, std::string::npos) << run.out;
+    EXPECT_LT(ode, canon) << "expected the song played last first, got\n" << run.out;
+    EXPECT_EQ(run.out.find("Ode to Joy", ode + 1), std::string::npos) << "a song is listed once; got\n" << run.out;
+}
+
+TEST_F(PlayCli, TheBuiltInSongsAreListedAndAnUnknownOneIsABadArgument) {
+    GameRun run = runGame({"--list-songs"}, scratch_.path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("0\tCanon in D\tJohann Pachelbel\teasy,normal,hard,crazy"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("\tEndless\t"), std::string::npos) << "endless mode has its own option; got\n" << run.out;
+    struct Case { std::vector<std::string> args; const char* says; } cases[] = {
+        {{"--play-piano", "No Such Song"}, "No Such Song"},
+        {{"--play-piano", "99"}, "99"},
+        {{"--play-piano", "Für Elise", "--difficulty", "hard"}, "easy,normal,crazy"},
+        {{"--play-endless", "--play-piano", "0"}, "--play-piano"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--headless", "--data-dir", data_};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        run = runGame(args, scratch_.path());
+        EXPECT_EQ(run.status, 2) << c.args[0] << " " << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << "expected a message naming " << c.says << ", got " << run.err;
     }
 }
 
