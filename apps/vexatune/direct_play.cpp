@@ -14,6 +14,7 @@
 #include "platform/audio_tags.h"
 #include "platform/native_entry_points.h"
 #include "scenes/chart_loader.h"
+#include "scenes/select_mode_layer.h"
 #include "services/platform_manager.h"
 #include "services/strings_manager.h"
 
@@ -26,8 +27,10 @@ DirectPlay::DirectPlay(PlayRequest request, StageFactory makeStage)
     hooks.showDecodeFailure = [this](const std::string& key) { fail(key); };
     hooks.showMessage = [this](const std::string& key) { fail(key); };
     setDecodeSceneHooks(std::move(hooks));
-    vexa::NotificationCenter::getInstance()->addObserver(this, kNotificationAnalyzeFinished,
-                                                         [this](vexa::Ref*) { startStage(); });
+    // The mode layer starts the stage itself when it made the chart.
+    if (!request_.chooseOnModeLayer)
+        vexa::NotificationCenter::getInstance()->addObserver(this, kNotificationAnalyzeFinished,
+                                                             [this](vexa::Ref*) { startStage(); });
 }
 
 DirectPlay::~DirectPlay() {
@@ -56,6 +59,10 @@ void DirectPlay::openModeSelection() {
     if (request_.speed) user->setGameSpeed(*request_.speed);
     if (request_.useLongNote) user->setUseLongNote(*request_.useLongNote);
     if (request_.useDoubleNote) user->setUseDoubleNote(*request_.useDoubleNote);
+    if (request_.chooseOnModeLayer) {
+        SelectModeLayer::create()->show(true);
+        return;
+    }
     GameDataManager::sharedInstance()->setGameDifficulty(request_.difficulty);
     ChartLoader::startAnalyze();
 }

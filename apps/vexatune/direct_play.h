@@ -1,6 +1,7 @@
 // Plays one song given on the command line, without the menus: the file goes in as the host's
 // picker would hand it in, the options are stored as the mode layer's buttons store them, the chart
-// comes from its cache file or a fresh analysis, and the stage starts through its fade.
+// comes from its cache file or a fresh analysis, and the stage starts through its fade. Without a
+// difficulty the mode layer opens over the running scene instead and the player starts the play.
 #pragma once
 
 #include <functional>
@@ -21,6 +22,9 @@ struct PlayRequest {
     /// From the file's tags when not given; an untagged file's title is its file name.
     std::optional<std::string> title, artist;
     GameDifficulty difficulty = GameDifficultyEasy;
+    /// The player picks difficulty and options on the mode layer, which then starts the stage;
+    /// `difficulty` is not used.
+    bool chooseOnModeLayer = false;
     /// Left out: the stored setting stays.
     std::optional<GameSpeed> speed;
     std::optional<bool> useLongNote, useDoubleNote;

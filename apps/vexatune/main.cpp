@@ -24,15 +24,18 @@
 #include "engine/backend/sdl/sdl_backend.h"
 #include "engine/core/file_utils.h"
 #include "engine/scene/director.h"
+#include "engine/scene/transition.h"
 #include "game/game_data_manager.h"
 #include "library/rmc_list_model.h"
 #include "persistence/user_data_manager.h"
 #include "platform/desktop_host.h"
+#include "platform/music_library/music_library.h"
 #include "platform/native_dialog_presenter.h"
 #include "platform/service_entry_points.h"
 #include "platform/services/desktop/engine_dialog_presenter.h"
-#include "platform/music_library/music_library.h"
 #include "play_report.h"
+#include "scenes/select_mode_layer.h"
+#include "scenes/song_list_stand_in_scene.h"
 #include "showcase_scene.h"
 #include "stage/stage_play_listener.h"
 #include "stage/stage_scene.h"
@@ -204,14 +207,13 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
                            ->excludes(play)->excludes(playPiano)->excludes(playEndless)->excludes(listSongs);
     auto* difficulty =
         app.add_option("--difficulty", o.difficulty,
-                       "easy, normal, hard, crazy or 0-3 (needed with --play; with\n"
-                       "--play-piano one the song offers, default its first)")
+                       "easy, normal, hard, crazy or 0-3 (without it, --play opens the mode\n"
+                       "selection; with --play-piano one the song offers, default its first)")
             ->type_name("D")
             ->transform(oneOf({{"easy", "0"}, {"normal", "1"}, {"hard", "2"}, {"crazy", "3"},
                                {"0", "0"}, {"1", "1"}, {"2", "2"}, {"3", "3"}},
                               "easy, normal, hard, crazy or 0-3"))
             ->excludes(playEndless)->excludes(listSongs)->excludes(listRecent);
-    play->needs(difficulty);
     auto* title = app.add_option("--title", o.title, "the song's title (default: its tag, else the file name)")
                       ->type_name("TEXT")->needs(play);
     auto* artist = app.add_option("--artist", o.artist, "the song's artist (default: its tag, else none)")
@@ -401,6 +403,8 @@ int main(int argc, char** argv) {
         if (o.titleGiven) request.title = o.title;
         if (o.artistGiven) request.artist = o.artist;
         request.difficulty = static_cast<GameDifficulty>(o.difficulty);
+        const bool chooseOnModeLayer = o.playGiven && !o.difficultyGiven;
+        request.chooseOnModeLayer = chooseOnModeLayer;
         if (o.speed > 0) request.speed = o.speed;
         if (o.longNotes >= 0) request.useLongNote = o.longNotes == 1;
         if (o.doubleNotes >= 0) request.useDoubleNote = o.doubleNotes == 1;
@@ -411,23 +415,33 @@ int main(int argc, char** argv) {
             status = kExitFailure;
             director->end();
         };
-        report = std::make_unique<PlayReport>(o.report, [&](bool reportWritten) {
+        report = std::make_unique<PlayReport>(o.report, [&, chooseOnModeLayer](bool reportWritten) {
             if (!reportWritten) {
                 std::fprintf(stderr, "vexatune: cannot write %s\n", o.report.c_str());
                 status = kExitFailure;
             }
-            if (o.headless) director->end();
+            // A play chosen on the mode layer goes on to the result screen unless a report was asked for.
+            if (o.headless && (!o.report.empty() || !chooseOnModeLayer)) director->end();
         });
         setStagePlayListener(report.get());
         director->setApplicationDelegate(&backgroundNotifier);
-        // An empty scene, over which the mode layer would open; the song goes in once it runs.
-        director->runWithScene(vexa::Scene::create());
+        // Played through the mode layer, the pause menu leads where it does in the game: a restart
+        // opens the mode layer again, the song list is a stand-in. With a difficulty given the
+        // program stays without menus, and a restart plays the same chart again at once.
+        if (request.chooseOnModeLayer) {
+            PauseLayer::setRestartAction([] { SelectModeLayer::create()->show(true); });
+            PauseLayer::setSelectMusicAction([director] {
+                director->replaceScene(vexa::TransitionFade::create(0.5f, SongListStandInScene::create()));
+            });
+        }
+        // A plain background, over which the mode layer opens; the song goes in once it runs.
+        director->runWithScene(SongListStandInScene::createBackdrop());
     } else {
         director->runWithScene(ShowcaseScene::create());
     }
     // [SECTION] The music library: scanned on a worker thread while the first scene shows
     std::unique_ptr<MusicLibrary> library;
-    if (!o.playGiven) {
+    if (!o.anyPlay()) {
         host = std::make_unique<DesktopHost>();
         HostActivity::setCurrent(host.get());
         library = std::make_unique<MusicLibrary>(vexa::FileUtils::getInstance()->getWritablePath());
@@ -495,6 +509,8 @@ int main(int argc, char** argv) {
         }
     }
     setStagePlayListener(nullptr);
+    PauseLayer::setRestartAction(nullptr);
+    PauseLayer::setSelectMusicAction(nullptr);
     director->setApplicationDelegate(nullptr);
     NativeDialogPresenter::setCurrent(nullptr);
     directPlay.reset();

@@ -44,6 +44,14 @@ void ChartLoader::startAnalyzeInternal() {
     const std::string label = playEventLabel(GameDataManager::sharedInstance()->getGameDifficulty(),
                                              UserDataManager::sharedInstance()->getUseRhythmGameMusicBooster());
     if (!label.empty()) PlatformManager::sharedInstance()->logEvent("Game", "Play", label, 1);
+    SongModel* song = GameDataManager::sharedInstance()->getSelectedSongModel();
+    if (song && song->getIsMidi()) {
+        scheduler()->performFunctionInMainThread([] {
+            NoteListModel::sharedInstance()->loadMidiScore();
+            vexa::NotificationCenter::getInstance()->postNotification(kNotificationAnalyzeFinished);
+        });
+        return;
+    }
     if (NoteListModel::hasCache()) {
         scheduler()->performFunctionInMainThread([] {
             NoteListModel::sharedInstance()->useCache();

@@ -1,5 +1,5 @@
-// The road from a touched difficulty to a chart ready to play, for a song of the player's own:
-// its chart cache file when one exists, otherwise a fresh analysis of its audio. The mode layer
+// The road from a touched difficulty to a chart ready to play: a piano song's score file, a song of
+// the player's own from its chart cache file when one exists, otherwise a fresh analysis of its audio. The mode layer
 // runs it when a difficulty is touched, the game program for a song given on its command line.
 // "NOTIFICATION_ANALYZE_FINISHED" says the chart is ready; a decode failure ends the analysis
 // through the decode entry points instead.
@@ -16,8 +16,8 @@ public:
     /// counters, marks the analysis as running and shows the loading indicator; kStartDelaySec
     /// later runs startAnalyzeInternal(). Main thread.
     static void startAnalyze();
-    /// Logs the play with analytics, then reads the cache file on the next main-thread turn and
-    /// posts the notification, or starts the analysis (the host decodes the song and the
+    /// Logs the play with analytics, then reads the score file or the cache file on the next
+    /// main-thread turn and posts the notification, or starts the analysis (the host decodes the song and the
     /// completion posts it).
     static void startAnalyzeInternal();
 };

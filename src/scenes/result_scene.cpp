@@ -1,19 +1,94 @@
 #include "scenes/result_scene.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <string>
 
+#include "analysis/music_lib_manager.h"
+#include "audio/vexa_audio_engine.h"
+#include "chart/endless_mode_manager.h"
+#include "engine/actions/actions.h"
+#include "engine/scene/button.h"
 #include "engine/scene/director.h"
 #include "engine/scene/sprite.h"
 #include "engine/scene/sprite_frame_cache.h"
+#include "engine/scene/transition.h"
 #include "game/game_data_manager.h"
+#include "persistence/user_data_manager.h"
+#include "platform/services/desktop/local_leaderboard.h"
+#include "platform/services/leaderboard_service.h"
 #include "scenes/color_manager.h"
+#include "scenes/select_mode_layer.h"
+#include "scenes/song_list_stand_in_scene.h"
+#include "services/message_layer.h"
+#include "services/native_alert.h"
+#include "services/platform_manager.h"
+#include "services/strings_manager.h"
 #include "stage/star_layer.h"
 
 namespace vexatune {
 
 namespace {
+
 constexpr char kFont[] = "GillSans-SemiBold";
+constexpr float kDividerWidth = 410;
+/// Rows are 60 apart and their contents start 10 below the divider.
+constexpr float kRowIconHeight = 44;
+constexpr vexa::Color3B kBackgroundColor{59, 187, 200};
+constexpr vexa::Color3B kCoverColor{52, 90, 166};
+
+void playButtonSound() { VexaAudioEngine::getInstance()->playEffect("sounds/button.mp3", false, 1.0f, 0, 1.0f); }
+
+/// The mode as the player chose it: the difficulty of a score-file song, the genre of an analysed one.
+const char* modeName(GameDifficulty difficulty, bool scoreFileSong) {
+    static const char* const kScore[] = {"EASY", "NORMAL", "HARD", "CRAZY"};
+    static const char* const kGenre[] = {"POP", "HIPHOP", "EDM", "DUBSTEP"};
+    if (difficulty < GameDifficultyEasy || difficulty > GameDifficultyCrazy) return "";
+    return scoreFileSong ? kScore[difficulty] : kGenre[difficulty];
 }
+
+const char* speedIcon(int speed) {
+    switch (speed) {
+        case 2: return "icon-2x-selected.png";
+        case 3: return "icon-3x-selected.png";
+        case 4: return "icon-4x-selected.png";
+        default: return "icon-1x-selected.png";
+    }
+}
+
+vexa::RefPtr<vexa::Label> label(const std::string& text, float size) {
+    return vexa::Label::createWithSystemFont(text, kFont, size);
+}
+
+vexa::RefPtr<vexa::Sprite> divider(vexa::Vec2 anchor) {
+    auto line = vexa::Sprite::createWithRect({kDividerWidth, 2});
+    line->setAnchorPoint(anchor);
+    line->setOpacity(127);
+    return line;
+}
+
+bool isEndlessSong(SongModel* song) { return song && song->getIsEndless(); }
+
+/// The desktop's leaderboard has no screen of its own: its bests and achievements in a dialog.
+void showLocalLeaderboard(const LocalLeaderboard& local) {
+    std::string text;
+    for (const char* board : {"MaxScore", "EndlessMode", "PerfectClear"}) {
+        const long long best = local.bestScore(board);
+        text += std::string(board) + ": " + (best < 0 ? std::string("-") : std::to_string(best)) + "\n";
+    }
+    std::string unlocked;
+    for (const char* name : {"Perfect", "AllCombo"})
+        if (local.isUnlocked(name)) unlocked += (unlocked.empty() ? "" : ", ") + std::string(name);
+    text += "Achievements: " + (unlocked.empty() ? std::string("none") : unlocked);
+    NativeAlert::show("LEADERBOARDS", text, "OK");
+}
+
+int endlessLevel() { return EndlessModeManager::sharedInstance()->getLevel(); }
+
+}  // namespace
+
+// [SECTION] Building
 
 bool ResultScene::init() {
     if (!vexa::Scene::init()) return false;
@@ -21,53 +96,258 @@ bool ResultScene::init() {
     const vexa::Size v = vexa::Director::getInstance()->getVisibleSize();
     const vexa::Vec2 centre{v.width / 2, v.height / 2};
     ColorManager* colors = ColorManager::sharedInstance();
+    GameDataManager* game = GameDataManager::sharedInstance();
+    SongModel* song = game->getSelectedSongModel();
 
-    auto background = vexa::Sprite::createWithRect(v, colors->getCurrentColorSet()->getBackgroundColor());
+    auto background = vexa::Sprite::createWithRect(v, kBackgroundColor);
     background->setPosition(centre);
     addChild(background.get());
     background->runAction(colors->getAnimationSet()->getBackgroundAnimation());
     auto cover = vexa::Sprite::createWithSpriteFrameName("layer-cover2.png");
     cover->setPosition(centre);
     cover->setContentSize(v);
-    cover->setColor(colors->getCurrentColorSet()->getCoverColor());
+    cover->setColor(kCoverColor);
     addChild(cover.get());
     cover->runAction(colors->getAnimationSet()->getCoverAnimation());
     addChild(StarLayer::create().get());
 
-    GameDataManager* game = GameDataManager::sharedInstance();
-    const bool gameOver = game->getEnergy() <= 0;
-    auto title = vexa::Label::createWithSystemFont(gameOver ? "GAME OVER" : "RESULT", kFont, 60);
-    title->setAnchorPoint({0.5f, 0.5f});
-    title->setPosition(v.width / 2, v.height - 160);
-    addChild(title.get());
+    if (game->getGameRank() == GameRankF && !isEndlessSong(song)) {
+        auto dark = vexa::Sprite::createWithRect(v, vexa::Color3B::black());
+        dark->setPosition(centre);
+        dark->setOpacity(216);
+        dark->setName("gameOverShade");
+        addChild(dark.get());
+    }
 
-    rankLabel_ = vexa::Label::createWithSystemFont(game->getGameRankString(), kFont, 220);
+    submitScores();
+
+    keyListener_ = vexa::EventListenerKeyboard::create();
+    keyListener_->onKeyReleased = [this](vexa::KeyCode key, vexa::Event* e) { onKeyReleased(key, e); };
+    vexa::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keyListener_.get(), this);
+    PlatformManager::sharedInstance()->logScreen("ResultScene");
+
+    runAction(vexa::Sequence::create({vexa::DelayTime::create(0), vexa::CallFunc::create([this] { showResult(); })}));
+    MusicLibManager::sharedInstance()->playSelectedSong();
+    // The best rank is kept before anything is drawn, so leaving at once loses nothing.
+    if (song) UserDataManager::sharedInstance()->saveResult(song->getUniqueId(), game->getGameRank());
+    return true;
+}
+
+void ResultScene::submitScores() {
+    GameDataManager* game = GameDataManager::sharedInstance();
+    LeaderboardService* board = PlatformManager::sharedInstance()->leaderboard();
+    if (isEndlessSong(game->getSelectedSongModel())) {
+        if (game->getScore() >= 1) board->submitScore("EndlessMode", game->getScore());
+        return;
+    }
+    board->submitScore("MaxScore", game->getScore());
+    if (game->isPerfect()) {
+        board->getMyScore("PerfectClear", 10, 10);
+        board->unlockAchievement("Perfect");
+    } else if (game->isNoMiss()) {
+        board->unlockAchievement("AllCombo");
+    }
+}
+
+void ResultScene::onEnter() { vexa::Scene::onEnter(); }
+void ResultScene::onExit() { vexa::Scene::onExit(); }
+void ResultScene::onExitTransitionDidStart() { vexa::Scene::onExitTransitionDidStart(); }
+
+void ResultScene::onEnterTransitionDidFinish() {
+    runAction(vexa::Sequence::create(
+        {vexa::DelayTime::create(kButtonsDelaySec), vexa::CallFunc::create([this] { drawButtons(true); })}));
+    vexa::Scene::onEnterTransitionDidFinish();
+}
+
+// [SECTION] The column of results
+
+void ResultScene::showResult() {
+    if (rankLabel_) return;
+    const vexa::Size v = vexa::Director::getInstance()->getVisibleSize();
+    GameDataManager* game = GameDataManager::sharedInstance();
+    SongModel* song = game->getSelectedSongModel();
+    const bool endless = isEndlessSong(song);
+    const bool failed = game->getGameRank() == GameRankF && !endless;
+
+    // Each node hangs from the one above it, so the column follows the rank label.
+    if (endless) {
+        const int level = endlessLevel();
+        char text[32];
+        std::snprintf(text, sizeof text, "Level %d", level);
+        rankLabel_ = label(text, 70);
+        UserDataManager* user = UserDataManager::sharedInstance();
+        if (level > user->getMaxLevelForEndlessMode()) user->setMaxLevelForEndlessMode(level);
+    } else {
+        rankLabel_ = label(game->getGameRankString(), 150);
+    }
     rankLabel_->setAnchorPoint({0.5f, 0.5f});
-    rankLabel_->setPosition(v.width / 2, v.height - 380);
+    rankLabel_->setPosition(v.width / 2, v.height / 2 + 350);
     rankLabel_->setName("rank");
     addChild(rankLabel_.get());
 
-    struct Row {
-        const char* name;
-        int value;
-    };
-    const Row rows[] = {{"PERFECT", game->getPerfectCount()}, {"GREAT", game->getGreatCount()},
-                        {"GOOD", game->getGoodCount()},       {"MISS", game->getMissCount()},
-                        {"MAX COMBO", game->getMaxComboCount()}, {"SCORE", game->getScore()}};
-    float y = v.height - 600;
-    for (const Row& row : rows) {
-        auto name = vexa::Label::createWithSystemFont(row.name, kFont, 40);
-        name->setAnchorPoint({0, 0.5f});
-        name->setPosition(120, y);
-        addChild(name.get());
-        auto value = vexa::Label::createWithSystemFont(std::to_string(row.value), kFont, 40);
-        value->setAnchorPoint({1, 0.5f});
-        value->setPosition(v.width - 120, y);
-        value->setName(row.name);
-        addChild(value.get());
-        y -= 64;
+    auto title = vexa::Label::createWithSystemFont(song ? song->getTitle() : "", kFont, 35, {v.width - 100, 30},
+                                                   vexa::TextHAlignment::kCenter);
+    title->setAnchorPoint({0.5f, 1.0f});
+    title->setPosition(rankLabel_->getContentSize().width * 0.5f, -15);
+    title->setName("title");
+    rankLabel_->addChild(title.get());
+
+    auto artist = vexa::Label::createWithSystemFont(song ? song->getArtistName() : "", kFont, 28, {},
+                                                    vexa::TextHAlignment::kCenter);
+    artist->setAnchorPoint({0.5f, 1.0f});
+    artist->setPosition(title->getContentSize().width * 0.5f, -10);
+    artist->setName("artist");
+    title->addChild(artist.get());
+
+    auto modeLine = divider({0.5f, 1.0f});
+    modeLine->setPosition(artist->getContentSize().width * 0.5f, -35);
+    artist->addChild(modeLine.get());
+    auto mode = label(modeName(game->getGameDifficulty(), song && song->getIsMidi()), 35);
+    mode->setAnchorPoint({0, 1});
+    mode->setPosition(15, -10);
+    mode->setName("mode");
+    modeLine->addChild(mode.get());
+    auto speed = vexa::Sprite::createWithSpriteFrameName(speedIcon(UserDataManager::sharedInstance()->getGameSpeed()));
+    speed->setAnchorPoint({1, 1});
+    speed->setPosition(kDividerWidth - 15, -10);
+    // At most 0.8, and never taller than the row, so the icon stays off the divider below.
+    const float iconHeight = speed->getContentSize().height;
+    speed->setScale(iconHeight > 0 ? std::min(0.8f, kRowIconHeight / iconHeight) : 0.8f);
+    speed->setName("speed");
+    modeLine->addChild(speed.get());
+    if (endless) {
+        modeLine->setOpacity(0);
+        mode->setOpacity(0);
+        speed->setOpacity(0);
     }
-    return true;
+
+    std::string lastCaption = "SCORE", lastValue = std::to_string(game->getScore());
+    if (failed) {
+        lastCaption = "PROGRESS";
+        const double duration = song ? song->getDuration() : 0;
+        const int percent = duration > 0 ? static_cast<int>(std::floor(game->getLastProgressTime() / duration * 100)) : 0;
+        lastValue = std::to_string(percent) + "%";
+    }
+    const std::pair<std::string, std::string> rows[] = {
+        {"PERFECT", std::to_string(game->getPerfectCount())},
+        {"GREAT", std::to_string(game->getGreatCount())},
+        {"GOOD", std::to_string(game->getGoodCount())},
+        {"MISS", std::to_string(game->getMissCount())},
+        {lastCaption, lastValue}};
+    vexa::Sprite* above = modeLine.get();
+    bool first = true;
+    for (const auto& [caption, value] : rows) {
+        auto line = divider({0, 1});
+        line->setPosition(0, endless && first ? 0 : -60);
+        first = false;
+        above->addChild(line.get());
+        auto name = label(caption, 35);
+        name->setAnchorPoint({0, 1});
+        name->setPosition(15, -10);
+        line->addChild(name.get());
+        auto number = label(value, 35);
+        number->setAnchorPoint({1, 1});
+        number->setPosition(kDividerWidth - 15, -10);
+        number->setName(caption);
+        line->addChild(number.get());
+        above = line.get();
+    }
+    auto closing = divider({0, 1});
+    closing->setPosition(0, -60);
+    above->addChild(closing.get());
+
+    const char* badge = game->isPerfect() ? "icon-perfectGame.png" : game->isNoMiss() ? "icon-allComboGame.png" : nullptr;
+    if (badge) {
+        auto icon = vexa::Sprite::createWithSpriteFrameName(badge);
+        icon->setAnchorPoint({0.5f, 0});
+        icon->setPosition(rankLabel_->getContentSize().width * 0.5f, rankLabel_->getContentSize().height - 10);
+        icon->setScale(0.65f);
+        icon->setName("badge");
+        rankLabel_->addChild(icon.get());
+    }
+}
+
+// [SECTION] Buttons
+
+void ResultScene::drawButtons(bool animated) {
+    if (buttonLayer_) return;
+    const vexa::Size v = vexa::Director::getInstance()->getVisibleSize();
+    buttonLayer_ = vexa::Layer::create();
+    buttonLayer_->setContentSize(v);
+    buttonLayer_->setIgnoreAnchorPointForPosition(false);
+    buttonLayer_->setAnchorPoint({0.5f, 0.5f});
+    buttonLayer_->setPosition(v.width / 2, v.height / 2);
+    buttonLayer_->setName("buttons");
+    addChild(buttonLayer_.get());
+
+    struct Entry {
+        const char* normal;
+        const char* pressed;
+        float dx;
+        void (ResultScene::*action)();
+    };
+    for (const Entry& e : {Entry{"icon-selectMusic.png", "icon-selectMusic-selected.png", -160, &ResultScene::onSelectMusicTouched},
+                           Entry{"icon-retry.png", "icon-retry-selected.png", 0, &ResultScene::onRetryTouched},
+                           Entry{"icon-gameCenter2.png", "icon-gameCenter-selected.png", 160, &ResultScene::onLeaderboardTouched}}) {
+        auto button = vexa::Button::create(e.normal, e.pressed);
+        button->setTouchAreaSize({200, 200});
+        button->setPosition(v.width / 2 + e.dx, 160);
+        button->setName(e.normal);
+        if (e.action == &ResultScene::onLeaderboardTouched) button->setTitleFontSize(30);
+        auto action = e.action;
+        button->addClickEventListener([this, action](vexa::Ref*) {
+            vexa::RefPtr<ResultScene> keep(this);
+            (this->*action)();
+        });
+        buttonLayer_->addChild(button.get());
+    }
+
+    if (animated) {
+        buttonLayer_->setPosition(v.width / 2, v.height / 2 - 200);
+        buttonLayer_->setCascadeOpacityEnabled(true);
+        for (const auto& child : buttonLayer_->getChildren()) child->setCascadeOpacityEnabled(true);
+        buttonLayer_->setOpacity(0);
+        buttonLayer_->runAction(vexa::Spawn::create(
+            {vexa::EaseBackOut::create(vexa::MoveTo::create(0.8f, {v.width / 2, v.height / 2})), vexa::FadeIn::create(1.0f)}));
+    }
+}
+
+void ResultScene::onSelectMusicTouched() {
+    playButtonSound();
+    vexa::Director::getInstance()->replaceScene(vexa::TransitionFade::create(0.5f, SongListStandInScene::create()));
+}
+
+void ResultScene::onRetryTouched() {
+    playButtonSound();
+    if (getChildByTag(SelectModeLayer::kTag)) return;  // one is open already
+    SelectModeLayer::create()->show(true);
+}
+
+void ResultScene::onLeaderboardTouched() {
+    playButtonSound();
+    PlatformManager* platform = PlatformManager::sharedInstance();
+    LeaderboardService* board = platform->leaderboard();
+    if (board->isSignedIn()) {
+        board->showAllLeaderboards();
+        if (auto* local = dynamic_cast<LocalLeaderboard*>(board)) showLocalLeaderboard(*local);
+        platform->logScreen("GameCenter");
+        return;
+    }
+    MessageLayer::create()->show(StringsManager::sharedInstance()->getString("notLoggedInToGameService"));
+    board->signin();
+}
+
+void ResultScene::onKeyReleased(vexa::KeyCode keyCode, vexa::Event*) {
+    if (keyCode != vexa::KeyCode::kBack) return;
+    if (MusicLibManager::sharedInstance()->getIsAnalyzing()) return;
+    playButtonSound();
+    if (auto* message = getChildByTag<MessageLayer>(MessageLayer::kTag)) {
+        message->hide(true);
+    } else if (auto* modeLayer = getChildByTag<SelectModeLayer>(SelectModeLayer::kTag)) {
+        modeLayer->hide(true);
+    } else {
+        vexa::Director::getInstance()->replaceScene(vexa::TransitionFade::create(0.5f, SongListStandInScene::create()));
+    }
 }
 
 }  // namespace vexatune

@@ -206,6 +206,29 @@ TEST_F(PlayCli, ARestartFromThePauseMenuReportsOnlyThePlayThatEnds) {
     EXPECT_EQ(r["perfect"].GetInt(), 5);
 }
 
+TEST_F(PlayCli, WithoutADifficultyTheModeLayerChoosesAndARestartOpensItAgain) {
+    // NORMAL sits at (320, 783) on the mode layer, RESTART in the middle of the pause menu. The
+    // first play is paused at 2.5 s and restarted through the mode layer; the report holds the second.
+    const std::string song = chartedSong(1, {{1.0, 0}, {2.0, 1}, {3.0, 2}}, 4.0);
+    const std::string script = writeScript(
+        "{\"t\":0.5,\"touch\":\"began\",\"id\":0,\"x\":320,\"y\":783}\n"
+        "{\"t\":0.55,\"touch\":\"ended\",\"id\":0}\n"
+        "{\"t\":2.5,\"key\":\"back\"}\n"
+        "{\"t\":3.0,\"touch\":\"began\",\"id\":0,\"x\":320,\"y\":568}\n"
+        "{\"t\":3.05,\"touch\":\"ended\",\"id\":0}\n"
+        "{\"t\":3.5,\"touch\":\"began\",\"id\":0,\"x\":320,\"y\":783}\n"
+        "{\"t\":3.55,\"touch\":\"ended\",\"id\":0}\n");
+    const GameRun run = play(song, {"--title", "Taps", "--artist", "Tester", "--autoplay", "--script", script});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const rapidjson::Document r = report();
+    ASSERT_TRUE(r.IsObject());
+    EXPECT_EQ(r["ended"].GetString(), std::string("finished"));
+    const auto judged = judgements(r);
+    ASSERT_EQ(judged.size(), 3u) << "expected the three notes of the play chosen again";
+    EXPECT_NEAR(judged[0].t, 1.0, 0.02) << "expected the first note again from the start";
+    EXPECT_EQ(r["perfect"].GetInt(), 3);
+}
+
 TEST_F(PlayCli, ScriptedTapsOnThePlayClockGiveTheirWindowsAndTheOptionsAreStored) {
     // Each tap lands on the first frame at or after its play_t; the note is judged against the
     // play time of the frame before (up to 1/60 s earlier), so the errors are 0-17 ms, 103-120 ms
@@ -299,7 +322,6 @@ TEST_F(PlayCli, TheSongIsNamedAfterItsTagsUnlessTitleOrArtistIsGiven) {
 TEST_F(PlayCli, BadArgumentsExitWithStatusTwoAndSayWhy) {
     const std::string song = burstSong(1.0);
     struct Case { std::vector<std::string> args; const char* says; } cases[] = {
-        {{"--play", song}, "--difficulty"},
         {{"--difficulty", "easy"}, "--play"},
         {{"--play", song, "--difficulty", "extreme"}, "extreme"},
         {{"--play", song, "--difficulty", "4"}, "--difficulty"},
