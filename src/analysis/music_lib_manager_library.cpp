@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "analysis/music_lib_manager.h"
+#include "engine/core/json_parse.h"
 #include "platform/host_activity.h"
 #include "platform/music_library/music_library.h"
 #include "services/strings_manager.h"
@@ -15,8 +16,7 @@ namespace {
 
 /// The host's answer as a JSON array, or null when it is none (then the list is empty).
 bool parseList(const std::string& text, rapidjson::Document& doc) {
-    doc.Parse(text.c_str(), text.size());
-    return !doc.HasParseError() && doc.IsArray();
+    return vexa::parseJson(doc, text) && doc.IsArray();
 }
 
 std::string stringMember(const rapidjson::Value& object, const char* name, const char* absent = "") {

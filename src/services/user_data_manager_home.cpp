@@ -5,6 +5,7 @@
 #include <climits>
 #include <ctime>
 
+#include "engine/core/json_parse.h"
 #include "engine/core/settings_store.h"
 #include "engine/http/http_client.h"
 #include "engine/scene/director.h"
@@ -65,8 +66,7 @@ void UserDataManager::onLoadHome(vexa::HttpClient*, const vexa::HttpResponse* re
     if (!response || response->status != 200) return;
     store().setDoubleForKey(kKeyForLastLaunchTime, static_cast<double>(nowSeconds()));
     rapidjson::Document doc;
-    doc.Parse(response->body.c_str(), response->body.size());
-    if (doc.HasParseError() || !doc.IsObject()) return;
+    if (!vexa::parseJson(doc, response->body) || !doc.IsObject()) return;
 
     auto member = [&doc](const char* name) -> const rapidjson::Value* {
         auto it = doc.FindMember(name);
