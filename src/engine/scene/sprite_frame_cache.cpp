@@ -71,7 +71,10 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
             rotated = f["textureRotated"].asBool();
         } else {
             // Pixels of a picture: held to what the geometry strings allow (PlistValue::parseRect).
-            auto px = [&f](const char* key) { return static_cast<float>(std::clamp(f[key].asNumber(), -65536.0, 65536.0)); };
+            const PlistValue& frame = f;  // a structured binding cannot be captured by every compiler
+            auto px = [&frame](const char* key) {
+                return static_cast<float>(std::clamp(frame[key].asNumber(), -65536.0, 65536.0));
+            };
             rect = {px("x"), px("y"), px("width"), px("height")};
             offset = {px("offsetX"), px("offsetY")};
             source = {px("originalWidth"), px("originalHeight")};
