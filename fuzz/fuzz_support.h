@@ -7,7 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "engine/core/file_utils.h"
 #include "engine/core/log.h"
@@ -23,6 +25,11 @@ inline void setUpOnce() {
         std::string pattern = std::string(base && *base ? base : "/dev/shm") + "/vexatune-fuzz-XXXXXX";
         if (!mkdtemp(pattern.data())) pattern = "/tmp";
         FileUtils::getInstance()->setWritablePath(pattern);
+        static const std::string made = pattern;
+        if (made != "/tmp") std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(made, ignored);
+        });
         return true;
     }();
     (void)done;

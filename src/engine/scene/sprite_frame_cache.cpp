@@ -71,10 +71,9 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
             rotated = f["textureRotated"].asBool();
         } else {
             // Pixels of a picture: held to what the geometry strings allow (PlistValue::parseRect).
-            // (A structured binding cannot be captured by every compiler we build with: name it.)
-            const auto& entry = f;
-            auto px = [&entry](const char* key) {
-                return static_cast<float>(std::clamp(entry[key].asNumber(), -65536.0, 65536.0));
+            const PlistValue& frame = f;  // a structured binding cannot be captured by every compiler
+            auto px = [&frame](const char* key) {
+                return static_cast<float>(std::clamp(frame[key].asNumber(), -65536.0, 65536.0));
             };
             rect = {px("x"), px("y"), px("width"), px("height")};
             offset = {px("offsetX"), px("offsetY")};
