@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "analysis/music_lib_manager.h"
+#include "engine/core/decimal_prefix.h"
 #include "engine/core/json_parse.h"
 #include "platform/host_activity.h"
 #include "platform/music_library/music_library.h"
@@ -23,19 +24,6 @@ std::string stringMember(const rapidjson::Value& object, const char* name, const
     auto it = object.FindMember(name);
     if (it == object.MemberEnd() || !it->value.IsString()) return absent;
     return {it->value.GetString(), it->value.GetStringLength()};
-}
-
-/// The decimal prefix as atoi reads it ("12 songs" is 12, "many" 0), held to the int range.
-std::int32_t decimalPrefix(const std::string& text) {
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    long long value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        if (value <= INT_MAX) value = value * 10 + (text[i] - '0');
-    if (value > INT_MAX) value = INT_MAX;
-    return static_cast<std::int32_t>(negative ? -value : value);
 }
 
 template <typename Model>
@@ -82,7 +70,7 @@ vexa::RefArray<ArtistModel>* MusicLibManager::getArtistList(const std::string& k
             vexa::RefPtr<ArtistModel> artist = ArtistModel::create();
             artist->setArtistName(stringMember(element, "KEY_FOR_ARTIST_NAME", "Unknown"));
             if (element.HasMember("KEY_FOR_SONG_COUNT"))
-                artist->setSongCount(decimalPrefix(stringMember(element, "KEY_FOR_SONG_COUNT")));
+                artist->setSongCount(vexa::decimalPrefix(stringMember(element, "KEY_FOR_SONG_COUNT")));
             artist->setImagePath(stringMember(element, "KEY_FOR_ALBUM_IMAGE_NAME"));
             artists->append(artist);
         }

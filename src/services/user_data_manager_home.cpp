@@ -5,6 +5,7 @@
 #include <climits>
 #include <ctime>
 
+#include "engine/core/decimal_prefix.h"
 #include "engine/core/json_parse.h"
 #include "engine/core/settings_store.h"
 #include "engine/http/http_client.h"
@@ -32,19 +33,6 @@ UserDataManager::TitleSceneFactory& titleSceneFactory() {
 vexa::SettingsStore& store() { return *vexa::SettingsStore::getInstance(); }
 
 std::int64_t nowSeconds() { return static_cast<std::int64_t>(std::time(nullptr)); }
-
-/// The decimal prefix of `text` as atoi reads it, held to the int range instead of overflowing.
-long long decimalPrefix(const std::string& text) {
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    long long value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        if (value <= INT_MAX) value = value * 10 + (text[i] - '0');
-    if (value > INT_MAX) value = INT_MAX;
-    return negative ? -value : value;
-}
 
 }  // namespace
 
@@ -103,8 +91,8 @@ int UserDataManager::compareVersions(const std::string& a, const std::string& b)
     const std::vector<std::string> left = split(a, "."), right = split(b, ".");
     // Only major, minor and patch take part, as a version has at most three numbers.
     for (std::size_t i = 0; i < 3; ++i) {
-        const long long l = i < left.size() ? decimalPrefix(left[i]) : 0;
-        const long long r = i < right.size() ? decimalPrefix(right[i]) : 0;
+        const long long l = i < left.size() ? vexa::decimalPrefix(left[i]) : 0;
+        const long long r = i < right.size() ? vexa::decimalPrefix(right[i]) : 0;
         if (l != r) return l < r ? -1 : 1;
     }
     return 0;
