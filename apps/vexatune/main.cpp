@@ -35,7 +35,8 @@
 #include "platform/services/desktop/engine_dialog_presenter.h"
 #include "play_report.h"
 #include "scenes/select_mode_layer.h"
-#include "scenes/song_list_stand_in_scene.h"
+#include "scenes/backdrop_scene.h"
+#include "scenes/select_music_scene.h"
 #include "showcase_scene.h"
 #include "stage/stage_play_listener.h"
 #include "stage/stage_scene.h"
@@ -65,7 +66,7 @@ struct Options {
     std::string play, title, artist, report, playPiano;
     bool playGiven = false, titleGiven = false, artistGiven = false, playPianoGiven = false;
     bool playEndless = false, listSongs = false, listRecent = false, difficultyGiven = false;
-    std::string musicDir;
+    std::string musicDir, scene;
     int difficulty = 0, speed = 0, longNotes = -1, doubleNotes = -1;
     bool autoplay = false;
 
@@ -193,6 +194,9 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
     app.add_option("--resources", o.resources, "where images, sounds, fonts and scores are read from")->type_name("DIR");
     app.add_option("--script", o.script, "drive the program from timed JSON-lines steps (below)")->type_name("FILE");
 
+    // Until the title scene is in, the program opens the showcase; this opens the song list instead.
+    app.add_option("--scene", o.scene, "the first scene: showcase (default) or song-list")
+        ->type_name("NAME")->check(CLI::IsMember({"showcase", "song-list"}));
     auto* play = app.add_option("--play", o.play, "play this song (MP3, WAV, FLAC, Ogg) without the menus")
                      ->type_name("FILE");
     auto* playPiano = app.add_option("--play-piano", o.playPiano,
@@ -425,17 +429,14 @@ int main(int argc, char** argv) {
         });
         setStagePlayListener(report.get());
         director->setApplicationDelegate(&backgroundNotifier);
-        // Played through the mode layer, the pause menu leads where it does in the game: a restart
-        // opens the mode layer again, the song list is a stand-in. With a difficulty given the
-        // program stays without menus, and a restart plays the same chart again at once.
-        if (request.chooseOnModeLayer) {
-            PauseLayer::setRestartAction([] { SelectModeLayer::create()->show(true); });
-            PauseLayer::setSelectMusicAction([director] {
-                director->replaceScene(vexa::TransitionFade::create(0.5f, SongListStandInScene::create()));
-            });
-        }
+        // Played through the mode layer, a restart from the pause menu opens the mode layer again,
+        // as in the game. With a difficulty given the program stays without menus, and a restart
+        // plays the same chart again at once. The pause menu's song list is the game's in both.
+        if (request.chooseOnModeLayer) PauseLayer::setRestartAction([] { SelectModeLayer::create()->show(true); });
         // A plain background, over which the mode layer opens; the song goes in once it runs.
-        director->runWithScene(SongListStandInScene::createBackdrop());
+        director->runWithScene(BackdropScene::create());
+    } else if (o.scene == "song-list") {
+        director->runWithScene(SelectMusicScene::create());
     } else {
         director->runWithScene(ShowcaseScene::create());
     }

@@ -10,6 +10,8 @@
 #include "engine/core/ref.h"
 #include "game/game_types.h"
 #include "library/rmc_list_model.h"
+#include "library/search_artist_list_layer.h"
+#include "library/search_song_list_layer.h"
 #include "library/song_model.h"
 
 namespace vexatune {
@@ -88,6 +90,11 @@ public:
 
     /// The built-in song list, read from the resource "config/rmc.json" on first use and kept.
     RMCListModel* getRMCListModel();
+    /// The songs tab's list, made on first use and kept for the process, so its results survive
+    /// scene changes.
+    SearchSongListLayer* getSearchSongListLayer();
+    /// The artists tab's list, likewise.
+    SearchArtistListLayer* getSearchArtistListLayer();
 
 private:
     std::int32_t maxComboCount_ = 0;
@@ -106,6 +113,8 @@ private:
     bool shouldLoadSongs_ = true;
     bool shouldLoadArtists_ = true;
     vexa::RefPtr<RMCListModel> rmcListModel_;
+    vexa::RefPtr<SearchSongListLayer> searchSongListLayer_;
+    vexa::RefPtr<SearchArtistListLayer> searchArtistListLayer_;
 };
 
 }  // namespace vexatune

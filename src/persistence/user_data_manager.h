@@ -168,6 +168,8 @@ public:
     void moveToForceUpdateScene(float dtSec);
     /// The title scene to go back to; set by the scene layer at start-up.
     static void setTitleSceneFactory(TitleSceneFactory factory);
+    /// A new title scene from the installed factory; null when none is installed.
+    static vexa::RefPtr<vexa::Scene> makeTitleScene();
 
 private:
     bool freshInstallation_ = false;

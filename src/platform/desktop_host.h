@@ -50,6 +50,7 @@ public:
     std::string getSongListJSON(const std::string& keyword) override;
     std::string getAllArtist(const std::string& keyword) override;
     void search() override;
+    bool hasMusicPicker() const override { return false; }
     /// A random id made on first use and kept in "device-id" in the writable directory.
     std::string getUUID() override;
     void loadAd() override;

@@ -24,6 +24,9 @@ public:
     virtual std::string getAllArtist(const std::string& keyword) = 0;
     /// Opens the host's song picker; a picked song comes back through loadSongFromAndroid.
     virtual void search() = 0;
+    /// Whether search() opens a picker at all; a host without one says so, and the game tells the
+    /// player the other way in.
+    virtual bool hasMusicPicker() const { return true; }
     /// A stable installation id, or empty.
     virtual std::string getUUID() = 0;
     virtual void loadAd() = 0;

@@ -140,4 +140,9 @@ void UserDataManager::moveToForceUpdateScene(float) {
 
 void UserDataManager::setTitleSceneFactory(TitleSceneFactory factory) { titleSceneFactory() = std::move(factory); }
 
+vexa::RefPtr<vexa::Scene> UserDataManager::makeTitleScene() {
+    const TitleSceneFactory& factory = titleSceneFactory();
+    return factory ? factory() : nullptr;
+}
+
 }  // namespace vexatune

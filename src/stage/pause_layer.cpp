@@ -12,6 +12,7 @@
 #include "engine/scene/sprite_frame_cache.h"
 #include "engine/scene/transition.h"
 #include "game/game_data_manager.h"
+#include "scenes/select_music_scene.h"
 #include "stage/stage_scene.h"
 
 namespace vexatune {
@@ -142,7 +143,11 @@ void PauseLayer::onRestart() {
 void PauseLayer::onSelectMusic() {
     playButtonSound();
     MusicLibManager::sharedInstance()->playSelectedSong();
-    if (selectMusicAction()) selectMusicAction()();
+    if (selectMusicAction()) {
+        selectMusicAction()();
+        return;
+    }
+    vexa::Director::getInstance()->replaceScene(vexa::TransitionFade::create(0.5f, SelectMusicScene::create()));
 }
 
 }  // namespace vexatune

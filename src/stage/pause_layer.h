@@ -14,8 +14,8 @@ public:
     /// The tag by which the stage finds the layer among its children.
     static constexpr int kTag = 1236;
     /// Screens that other parts of the game open from the menu (the mode selection, the song
-    /// list). Without one, "RESTART" plays the same chart again at once, and "SELECT MUSIC" only
-    /// restarts the menu music.
+    /// list). Without one, "RESTART" plays the same chart again at once, and "SELECT MUSIC" restarts
+    /// the menu music and fades to the song list.
     using Navigation = std::function<void()>;
     static void setRestartAction(Navigation action);
     static void setSelectMusicAction(Navigation action);

@@ -5,6 +5,7 @@
 
 #include "platform/services/desktop/local_leaderboard.h"
 #include "scenes/result_scene.h"
+#include "scenes/select_music_scene.h"
 #include "scenes/support/scene_flow_fixture.h"
 
 namespace vexatune::testing {
@@ -121,7 +122,7 @@ TEST_F(ResultSceneTest, APlayFromTheModeLayerEndsHereAndPlayAgainOpensTheModeLay
     EXPECT_EQ(running<ResultScene>(), result.get()) << "expected the result to stay, got " << runningName();
     pressBack();
     wait(0.6);
-    EXPECT_NE(running<SongListStandInScene>(), nullptr) << "expected the song list, got " << runningName();
+    EXPECT_NE(running<SelectMusicScene>(), nullptr) << "expected the song list, got " << runningName();
 }
 
 }  // namespace

@@ -99,7 +99,7 @@ TEST_F(SelectModeLayerTest, ATapOutsideOrTheBackKeyClosesAnIdleLayer) {
         else tapAt({20, 20});
         EXPECT_EQ(modes->getParent(), nullptr) << (byKey ? "back key" : "tap outside");
         EXPECT_FALSE(MusicLibManager::sharedInstance()->getIsAnalyzing());
-        EXPECT_NE(running<SongListStandInScene>(), nullptr) << "expected the scene below to stay, got " << runningName();
+        EXPECT_NE(running<BackdropScene>(), nullptr) << "expected the scene below to stay, got " << runningName();
     }
 }
 

@@ -159,8 +159,12 @@ void TableView::reloadData() {
 }
 
 void TableView::reloadDataKeepingOffset() {
-    const float y = getContentOffset().y;
+    // Kept is the distance scrolled from the list's first row, so rows added at the end (or taken
+    // away from it) leave the rows on screen where they are.
+    const bool topDown = fillOrder_ == VerticalFillOrder::kTopDown;
+    const float scrolled = getContentOffset().y - (topDown ? minContainerOffset().y : 0);
     reloadData();
+    const float y = scrolled + (topDown ? minContainerOffset().y : 0);
     container_->setPosition(0, std::clamp(y, minContainerOffset().y, maxContainerOffset().y));
     layoutVisibleCells();
 }

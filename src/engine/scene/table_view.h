@@ -55,7 +55,8 @@ public:
 
     /// Asks the data source again for everything; the list goes back to its first row.
     void reloadData();
-    /// Like reloadData, but stays where it was scrolled to (within the new bounds).
+    /// Like reloadData, but stays scrolled as far from the first row as it was (within the new
+    /// bounds): rows added at the end do not move the rows on screen.
     void reloadDataKeepingOffset();
     /// A recycled cell, or null.
     RefPtr<TableViewCell> dequeueCell();

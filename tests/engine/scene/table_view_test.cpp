@@ -81,6 +81,17 @@ TEST_F(TableViewTest, ReloadKeepsTheOffsetOnlyWhenAsked) {
     EXPECT_EQ(shown(), (std::vector<long>{0, 1})) << "a shorter list stays at its top";
 }
 
+TEST_F(TableViewTest, RowsAddedAtTheEndLeaveTheRowsOnScreenInPlace) {
+    table->setContentOffset({0, table->minContainerOffset().y + 10 * 110.0f});
+    const std::vector<long> before = shown();
+    ASSERT_FALSE(before.empty());
+    const float topBefore = table->cellAtIndex(before.front())->convertToWorldSpace({0, 0}).y;
+    rows.count += 25;
+    table->reloadDataKeepingOffset();
+    ASSERT_EQ(shown(), before) << "expected the same rows on screen after the list grew";
+    EXPECT_FLOAT_EQ(table->cellAtIndex(before.front())->convertToWorldSpace({0, 0}).y, topBefore);
+}
+
 TEST_F(TableViewTest, ATapTouchesTheRowUnderTheFingerAndADragDoesNot) {
     // Row 1 spans 440..550 in the table (top 600 - 50 - 110), so y = 500 in the world.
     dispatcher()->dispatchTouch(TouchPhase::kBegan, 0, {320, 500});

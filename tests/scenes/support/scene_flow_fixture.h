@@ -6,7 +6,7 @@
 
 #include "chart/endless_mode_manager.h"
 #include "scenes/select_mode_layer.h"
-#include "scenes/song_list_stand_in_scene.h"
+#include "scenes/backdrop_scene.h"
 #include "stage/support/stage_fixture.h"
 #include "stage/support/stage_golden.h"
 
@@ -22,7 +22,7 @@ protected:
 
     /// Runs a plain backdrop and opens the mode layer over it, as a touched song row does.
     SelectModeLayer* openModeLayer() {
-        vexa::Director::getInstance()->runWithScene(SongListStandInScene::createBackdrop().get());
+        vexa::Director::getInstance()->runWithScene(BackdropScene::create().get());
         step(0);
         layer = SelectModeLayer::create();
         layer->show(true);

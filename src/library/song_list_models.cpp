@@ -1,0 +1,78 @@
+// The four list models of the song selection: what each tab's rows are made of.
+#include "analysis/music_lib_manager.h"
+#include "game/game_data_manager.h"
+#include "library/piano_song_list_model.h"
+#include "library/search_artist_list_model.h"
+#include "library/search_song_list_model.h"
+#include "library/song_list_model.h"
+#include "persistence/user_data_manager.h"
+#include "services/strings_manager.h"
+
+namespace vexatune {
+
+namespace {
+
+template <class T>
+T* elementAt(vexa::RefArray<T>* list, int index) {
+    if (list == nullptr || index < 0) return nullptr;
+    return list->at(static_cast<std::size_t>(index));
+}
+
+}  // namespace
+
+// [SECTION] Recent plays
+
+bool SongListModel::init() {
+    list_ = vexa::RefArray<SongModel>::create();
+    if (vexa::RefArray<SongModel>* recent = UserDataManager::sharedInstance()->getRecentPlayList()) list_->appendAll(*recent);
+    if (list_->empty()) {
+        auto row = SongModel::create();
+        row->setIsMessage(true);
+        row->setTitle(StringsManager::sharedInstance()->getString("noRecentPlay"));
+        row->setIsLastInSection(true);
+        list_->append(row);
+    }
+    return true;
+}
+
+SongModel* SongListModel::getSongModelAtIndex(int index) const { return elementAt(list_.get(), index); }
+
+// [SECTION] Built-in piano songs
+
+bool PianoSongListModel::init() {
+    list_ = vexa::RefArray<SongModel>::create();
+    if (RMCListModel* builtIn = GameDataManager::sharedInstance()->getRMCListModel())
+        if (builtIn->getList()) list_->appendAll(*builtIn->getList());
+    return true;
+}
+
+SongModel* PianoSongListModel::getSongModelAtIndex(int index) const { return elementAt(list_.get(), index); }
+
+// [SECTION] Device songs and artists
+
+bool SearchSongListModel::init() {
+    list_ = vexa::RefArray<SongModel>::create();
+    return true;
+}
+
+void SearchSongListModel::loadDataByKeyword(const std::string& keyword) {
+    list_->removeAll();
+    if (vexa::RefArray<SongModel>* songs = MusicLibManager::sharedInstance()->getList(keyword)) list_->appendAll(*songs);
+}
+
+SongModel* SearchSongListModel::getSongModelAtIndex(int index) const { return elementAt(list_.get(), index); }
+
+bool SearchArtistListModel::init() {
+    list_ = vexa::RefArray<ArtistModel>::create();
+    return true;
+}
+
+void SearchArtistListModel::loadDataByKeyword(const std::string& keyword) {
+    list_->removeAll();
+    if (vexa::RefArray<ArtistModel>* artists = MusicLibManager::sharedInstance()->getArtistList(keyword))
+        list_->appendAll(*artists);
+}
+
+ArtistModel* SearchArtistListModel::getArtistModelAtIndex(int index) const { return elementAt(list_.get(), index); }
+
+}  // namespace vexatune
