@@ -28,7 +28,9 @@
 #include "game/game_data_manager.h"
 #include "library/rmc_list_model.h"
 #include "persistence/user_data_manager.h"
+#include "platform/audio_tags.h"
 #include "platform/desktop_host.h"
+#include "platform/native_entry_points.h"
 #include "platform/music_library/music_library.h"
 #include "platform/native_dialog_presenter.h"
 #include "platform/service_entry_points.h"
@@ -54,6 +56,8 @@ constexpr const char* kScriptHelp =
     "  {\"play_t\":6.12,\"touch\":\"began\",\"id\":0,\"lane\":2}  a lane (0-3) instead of x and y\n"
     "  {\"play_t\":6.2,\"touch\":\"ended\",\"id\":0}            lifts the finger where it is\n"
     "  {\"play_t\":3,\"key\":\"d\"}   D F J K press and lift their lane (\"phase\":\"pressed\"|\"released\")\n"
+    "  {\"t\":2,\"text\":\"neon\"}  types into the field that has the keyboard\n"
+    "  {\"t\":2,\"drop\":\"song.mp3\"}  drops a file on the window\n"
     "  {\"t\":2,\"key\":\"back\"}  {\"t\":3,\"screenshot\":\"a.png\"}  {\"t\":3,\"dump\":\"a.json\"}  {\"t\":9,\"quit\":true}\n"
     "\n"
     "Exit status: 0 done, 1 the song cannot be played or a file cannot be written, 2 bad arguments.\n";
@@ -435,9 +439,7 @@ int main(int argc, char** argv) {
         if (request.chooseOnModeLayer) PauseLayer::setRestartAction([] { SelectModeLayer::create()->show(true); });
         // A plain background, over which the mode layer opens; the song goes in once it runs.
         director->runWithScene(BackdropScene::create());
-    } else if (o.scene == "song-list") {
-        director->runWithScene(SelectMusicScene::create());
-    } else {
+    } else if (o.scene != "song-list") {
         director->runWithScene(ShowcaseScene::create());
     }
     // [SECTION] The music library: scanned on a worker thread while the first scene shows
@@ -450,6 +452,20 @@ int main(int argc, char** argv) {
             MusicLibrary::setCurrent(library.get());
             library->startScan(o.musicDir.empty() ? MusicLibrary::defaultMusicDir() : o.musicDir);
         }
+        // The desktop has no picker of its own: a song file dropped on the window opens the mode
+        // layer for it, as a song picked on a phone does.
+        director->setFileDropHandler([director](const std::string& path) {
+            vexa::Scene* running = director->getRunningScene();
+            if (GameDataManager::sharedInstance()->getNowPlaying() || MusicLibManager::sharedInstance()->getIsAnalyzing() ||
+                (running && running->getChildByTag(SelectModeLayer::kTag)))
+                return;
+            const AudioTags tags = readAudioTags(path);
+            std::filesystem::path file(path);
+            const std::string title = tags.title.empty() ? file.stem().string() : tags.title;
+            loadSongFromAndroid(title, tags.artist, tags.album, std::filesystem::absolute(file).lexically_normal().string());
+        });
+        // The lists ask the library from the start, so the song list comes after it.
+        if (o.scene == "song-list") director->runWithScene(SelectMusicScene::create());
     }
 
     vexa::MainLoopOptions loop;

@@ -9,6 +9,7 @@
 #include "engine/core/notification_center.h"
 #include "engine/scene/director.h"
 #include "engine/scene/sprite.h"
+#include "engine/scene/sprite_frame.h"
 #include "engine/scene/sprite_frame_cache.h"
 #include "engine/scene/transition.h"
 #include "game/game_data_manager.h"
@@ -38,6 +39,14 @@ constexpr const char* kLibraryPollKey = "checkLibrary";
 void playButtonSound() { VexaAudioEngine::getInstance()->playEffect(kButtonSound, false, 1.0f, 0, 1.0f); }
 
 GameDataManager* game() { return GameDataManager::sharedInstance(); }
+
+/// The room between the tab bar's two lines below the 20-point gap the tabs hang from.
+constexpr float kTabBandHeight = 48;
+
+float tabArtHeight(const std::string& frameName) {
+    vexa::SpriteFrame* frame = vexa::SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName);
+    return frame ? frame->getOriginalSize().height : 0;
+}
 
 bool isShownIn(const vexa::Node* layer, const vexa::Node* scene) { return layer && layer->getParent() == scene; }
 
@@ -190,7 +199,9 @@ void SelectMusicScene::buildTabs() {
         auto button = vexa::Button::create(kTabs[k].normal, kTabs[k].selected);
         button->setTouchAreaSize({100, 100});
         button->setAnchorPoint({0.5f, 1.0f});
-        button->setScale(tabScale_);
+        // The tab hangs between the two lines; art taller than that band is drawn smaller to fit.
+        const float artHeight = tabArtHeight(kTabs[k].normal);
+        button->setScale(tabScale_ * (artHeight > kTabBandHeight ? kTabBandHeight / artHeight : 1.0f));
         button->setPosition(w * 0.125f + w * 0.25f * static_cast<float>(k), -20);
         auto show = kTabs[k].show;
         button->addClickEventListener([this, show](vexa::Ref*) { (this->*show)(false); });

@@ -11,6 +11,7 @@
 #include "engine/core/json_parse.h"
 #include "engine/core/log.h"
 #include "engine/input/desktop_touch_map.h"
+#include "engine/input/text_input_delegate.h"
 #include "engine/scene/director.h"
 #include "engine/scene/node_dump.h"
 #include "engine/scene/scene.h"
@@ -106,6 +107,18 @@ bool InputScript::parse(const std::string& text, std::string& error) {
                 else return fail("\"phase\" must be \"pressed\" or \"released\"");
             }
         }
+        if (d.HasMember("text")) {
+            ++actions;
+            s.kind = ScriptStep::Kind::kText;
+            if (!d["text"].IsString()) return fail("\"text\" must be a string");
+            s.text = d["text"].GetString();
+        }
+        if (d.HasMember("drop")) {
+            ++actions;
+            s.kind = ScriptStep::Kind::kDrop;
+            if (!d["drop"].IsString() || d["drop"].GetStringLength() == 0) return fail("\"drop\" must name a file");
+            s.path = d["drop"].GetString();
+        }
         for (const char* k : {"screenshot", "dump"}) {
             if (!d.HasMember(k)) continue;
             ++actions;
@@ -118,7 +131,7 @@ bool InputScript::parse(const std::string& text, std::string& error) {
             s.kind = ScriptStep::Kind::kQuit;
             if (!d["quit"].IsBool() || !d["quit"].GetBool()) return fail("\"quit\" must be true");
         }
-        if (actions != 1) return fail("a step needs exactly one of touch, key, screenshot, dump, quit");
+        if (actions != 1) return fail("a step needs exactly one of touch, key, text, drop, screenshot, dump, quit");
         steps_.push_back(s);
     }
     // Steps of one clock apply in time order; loop and play steps are compared only with their own.
@@ -167,6 +180,14 @@ void InputScript::applyInput(double timeSec) {
                 if (s.keyPress) dispatcher->dispatchKey(s.key, true);
                 if (s.keyRelease) dispatcher->dispatchKey(s.key, false);
             }
+            s.done = true;
+        } else if (s.kind == ScriptStep::Kind::kText) {
+            // As typed: only a field that has the keyboard receives it.
+            if (TextInputDelegate* field = Director::getInstance()->getTextInputDelegate()) field->insertText(s.text);
+            else log("script line %d: no text field has the keyboard", s.line);
+            s.done = true;
+        } else if (s.kind == ScriptStep::Kind::kDrop) {
+            Director::getInstance()->dropFile(s.path);
             s.done = true;
         }
     }

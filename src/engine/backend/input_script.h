@@ -19,7 +19,7 @@ namespace vexa {
 class Backend;
 
 struct ScriptStep {
-    enum class Kind { kTouch, kKey, kScreenshot, kDump, kQuit };
+    enum class Kind { kTouch, kKey, kText, kDrop, kScreenshot, kDump, kQuit };
     /// Which clock timeSec is on: the loop's, or the program's play time.
     enum class Clock { kLoop, kPlay };
     int line = 0;
@@ -34,7 +34,10 @@ struct ScriptStep {
     int lane = -1;
     KeyCode key = KeyCode::kNone;
     bool keyPress = true, keyRelease = true;
+    /// The file of a screenshot, dump or drop step.
     std::string path;
+    /// What a text step types into the field that has the keyboard.
+    std::string text;
     bool done = false;
 };
 

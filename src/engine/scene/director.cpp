@@ -140,7 +140,13 @@ void Director::setTextInputDelegate(TextInputDelegate* delegate) {
     if (backend_) backend_->setTextInputActive(delegate != nullptr);
 }
 
+void Director::dropFile(const std::string& path) {
+    if (fileDropHandler_) fileDropHandler_(path);
+    else log("a file was dropped, but nothing takes files: %s", path.c_str());
+}
+
 void Director::resetForTesting() {
+    fileDropHandler_ = nullptr;
     if (runningScene_) {
         RefPtr<Scene> old = runningScene_;
         runningScene_.reset();

@@ -2,6 +2,7 @@
 // and knows the visible design space and the application's details.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,12 @@ public:
     void setTextInputDelegate(TextInputDelegate* delegate);
     TextInputDelegate* getTextInputDelegate() const { return textInput_; }
 
+    /// A file dropped on the window (or handed in by a script) goes to `handler`; null: ignored.
+    using FileDropHandler = std::function<void(const std::string& path)>;
+    void setFileDropHandler(FileDropHandler handler) { fileDropHandler_ = std::move(handler); }
+    /// Called by the backend with the path of a dropped file.
+    void dropFile(const std::string& path);
+
     /// Puts time, frame counters, scenes, actions and listeners back to their start; tests call it
     /// between cases.
     void resetForTesting();
@@ -131,6 +138,7 @@ private:
     std::vector<std::string> openedURLs_;
     Backend* backend_ = nullptr;
     TextInputDelegate* textInput_ = nullptr;
+    FileDropHandler fileDropHandler_;
     ApplicationDelegate* appDelegate_ = nullptr;
 };
 

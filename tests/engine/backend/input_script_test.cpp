@@ -6,6 +6,7 @@
 #include "engine/backend/headless/headless_backend.h"
 #include "engine/backend/input_script.h"
 #include "engine/input/event_listener.h"
+#include "engine/scene/text_field.h"
 #include "engine/support/engine_fixture.h"
 
 namespace vexa {
@@ -26,8 +27,8 @@ TEST(InputScriptParse, RejectsBadLinesNamingTheLine) {
         {"{\"t\":1,\"touch\":\"tapped\",\"x\":1,\"y\":2}", "line 1: \"touch\" must be \"began\", \"moved\", \"ended\" or \"cancelled\""},
         {"{\"t\":1,\"touch\":\"began\",\"x\":1}", "line 1: a touch needs numbers \"x\" and \"y\""},
         {"\n# comment\n{\"t\":1,\"key\":\"warp\"}", "line 3: unknown key"},
-        {"{\"t\":1}", "line 1: a step needs exactly one of touch, key, screenshot, dump, quit"},
-        {"{\"t\":1,\"quit\":true,\"dump\":\"a.json\"}", "line 1: a step needs exactly one of touch, key, screenshot, dump, quit"},
+        {"{\"t\":1}", "line 1: a step needs exactly one of touch, key, text, drop, screenshot, dump, quit"},
+        {"{\"t\":1,\"quit\":true,\"dump\":\"a.json\"}", "line 1: a step needs exactly one of touch, key, text, drop, screenshot, dump, quit"},
         {"{\"t\":1,\"screenshot\":\"\"}", "line 1: \"screenshot\" must name a file"},
     };
     for (const auto& c : cases) {
@@ -73,6 +74,26 @@ TEST_F(InputScriptRun, StepsApplyOnTheFirstFrameThatReachesTheirTime) {
     EXPECT_TRUE(script.finished());
     EXPECT_EQ(seen.back(), "ended 2");
     EXPECT_NE(FileUtils::getInstance()->getStringFromFile(dir.path() + "/tree.json").find("\"type\":\"Scene\""), std::string::npos);
+}
+
+TEST_F(InputScriptRun, TextGoesToTheFieldWithTheKeyboardAndDropsToTheDropHandler) {
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(script.parse("{\"t\":0.1,\"text\":\"lost\"}\n"
+                             "{\"t\":0.2,\"text\":\"neon\"}\n"
+                             "{\"t\":0.3,\"drop\":\"/music/song.mp3\"}\n",
+                             error))
+        << error;
+    auto field = TextField::create("", "GillSans-SemiBold", 30);
+    scene->addChild(field.get());
+    std::vector<std::string> dropped;
+    Director::getInstance()->setFileDropHandler([&](const std::string& path) { dropped.push_back(path); });
+    script.applyInput(0.1);  // nobody has the keyboard yet
+    field->attachWithIME();
+    script.applyInput(0.3);
+    EXPECT_EQ(field->getString(), "neon") << "expected only the text typed while the field had the keyboard";
+    EXPECT_EQ(dropped, (std::vector<std::string>{"/music/song.mp3"}));
+    EXPECT_TRUE(script.finished());
 }
 
 TEST_F(InputScriptRun, PlayTimeStepsWaitForThePlayAndTouchLanes) {

@@ -216,6 +216,13 @@ void SdlBackend::handle(const SDL_Event& e) {
             if (key != KeyCode::kNone) dispatcher->dispatchKey(key, down);
             break;
         }
+        case SDL_DROPFILE:
+            if (e.drop.file) {
+                const std::string path = e.drop.file;
+                SDL_free(e.drop.file);
+                Director::getInstance()->dropFile(path);
+            }
+            break;
         case SDL_TEXTINPUT:
             if (TextInputDelegate* text = Director::getInstance()->getTextInputDelegate()) text->insertText(e.text.text);
             break;
