@@ -164,6 +164,9 @@ public:
         std::uint64_t revision = 0;
     };
     LibraryScanState getLibraryScanState() const;
+    /// Where the scan state comes from instead of the installed music library (tests); null: the library.
+    using LibraryScanSource = std::function<LibraryScanState()>;
+    void setLibraryScanSource(LibraryScanSource source) { libraryScanSource_ = std::move(source); }
     VEXA_MANAGER_ARRAY_PROPERTY(SongModel, Songs, songs_)
     VEXA_MANAGER_ARRAY_PROPERTY(ArtistModel, Artists, artists_)
     /// The song's picture as a sprite when its picture path names a readable file, else null.
@@ -216,6 +219,7 @@ private:
     void placeNotes(WaveData* m, WaveData* p, vexa::RefArray<NoteModel>* chartList);
 
     vexa::RefPtr<vexa::RefArray<SongModel>> songs_;
+    LibraryScanSource libraryScanSource_;
     vexa::RefPtr<vexa::RefArray<ArtistModel>> artists_;
     vexa::RefPtr<vexa::RefArray<WaveData>> waveDataList_;
     vexa::RefPtr<vexa::RefArray<WaveData>> longNoteWaveformsForEasy_;

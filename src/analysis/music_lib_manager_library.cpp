@@ -81,6 +81,7 @@ vexa::RefArray<ArtistModel>* MusicLibManager::getArtistList(const std::string& k
 }
 
 MusicLibManager::LibraryScanState MusicLibManager::getLibraryScanState() const {
+    if (libraryScanSource_) return libraryScanSource_();
     LibraryScanState state;
     if (MusicLibrary* library = MusicLibrary::current()) {
         const MusicLibrary::Progress progress = library->progress();

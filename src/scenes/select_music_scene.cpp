@@ -1,6 +1,8 @@
 #include "scenes/select_music_scene.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "analysis/decode_completion.h"
 #include "analysis/music_lib_manager.h"
@@ -35,6 +37,9 @@ constexpr int kTitleZOrder = 20;
 constexpr const char* kSearchSongsKey = "searchSongsInternal";
 constexpr const char* kSearchArtistsKey = "searchArtistsInternal";
 constexpr const char* kLibraryPollKey = "checkLibrary";
+constexpr float kResetWidth = 200, kResetMinWidth = 60, kResetGap = 10;
+/// The right edge of the back arrow's picture (the arrow's touch area reaches further).
+constexpr float kBackArrowRight = 105;
 
 void playButtonSound() { VexaAudioEngine::getInstance()->playEffect(kButtonSound, false, 1.0f, 0, 1.0f); }
 
@@ -70,9 +75,6 @@ bool SelectMusicScene::init() {
     recentListLayer_ = SongListLayer::create();
     pianoListLayer_ = PianoSongListLayer::create();
     buildTitleBar();
-    keyListener_ = vexa::EventListenerKeyboard::create();
-    keyListener_->onKeyReleased = [this](vexa::KeyCode key, vexa::Event* e) { onKeyReleased(key, e); };
-    vexa::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keyListener_.get(), this);
     buildTabs();
     PlatformManager::sharedInstance()->logScreen("SelectMusicScene");
 
@@ -124,7 +126,7 @@ void SelectMusicScene::buildTitleBar() {
     titleLabel_ = vexa::Label::createWithSystemFont(kTitle, kFont, 50);
     titleLabel_->setAnchorPoint({0.5f, 0.5f});
     titleLabel_->setPosition(v.width / 2, barY);
-    addChild(titleLabel_.get(), kTitleZOrder);
+    addChild(titleLabel_.get(), kTitleZOrder + 1);
 
     resetButton_ = vexa::Button::create("icon-reset-search.png", "icon-reset-search.png", "icon-reset-search.png");
     resetButton_->setTouchAreaSize({200, 130});
@@ -138,7 +140,7 @@ void SelectMusicScene::buildTitleBar() {
         titleLabel_->setString(keyword_);
         titleLabel_->addChild(resetButton_.get());
     }
-    resetButton_->setPosition(-10, titleLabel_->getContentSize().height * 0.5f);
+    placeResetButton();
 
     backButton_ = vexa::Button::create("icon-back.png", "icon-back-selected.png");
     backButton_->setTouchAreaSize({200, 150});
@@ -168,6 +170,23 @@ void SelectMusicScene::buildTitleBar() {
     scanLabel_->setOpacity(178);
     scanLabel_->setVisible(false);
     addChild(scanLabel_.get(), kTitleZOrder);
+}
+
+void SelectMusicScene::placeResetButton() {
+    // Just left of the title. Its touch area stops short of the back arrow, which a short keyword
+    // would otherwise leave under the reset button (the title, and so the reset, is above the arrow).
+    const float titleLeft = titleLabel_->getPositionX() - titleLabel_->getContentSize().width * 0.5f;
+    const float room = titleLeft - kResetGap - kBackArrowRight;
+    resetButton_->setTouchAreaSize({std::clamp(room, kResetMinWidth, kResetWidth), 130});
+    resetButton_->setPosition(-kResetGap, titleLabel_->getContentSize().height * 0.5f);
+}
+
+void SelectMusicScene::detachSearchLists() {
+    std::vector<vexa::Node*> lists;
+    for (const auto& child : getChildren())
+        if (dynamic_cast<SearchSongListLayer*>(child.get()) || dynamic_cast<SearchArtistListLayer*>(child.get()))
+            lists.push_back(child.get());
+    for (vexa::Node* list : lists) detach(list);
 }
 
 void SelectMusicScene::buildTabs() {
@@ -219,10 +238,21 @@ void SelectMusicScene::buildTabs() {
 
 void SelectMusicScene::onEnter() {
     vexa::Scene::onEnter();
+    // The scene hears the back key before the layers over it: a message over the mode layer closes
+    // first, although the mode layer listens for the key itself.
+    keyListener_ = vexa::EventListenerKeyboard::create();
+    keyListener_->onKeyReleased = [this](vexa::KeyCode key, vexa::Event* e) { onKeyReleased(key, e); };
+    vexa::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(keyListener_.get(), -1);
     if (pendingMessageKey_.empty()) return;
     const std::string key = std::move(pendingMessageKey_);
     pendingMessageKey_.clear();
     MessageLayer::create()->show(StringsManager::sharedInstance()->getString(key));
+}
+
+void SelectMusicScene::onExit() {
+    if (keyListener_) vexa::Director::getInstance()->getEventDispatcher()->removeEventListener(keyListener_.get());
+    keyListener_ = nullptr;
+    vexa::Scene::onExit();
 }
 
 void SelectMusicScene::showMessageOnEnter(const std::string& messageKey) { pendingMessageKey_ = messageKey; }
@@ -337,11 +367,10 @@ void SelectMusicScene::searchArtistsInternal(float) {
 // [SECTION] Keyword
 
 void SelectMusicScene::search(const std::string& keyword) {
-    detach(game()->getSearchSongListLayer());
-    detach(game()->getSearchArtistListLayer());
+    detachSearchLists();
     titleLabel_->setString(keyword);
     if (!resetButton_->getParent()) titleLabel_->addChild(resetButton_.get());
-    resetButton_->setPosition(-10, titleLabel_->getContentSize().height * 0.5f);
+    placeResetButton();
     UserDataManager::sharedInstance()->setPrevKeyword(keyword);
     keyword_ = keyword;
     game()->setShouldLoadSongs(true);
@@ -359,8 +388,7 @@ void SelectMusicScene::resetKeyword() {
     artistSongsShown_ = false;
     game()->setShouldLoadSongs(true);
     game()->setmShouldLoadArtists(true);
-    detach(game()->getSearchSongListLayer());
-    detach(game()->getSearchArtistListLayer());
+    detachSearchLists();
     if (state_ == SelectMusicSceneStateArtists) showArtists(true);
     else showSongs(true);
 }
@@ -388,9 +416,10 @@ void SelectMusicScene::onBackToArtistNotificationReceived(vexa::Ref*) {
 
 // [SECTION] Back key and the title
 
-void SelectMusicScene::onKeyReleased(vexa::KeyCode keyCode, vexa::Event*) {
+void SelectMusicScene::onKeyReleased(vexa::KeyCode keyCode, vexa::Event* event) {
     if (keyCode != vexa::KeyCode::kBack) return;
     if (MusicLibManager::sharedInstance()->getIsAnalyzing()) return;
+    if (event) event->stopPropagation();
     playButtonSound();
     if (auto* message = getChildByTag<MessageLayer>(MessageLayer::kTag)) {
         message->hide(true);

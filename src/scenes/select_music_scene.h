@@ -59,6 +59,7 @@ public:
     /// scene handed to the director starts running on the next frame).
     void showMessageOnEnter(const std::string& messageKey);
     void onEnter() override;
+    void onExit() override;
 
     SelectMusicSceneState getState() const { return state_; }
     const std::string& getKeyword() const { return keyword_; }
@@ -79,6 +80,9 @@ private:
     void buildBackground();
     void buildTitleBar();
     void buildTabs();
+    void placeResetButton();
+    /// Takes the songs and artists lists off the scene, if they are on it.
+    void detachSearchLists();
     void highlightTab(Tab tab);
     void attach(vexa::Node* layer);
     static void detach(vexa::Node* layer);
