@@ -206,7 +206,9 @@ TEST_F(SelectMusicSceneTest, PickerWithoutAHostPickerSaysHowToBringASongIn) {
         auto* message = scene->getChildByTag<MessageLayer>(MessageLayer::kTag);
         EXPECT_EQ(host.pickerOpened, 1) << "expected the host's picker opened once, with a picker only";
         EXPECT_EQ(message != nullptr, !withPicker);
-        if (message) EXPECT_EQ(message->getMessageLabel()->getString(), "Drop a song file on the game window to play it.");
+        if (message) {
+            EXPECT_EQ(message->getMessageLabel()->getString(), "Drop a song file on the game window to play it.");
+        }
         EXPECT_EQ(scene->getChildByTag(SearchLayer::kTag), nullptr) << "expected the search layer closed";
     }
 }
