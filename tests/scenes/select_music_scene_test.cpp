@@ -2,6 +2,8 @@
 // the way back, the back key's order, what rows show and which rows react, a failed decode landing
 // here, and lists that refill while the library scan grows.
 #include "analysis/decode_completion.h"
+#include "engine/core/image.h"
+#include "engine/render/image_codec.h"
 #include "library/artist_list_cell.h"
 #include "library/search_artist_list_layer.h"
 #include "library/song_list_cell.h"
@@ -194,6 +196,49 @@ TEST(ListCellTexts, RankLettersAndSongCounts) {
     for (const auto& [rank, letter] : ranks) EXPECT_EQ(SongListCell::rankLetter(rank), letter) << "rank " << rank;
     const std::pair<int, const char*> counts[] = {{0, "0 Songs"}, {1, "1 Song"}, {12, "12 Songs"}};
     for (const auto& [count, text] : counts) EXPECT_EQ(ArtistListCell::songCountText(count), text);
+}
+
+TEST_F(SelectMusicSceneTest, RowPicturesAreTheDevicePictureSquaredOrTheBuiltInIcons) {
+    vexa::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("images/select.plist");
+    const std::string picture = dir.path() + "/cover.png";
+    ASSERT_TRUE(vexa::savePng(vexa::Image(300, 200), picture));
+    struct Case {
+        const char* what;
+        bool builtIn, scoreFile, endless, hasNormal, hasHard, hasCrazy;
+        std::string imagePath;
+        const char* frame;  // empty: the picture file; null: no picture
+    };
+    const Case cases[] = {
+        {"device song", false, false, false, false, false, false, picture, ""},
+        {"device song without a picture", false, false, false, false, false, false, "", nullptr},
+        {"device song with a missing picture", false, false, false, false, false, false, dir.path() + "/gone.png", nullptr},
+        {"endless entry", true, true, true, false, false, false, "", "icon-endless-mode.png"},
+        {"piano song with easy and hard", true, true, false, false, true, false, "", "icon-classic-hard.png"},
+        {"piano song with crazy", true, true, false, true, true, true, "", "icon-classic-crazy.png"},
+        {"piano song with easy only", true, true, false, false, false, false, "", "icon-classic-easy.png"},
+    };
+    for (const Case& c : cases) {
+        auto song = SongModel::create();
+        song->setIsRMC(c.builtIn);
+        song->setIsMidi(c.scoreFile);
+        song->setIsEndless(c.endless);
+        song->setHasEasy(true);
+        song->setHasNormal(c.hasNormal);
+        song->setHasHard(c.hasHard);
+        song->setHasCrazy(c.hasCrazy);
+        song->setImagePath(c.imagePath);
+        vexa::RefPtr<vexa::Sprite> sprite = MusicLibManager::sharedInstance()->getAlbumImageSpriteBySongModel(song.get());
+        if (c.frame == nullptr) {
+            EXPECT_EQ(sprite, nullptr) << c.what;
+            continue;
+        }
+        ASSERT_NE(sprite, nullptr) << c.what;
+        EXPECT_EQ(sprite->getSpriteFrameName(), c.frame) << c.what;
+        if (*c.frame == '\0') {
+            EXPECT_FLOAT_EQ(sprite->getContentSize().width * sprite->getScaleX(), 84) << c.what;
+            EXPECT_FLOAT_EQ(sprite->getContentSize().height * sprite->getScaleY(), 84) << c.what;
+        }
+    }
 }
 
 TEST_F(SelectMusicSceneTest, PickerWithoutAHostPickerSaysHowToBringASongIn) {
