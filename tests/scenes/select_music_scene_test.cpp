@@ -280,7 +280,6 @@ TEST_F(SelectMusicSceneTest, AFailedDecodeEndsOnANewSongListWithTheMessage) {
     ASSERT_NE(message, nullptr) << "expected the message over the list";
     EXPECT_EQ(message->getMessageLabel()->getString(), StringsManager::sharedInstance()->getString("notAvailable"));
     EXPECT_FALSE(MusicLibManager::sharedInstance()->getIsAnalyzing());
-    setDecodeSceneHooks({});
 }
 
 TEST_F(SelectMusicSceneTest, TheShownListRefillsInPlaceWhileTheScanGrows) {

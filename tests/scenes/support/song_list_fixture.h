@@ -2,9 +2,11 @@
 // searches from a table (and records each keyword), taps on list rows, and a title scene to leave to.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "analysis/decode_completion.h"
 #include "engine/scene/table_view.h"
 #include "library/list_layer.h"
 #include "library/search_layer.h"
@@ -83,6 +85,7 @@ protected:
     void TearDown() override {
         scene = nullptr;
         UserDataManager::setTitleSceneFactory(nullptr);
+        setDecodeSceneHooks({});  // a song list installs the game's
         SceneFlowFixture::TearDown();
         HostActivity::setCurrent(nullptr);
     }
