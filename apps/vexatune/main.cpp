@@ -1,5 +1,6 @@
-// The Vexatune program: starts the engine in a window (or headless) and runs the first scene, or
-// plays one song given with --play; it can be driven by a script of timed input for tests and demos.
+// The Vexatune program: starts the engine in a window (or headless) and the game on its title, or
+// plays one song given with --play; it can be driven by a script of timed input for tests and demos,
+// and can save a picture of every scene it shows.
 #include <CLI/CLI.hpp>
 
 #include <cctype>
@@ -14,13 +15,13 @@
 #include "analysis/music_lib_manager.h"
 #include "audio/stage_music_player.h"
 #include "autoplay.h"
-#include "background_notifier.h"
 #include "chart/endless_mode_manager.h"
 #include "chart/note_list_model.h"
 #include "direct_play.h"
 #include "engine/backend/headless/headless_backend.h"
 #include "engine/backend/input_script.h"
 #include "engine/backend/main_loop.h"
+#include "engine/backend/scene_screenshots.h"
 #include "engine/backend/sdl/sdl_backend.h"
 #include "engine/core/file_utils.h"
 #include "engine/scene/director.h"
@@ -34,9 +35,10 @@
 #include "platform/service_entry_points.h"
 #include "platform/services/desktop/engine_dialog_presenter.h"
 #include "play_report.h"
+#include "scenes/app_delegate.h"
 #include "scenes/select_mode_layer.h"
 #include "scenes/song_list_stand_in_scene.h"
-#include "showcase_scene.h"
+#include "scenes/welcome_scene.h"
 #include "stage/stage_play_listener.h"
 #include "stage/stage_scene.h"
 
@@ -54,6 +56,8 @@ constexpr const char* kScriptHelp =
     "  {\"play_t\":6.2,\"touch\":\"ended\",\"id\":0}            lifts the finger where it is\n"
     "  {\"play_t\":3,\"key\":\"d\"}   D F J K press and lift their lane (\"phase\":\"pressed\"|\"released\")\n"
     "  {\"t\":2,\"key\":\"back\"}  {\"t\":3,\"screenshot\":\"a.png\"}  {\"t\":3,\"dump\":\"a.json\"}  {\"t\":9,\"quit\":true}\n"
+    "  {\"t\":4,\"app\":\"background\"}  {\"t\":5,\"app\":\"foreground\"}   as if the window were minimised and restored\n"
+    "  {\"t\":6,\"drop\":\"song.mp3\"}   as if the file were dropped on the window\n"
     "\n"
     "Exit status: 0 done, 1 the song cannot be played or a file cannot be written, 2 bad arguments.\n";
 
@@ -66,6 +70,10 @@ struct Options {
     bool playGiven = false, titleGiven = false, artistGiven = false, playPianoGiven = false;
     bool playEndless = false, listSongs = false, listRecent = false, difficultyGiven = false;
     std::string musicDir;
+    /// A song file named without an option: the game starts on the title and opens it.
+    std::string pickedFile;
+    std::string sceneShotsDir;
+    int sceneShotSettleFrames = 30;
     int difficulty = 0, speed = 0, longNotes = -1, doubleNotes = -1;
     bool autoplay = false;
 
@@ -235,6 +243,19 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
                    "take the --screenshot picture on the first frame whose play-clock\n"
                    "time reaches SEC, instead of the last frame")
         ->type_name("SEC")->check(secondsFromZero())->needs(screenshot);
+    auto* picked = app.add_option("file", o.pickedFile,
+                   "a song to open as the picker would: the game starts on the title and\n"
+                   "opens the mode selection for it")
+        ->type_name("FILE")->excludes(play)->excludes(playPiano)->excludes(playEndless)->excludes(listSongs)
+        ->excludes(listRecent);
+    app.add_option("--screenshot-scenes", o.sceneShotsDir,
+                   "save every scene shown, once its fade has finished and it has settled,\n"
+                   "as DIR/01-SceneName.png, 02-...")
+        ->type_name("DIR");
+    app.add_option("--screenshot-settle", o.sceneShotSettleFrames,
+                   "frames a scene runs before --screenshot-scenes takes it (default 30)")
+        ->type_name("N")->check(wholeNumberIn(0, 100000, "a whole number from 0 to 100000"));
+    (void)picked;
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -283,7 +304,7 @@ int main(int argc, char** argv) {
 
     // The engine looks a relative name up among the resources: the files named here are the
     // user's, relative to where the program was started.
-    for (std::string* path : {&o.dataDir, &o.script, &o.resources})
+    for (std::string* path : {&o.dataDir, &o.script, &o.resources, &o.sceneShotsDir, &o.pickedFile})
         if (!path->empty()) *path = std::filesystem::absolute(*path).lexically_normal().string();
     vexa::FileUtils* files = vexa::FileUtils::getInstance();
     std::string resources = o.resources;
@@ -388,12 +409,14 @@ int main(int argc, char** argv) {
     NativeDialogPresenter::setCurrent(&dialogs);
 
     int status = 0;
+    // Going to the background and back, and files handed in, reach the game in every mode.
+    AppDelegate appDelegate;
+    director->setApplicationDelegate(&appDelegate);
     // [SECTION] One song, without the menus
     std::unique_ptr<DesktopHost> host;
     std::unique_ptr<DirectPlay> directPlay;
     std::unique_ptr<PlayReport> report;
     Autoplay autoplay;
-    BackgroundNotifier backgroundNotifier;
     if (o.anyPlay()) {
         host = std::make_unique<DesktopHost>();
         HostActivity::setCurrent(host.get());
@@ -424,7 +447,6 @@ int main(int argc, char** argv) {
             if (o.headless && (!o.report.empty() || !chooseOnModeLayer)) director->end();
         });
         setStagePlayListener(report.get());
-        director->setApplicationDelegate(&backgroundNotifier);
         // Played through the mode layer, the pause menu leads where it does in the game: a restart
         // opens the mode layer again, the song list is a stand-in. With a difficulty given the
         // program stays without menus, and a restart plays the same chart again at once.
@@ -437,13 +459,15 @@ int main(int argc, char** argv) {
         // A plain background, over which the mode layer opens; the song goes in once it runs.
         director->runWithScene(SongListStandInScene::createBackdrop());
     } else {
-        director->runWithScene(ShowcaseScene::create());
+        // [SECTION] The whole game, from the title
+        // The host first: the launch asks it for the device id.
+        host = std::make_unique<DesktopHost>();
+        HostActivity::setCurrent(host.get());
+        appDelegate.applicationDidFinishLaunching();
     }
     // [SECTION] The music library: scanned on a worker thread while the first scene shows
     std::unique_ptr<MusicLibrary> library;
     if (!o.anyPlay()) {
-        host = std::make_unique<DesktopHost>();
-        HostActivity::setCurrent(host.get());
         library = std::make_unique<MusicLibrary>(vexa::FileUtils::getInstance()->getWritablePath());
         if (library->open()) {
             MusicLibrary::setCurrent(library.get());
@@ -454,12 +478,20 @@ int main(int argc, char** argv) {
     vexa::MainLoopOptions loop;
     loop.maxFrames = o.frames;
     bool songHandedIn = false;
+    bool fileHandedIn = o.pickedFile.empty();
+    std::unique_ptr<vexa::SceneScreenshots> sceneShots;
+    if (!o.sceneShotsDir.empty()) sceneShots = std::make_unique<vexa::SceneScreenshots>(o.sceneShotsDir, o.sceneShotSettleFrames);
     const StageScene* currentStage = nullptr;
     const NoteListModel* currentChart = nullptr;
     loop.beforeFrame = [&](double t) {
         if (directPlay && !songHandedIn && director->getRunningScene()) {
             directPlay->start();
             songHandedIn = true;
+        }
+        // A song named on the command line opens over the title once the title runs.
+        if (!fileHandedIn && dynamic_cast<WelcomeScene*>(director->getRunningScene())) {
+            appDelegate.applicationDidReceiveFile(o.pickedFile);
+            fileHandedIn = true;
         }
         // A stage that has just come in (the first, or one restarted from the pause menu) starts
         // a play of its own: the report drops an abandoned play's judgements, the autoplay plans
@@ -482,10 +514,20 @@ int main(int argc, char** argv) {
         if (o.autoplay)
             if (auto playTime = stagePlayTime()) autoplay.applyInput(*playTime);
     };
-    if (o.headless) loop.shouldDraw = [&](double t) { return script.outputDue(t); };
+    if (o.headless)
+        loop.shouldDraw = [&](double t) {
+            const bool sceneShotDue = sceneShots && sceneShots->frameDue();
+            return script.outputDue(t) || sceneShotDue;
+        };
+    else if (sceneShots)
+        loop.shouldDraw = [&](double) {
+            sceneShots->frameDue();
+            return true;
+        };
     loop.drawFinalFrame = !o.screenshot.empty() && o.screenshotAtPlayTime < 0;
     loop.afterFrame = [&](double t) {
         script.applyOutput(t, *backend);
+        if (sceneShots && !sceneShots->saveDue(*backend)) status = kExitFailure;
         // Headless with neither a frame count, a play nor a quit step: stop once the script is done.
         if (o.headless && o.frames < 0 && !o.anyPlay() && !o.script.empty() && script.finished()) director->end();
     };
@@ -511,6 +553,7 @@ int main(int argc, char** argv) {
     setStagePlayListener(nullptr);
     PauseLayer::setRestartAction(nullptr);
     PauseLayer::setSelectMusicAction(nullptr);
+    UserDataManager::setTitleSceneFactory(nullptr);
     director->setApplicationDelegate(nullptr);
     NativeDialogPresenter::setCurrent(nullptr);
     directPlay.reset();

@@ -106,10 +106,20 @@ bool InputScript::parse(const std::string& text, std::string& error) {
                 else return fail("\"phase\" must be \"pressed\" or \"released\"");
             }
         }
-        for (const char* k : {"screenshot", "dump"}) {
+        if (d.HasMember("app")) {
+            ++actions;
+            const std::string what = d["app"].IsString() ? d["app"].GetString() : "";
+            if (what == "background") s.kind = ScriptStep::Kind::kBackground;
+            else if (what == "foreground") s.kind = ScriptStep::Kind::kForeground;
+            else return fail("\"app\" must be \"background\" or \"foreground\"");
+        }
+        for (const char* k : {"screenshot", "dump", "drop"}) {
             if (!d.HasMember(k)) continue;
             ++actions;
-            s.kind = std::string(k) == "screenshot" ? ScriptStep::Kind::kScreenshot : ScriptStep::Kind::kDump;
+            const std::string name = k;
+            s.kind = name == "screenshot" ? ScriptStep::Kind::kScreenshot
+                     : name == "dump"     ? ScriptStep::Kind::kDump
+                                          : ScriptStep::Kind::kDrop;
             if (!d[k].IsString() || d[k].GetStringLength() == 0) return fail(std::string("\"") + k + "\" must name a file");
             s.path = d[k].GetString();
         }
@@ -118,7 +128,7 @@ bool InputScript::parse(const std::string& text, std::string& error) {
             s.kind = ScriptStep::Kind::kQuit;
             if (!d["quit"].IsBool() || !d["quit"].GetBool()) return fail("\"quit\" must be true");
         }
-        if (actions != 1) return fail("a step needs exactly one of touch, key, screenshot, dump, quit");
+        if (actions != 1) return fail("a step needs exactly one of touch, key, app, drop, screenshot, dump, quit");
         steps_.push_back(s);
     }
     // Steps of one clock apply in time order; loop and play steps are compared only with their own.
@@ -168,6 +178,14 @@ void InputScript::applyInput(double timeSec) {
                 if (s.keyRelease) dispatcher->dispatchKey(s.key, false);
             }
             s.done = true;
+        } else if (s.kind == ScriptStep::Kind::kBackground || s.kind == ScriptStep::Kind::kForeground ||
+                   s.kind == ScriptStep::Kind::kDrop) {
+            // Marked first: what the application does may run a nested frame of its own.
+            s.done = true;
+            Director* director = Director::getInstance();
+            if (s.kind == ScriptStep::Kind::kBackground) director->applicationDidEnterBackground();
+            else if (s.kind == ScriptStep::Kind::kForeground) director->applicationWillEnterForeground();
+            else director->applicationDidReceiveFile(s.path);
         }
     }
 }

@@ -45,6 +45,12 @@ public:
 
     // [SECTION] Time
     void setAnimationInterval(double seconds) { animationInterval_ = seconds; }
+    /// While stopped, frames run no logic: timers and actions wait (the application is in the
+    /// background). The first frame after startAnimation() has the animation interval as its delta,
+    /// so the time away is not played through at once.
+    void stopAnimation() { animationStopped_ = true; }
+    void startAnimation();
+    bool isAnimationStopped() const { return animationStopped_; }
     double getAnimationInterval() const { return animationInterval_; }
     Scheduler* getScheduler() { return &scheduler_; }
     ActionManager* getActionManager() { return &actionManager_; }
@@ -97,6 +103,8 @@ public:
     /// Called by the backend when the window is hidden or minimised, and when it returns.
     void applicationDidEnterBackground();
     void applicationWillEnterForeground();
+    /// Called by the backend when a file is dropped on the window; goes to the delegate.
+    void applicationDidReceiveFile(const std::string& path);
     Backend* getBackend() const { return backend_; }
 
     /// Typed text goes to `delegate` (null: nobody); the previous one is told it was detached.
@@ -122,6 +130,7 @@ private:
     double elapsedSec_ = 0;
     float lastDelta_ = 0;
     bool ending_ = false;
+    bool animationStopped_ = false;
 
     RefPtr<Scene> runningScene_;
     RefPtr<Scene> nextScene_;

@@ -1,7 +1,8 @@
 // Supports: a resizable high-DPI window letterboxing the visible area; SDL_Renderer drawing with tint
 // and opacity; mouse as touch 0; lane keys (D F J K by default) as touches 1-4; touch-screen fingers
 // as touches 5 and up (the mouse events SDL makes from fingers are ignored); Escape as the back key;
-// text input for text fields; minimising and restoring as going to the background and back; SDL2_mixer sound; opening URLs; the user's language.
+// text input for text fields; minimising and restoring as going to the background and back; a file
+// dropped on the window handed to the application; SDL2_mixer sound; opening URLs; the user's language.
 // Not supported, logged once: a missing sound device (sound goes to the recorder instead).
 #include "engine/backend/sdl/sdl_backend.h"
 
@@ -161,6 +162,13 @@ void SdlBackend::handle(const SDL_Event& e) {
         case SDL_APP_WILLENTERFOREGROUND:
             if (inBackground_) Director::getInstance()->applicationWillEnterForeground();
             inBackground_ = false;
+            break;
+        case SDL_DROPFILE:
+            if (e.drop.file) {
+                const std::string path = e.drop.file;
+                SDL_free(e.drop.file);
+                Director::getInstance()->applicationDidReceiveFile(path);
+            }
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
