@@ -233,7 +233,7 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
         ->type_name("on|off")->transform(oneOf(onOff, "on or off"));
     auto* doubleNotes = app.add_option("--double-notes", o.doubleNotes, "double notes on or off (default: the stored setting)")
         ->type_name("on|off")->transform(oneOf(onOff, "on or off"));
-    auto* autoplay = app.add_flag("--autoplay", o.autoplay, "a perfect player touches every note");
+    app.add_flag("--autoplay", o.autoplay, "a perfect player touches every note (of every stage the run comes to)");
     auto* report = app.add_option("--report", o.report,
                    "when the play ends, write its counts, rank, level and judgements as\n"
                    "JSON (headless, the end of a play ends the program); a play cut\n"
@@ -268,8 +268,9 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
     o.playGiven = play->count() > 0;
     o.playPianoGiven = playPiano->count() > 0;
     o.difficultyGiven = difficulty->count() > 0;
-    // These shape a play of any kind: a file, a built-in song or endless mode.
-    for (CLI::Option* option : {difficulty, speed, longNotes, doubleNotes, autoplay, report, screenshotAt}) {
+    // These shape a play of any kind: a file, a built-in song or endless mode. The autoplay also
+    // plays every stage a run through the menus comes to.
+    for (CLI::Option* option : {difficulty, speed, longNotes, doubleNotes, report, screenshotAt}) {
         if (option->count() > 0 && !o.anyPlay()) {
             std::fprintf(stderr, "vexatune: %s requires --play, --play-piano or --play-endless\n"
                                  "Run vexatune --help for the options.\n", option->get_name().c_str());
