@@ -243,7 +243,7 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
                    "take the --screenshot picture on the first frame whose play-clock\n"
                    "time reaches SEC, instead of the last frame")
         ->type_name("SEC")->check(secondsFromZero())->needs(screenshot);
-    auto* picked = app.add_option("file", o.pickedFile,
+    app.add_option("file", o.pickedFile,
                    "a song to open as the picker would: the game starts on the title and\n"
                    "opens the mode selection for it")
         ->type_name("FILE")->excludes(play)->excludes(playPiano)->excludes(playEndless)->excludes(listSongs)
@@ -255,7 +255,6 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
     app.add_option("--screenshot-settle", o.sceneShotSettleFrames,
                    "frames a scene runs before --screenshot-scenes takes it (default 30)")
         ->type_name("N")->check(wholeNumberIn(0, 100000, "a whole number from 0 to 100000"));
-    (void)picked;
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {

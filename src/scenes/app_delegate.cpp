@@ -68,6 +68,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     director->runWithScene(WelcomeScene::create());
     VexaAudioEngine::getInstance()->playBackgroundMusic("sounds/silence.mp3", true);
     user->loadHome();
+    launched_ = true;
     return true;
 }
 
@@ -115,7 +116,7 @@ void AppDelegate::applicationWillEnterForeground() {
 
 void AppDelegate::applicationDidReceiveFile(const std::string& pathIn) {
     vexa::Scene* running = vexa::Director::getInstance()->getRunningScene();
-    if (!acceptsPickedSong(running) || MusicLibManager::sharedInstance()->getIsAnalyzing() ||
+    if (!launched_ || !acceptsPickedSong(running) || MusicLibManager::sharedInstance()->getIsAnalyzing() ||
         running->getChildByTag(SelectModeLayer::kTag)) {
         vexa::log("a song handed in while %s is busy is left alone: %s", running ? running->getTypeName() : "nothing",
                   pathIn.c_str());

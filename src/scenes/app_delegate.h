@@ -25,13 +25,17 @@ public:
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
     /// Opens the mode selection for the song file at `path` over the title or song selection, with
-    /// the title, artist and album of its tags. Anything but a regular file gives the "Loading
+    /// the title, artist and album of its tags. Before the launch (a program playing one song
+    /// without the menus) files are left alone. Anything but a regular file gives the "Loading
     /// Failed" message; the path is only ever opened as an audio file.
     void applicationDidReceiveFile(const std::string& path) override;
 
     /// The scene steps of the decode entry points as the game's scenes take them: the mode layer
     /// over the running scene, failures back to song selection with a message. Installed at launch.
     static void installDecodeSceneHooks();
+
+private:
+    bool launched_ = false;
 };
 
 }  // namespace vexatune

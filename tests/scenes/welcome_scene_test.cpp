@@ -97,6 +97,17 @@ TEST_F(WelcomeSceneTest, ReturningToTheTitleShowsLogoAndButtonsAtOnceAndTheTapWo
     EXPECT_EQ(runningName(), songSelectionName());
 }
 
+TEST_F(WelcomeSceneTest, AForcedUpdateSendsThePlayerBackToANewTitle) {
+    launch();
+    wait(kIntroSec + 0.1);
+    tapCentre();
+    wait(WelcomeScene::kFadeSec + 0.1);
+    ASSERT_EQ(runningName(), songSelectionName());
+    UserDataManager::sharedInstance()->moveToForceUpdateScene(0);
+    wait(0.6);
+    EXPECT_NE(running<WelcomeScene>(), nullptr) << "expected the title, got " << runningName();
+}
+
 TEST_F(WelcomeSceneTest, AVersionChangeIsLoggedOnceAsNewOrUpdate) {
     struct Case {
         const char* saved;
@@ -199,10 +210,11 @@ TEST_F(WelcomeSceneTest, ASongFileHandedInOpensTheModeLayerAndAnythingElseSaysLo
 }
 
 TEST_F(WelcomeSceneTest, AFileHandedInDuringAPlayIsLeftAlone) {
+    launch();
     selectSong();
     addTap(5.0, 1);
     start();
-    vexa::Director::getInstance()->setApplicationDelegate(&app);
+    ASSERT_NE(running<StageScene>(), nullptr) << "expected the stage, got " << runningName();
     const std::string song = dir.path() + "/other.wav";
     std::ofstream(song) << "x";
     app.applicationDidReceiveFile(song);
