@@ -245,6 +245,8 @@ void WelcomeScene::onLeaderboardTouched() {
 
 void WelcomeScene::onKeyReleased(vexa::KeyCode keyCode, vexa::Event*) {
     if (keyCode != vexa::KeyCode::kBack) return;
+    // A song handed in may be analysed over the title: the key waits for the stage.
+    if (MusicLibManager::sharedInstance()->getIsAnalyzing()) return;
     if (auto* message = getChildByTag<MessageLayer>(MessageLayer::kTag)) {
         playButtonSound();
         message->hide(true);

@@ -142,6 +142,17 @@ TEST_F(WelcomeSceneTest, TheBackKeyOpensTheExitQuestionAndClosesWhatIsOpen) {
     EXPECT_EQ(title->getChildByTag(MessageLayer::kTag), nullptr) << "expected the message to close first";
     EXPECT_EQ(title->getChildByTag(ExitLayer::kTag), nullptr) << "expected no exit question while a message was open";
     EXPECT_FALSE(vexa::Director::getInstance()->isEnding());
+
+    // A mode layer opened over the title by a song handed in is topmost: it closes, nothing else.
+    const std::string song = dir.path() + "/song.wav";
+    std::ofstream(song) << "x";
+    app.applicationDidReceiveFile(song);
+    step(kFrameSec);
+    ASSERT_NE(title->getChildByTag(SelectModeLayer::kTag), nullptr);
+    pressBack();
+    step(kFrameSec);
+    EXPECT_EQ(title->getChildByTag(SelectModeLayer::kTag), nullptr) << "expected the mode layer to close";
+    EXPECT_EQ(title->getChildByTag(ExitLayer::kTag), nullptr) << "expected no exit question with it";
 }
 
 TEST_F(WelcomeSceneTest, GoingToTheBackgroundPausesAStageAndComingBackKeepsItsMusicPaused) {
