@@ -15,6 +15,7 @@
 #include "scenes/welcome_scene.h"
 #include "services/exit_layer.h"
 #include "services/message_layer.h"
+#include "services/settings_layer.h"
 #include "stage/pause_layer.h"
 
 namespace vexatune::testing {
@@ -91,7 +92,17 @@ TEST_F(WelcomeSceneTest, ReturningToTheTitleShowsLogoAndButtonsAtOnceAndTheTapWo
     EXPECT_EQ(title->getChildByName("splash"), nullptr) << "expected no splash the second time";
     ASSERT_NE(title->getChildByName("logo"), nullptr);
     EXPECT_EQ(title->getChildByName("logo")->getOpacity(), 255) << "expected the logo without its fade-in";
-    EXPECT_NE(title->getButtonsLayer(), nullptr);
+    ASSERT_NE(title->getButtonsLayer(), nullptr);
+    wait(1.0);  // the buttons in place
+    // The settings button takes its tap: the overlay opens and the title stays.
+    tap(title->getButtonsLayer()->getChildByName("settings"));
+    wait(WelcomeScene::kFadeSec + 0.1);
+    ASSERT_EQ(running<WelcomeScene>(), title) << "expected the title to stay, got " << runningName();
+    vexa::Node* settings = nullptr;
+    for (const auto& child : title->getChildren())
+        if (dynamic_cast<SettingsLayer*>(child.get())) settings = child.get();
+    ASSERT_NE(settings, nullptr) << "expected the settings overlay";
+    settings->removeFromParent();
     tapCentre();
     wait(WelcomeScene::kFadeSec + 0.1);
     EXPECT_EQ(runningName(), songSelectionName());
