@@ -9,6 +9,8 @@
 #include "engine/core/file_utils.h"
 #include "engine/scene/transition.h"
 #include "platform/services/desktop/json_lines_analytics.h"
+#include "platform/services/leaderboard_service.h"
+#include "platform/services/platform_services.h"
 #include "scenes/app_delegate.h"
 #include "scenes/song_selection.h"
 #include "scenes/support/scene_flow_fixture.h"
@@ -20,6 +22,20 @@
 
 namespace vexatune::testing {
 namespace {
+
+/// Counts what the title asks of the leaderboard service.
+class CountingLeaderboard : public LeaderboardService {
+public:
+    void init() override { ++inits; }
+    void signin() override { ++signins; }
+    bool isSignedIn() override { return false; }
+    void submitScore(const std::string&, long long) override {}
+    void getMyScore(const std::string&, int, int) override {}
+    void unlockAchievement(const std::string&) override {}
+    void showAllLeaderboards() override {}
+    void setListener(LeaderboardListener*) override {}
+    int inits = 0, signins = 0;
+};
 
 /// Splash (1.0 + 1.7 + 1.0 s), then the logo's fade-in (1.5 s): the prompt starts blinking then.
 constexpr double kIntroSec = 3.7 + 1.5;
@@ -64,6 +80,9 @@ protected:
 };
 
 TEST_F(WelcomeSceneTest, FirstLaunchIgnoresTapsDuringTheIntroThenTheTapLeadsToSongSelection) {
+    CountingLeaderboard board;
+    PlatformServices::setLeaderboard(&board);
+    ASSERT_TRUE(UserDataManager::sharedInstance()->getIsFreshInstallation());
     launch();
     auto* title = running<WelcomeScene>();
     ASSERT_NE(title, nullptr) << "expected the title first, got " << runningName();
@@ -77,9 +96,12 @@ TEST_F(WelcomeSceneTest, FirstLaunchIgnoresTapsDuringTheIntroThenTheTapLeadsToSo
     EXPECT_EQ(title->getChildByName("splash"), nullptr);
     EXPECT_TRUE(game()->getDidShowSplash());
     EXPECT_GT(title->getTapToStartLabel()->getNumberOfRunningActions(), 0u) << "expected the prompt to blink";
+    EXPECT_EQ(board.inits, 1);
+    EXPECT_EQ(board.signins, 1) << "expected a fresh installation to sign in when the prompt starts";
     tapCentre();
     wait(WelcomeScene::kFadeSec + 0.1);
     EXPECT_EQ(runningName(), songSelectionName());
+    PlatformServices::setLeaderboard(nullptr);
 }
 
 TEST_F(WelcomeSceneTest, ReturningToTheTitleShowsLogoAndButtonsAtOnceAndTheTapWorksStraightAway) {
