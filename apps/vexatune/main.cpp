@@ -244,8 +244,8 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
                    "time reaches SEC, instead of the last frame")
         ->type_name("SEC")->check(secondsFromZero())->needs(screenshot);
     app.add_option("file", o.pickedFile,
-                   "a song to open as the picker would: the game starts on the title and\n"
-                   "opens the mode selection for it")
+                   "a song to open at once: the game starts on the title and opens the\n"
+                   "mode selection for it, as for a file dropped on the window")
         ->type_name("FILE")->excludes(play)->excludes(playPiano)->excludes(playEndless)->excludes(listSongs)
         ->excludes(listRecent);
     app.add_option("--screenshot-scenes", o.sceneShotsDir,
