@@ -1,5 +1,6 @@
-// The Vexatune program: starts the engine in a window (or headless) and runs the first scene, or
-// plays one song given with --play; it can be driven by a script of timed input for tests and demos.
+// The Vexatune program: starts the engine in a window (or headless) and the game on its title, or
+// plays one song given with --play; it can be driven by a script of timed input for tests and demos,
+// and can save a picture of every scene it shows.
 #include <CLI/CLI.hpp>
 
 #include <cctype>
@@ -14,13 +15,13 @@
 #include "analysis/music_lib_manager.h"
 #include "audio/stage_music_player.h"
 #include "autoplay.h"
-#include "background_notifier.h"
 #include "chart/endless_mode_manager.h"
 #include "chart/note_list_model.h"
 #include "direct_play.h"
 #include "engine/backend/headless/headless_backend.h"
 #include "engine/backend/input_script.h"
 #include "engine/backend/main_loop.h"
+#include "engine/backend/scene_screenshots.h"
 #include "engine/backend/sdl/sdl_backend.h"
 #include "engine/core/file_utils.h"
 #include "engine/scene/director.h"
@@ -36,10 +37,10 @@
 #include "platform/service_entry_points.h"
 #include "platform/services/desktop/engine_dialog_presenter.h"
 #include "play_report.h"
+#include "scenes/app_delegate.h"
 #include "scenes/select_mode_layer.h"
 #include "scenes/backdrop_scene.h"
-#include "scenes/select_music_scene.h"
-#include "showcase_scene.h"
+#include "scenes/welcome_scene.h"
 #include "stage/stage_play_listener.h"
 #include "stage/stage_scene.h"
 
@@ -57,8 +58,9 @@ constexpr const char* kScriptHelp =
     "  {\"play_t\":6.2,\"touch\":\"ended\",\"id\":0}            lifts the finger where it is\n"
     "  {\"play_t\":3,\"key\":\"d\"}   D F J K press and lift their lane (\"phase\":\"pressed\"|\"released\")\n"
     "  {\"t\":2,\"text\":\"neon\"}  types into the field that has the keyboard\n"
-    "  {\"t\":2,\"drop\":\"song.mp3\"}  drops a file on the window\n"
     "  {\"t\":2,\"key\":\"back\"}  {\"t\":3,\"screenshot\":\"a.png\"}  {\"t\":3,\"dump\":\"a.json\"}  {\"t\":9,\"quit\":true}\n"
+    "  {\"t\":4,\"app\":\"background\"}  {\"t\":5,\"app\":\"foreground\"}   as if the window were minimised and restored\n"
+    "  {\"t\":6,\"drop\":\"song.mp3\"}   as if the file were dropped on the window\n"
     "\n"
     "Exit status: 0 done, 1 the song cannot be played or a file cannot be written, 2 bad arguments.\n";
 
@@ -70,7 +72,11 @@ struct Options {
     std::string play, title, artist, report, playPiano;
     bool playGiven = false, titleGiven = false, artistGiven = false, playPianoGiven = false;
     bool playEndless = false, listSongs = false, listRecent = false, difficultyGiven = false;
-    std::string musicDir, scene;
+    std::string musicDir;
+    /// A song file named without an option: the game starts on the title and opens it.
+    std::string pickedFile;
+    std::string sceneShotsDir;
+    int sceneShotSettleFrames = 30;
     int difficulty = 0, speed = 0, longNotes = -1, doubleNotes = -1;
     bool autoplay = false;
 
@@ -198,9 +204,6 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
     app.add_option("--resources", o.resources, "where images, sounds, fonts and scores are read from")->type_name("DIR");
     app.add_option("--script", o.script, "drive the program from timed JSON-lines steps (below)")->type_name("FILE");
 
-    // Until the title scene is in, the program opens the showcase; this opens the song list instead.
-    app.add_option("--scene", o.scene, "the first scene: showcase (default) or song-list")
-        ->type_name("NAME")->check(CLI::IsMember({"showcase", "song-list"}));
     auto* play = app.add_option("--play", o.play, "play this song (MP3, WAV, FLAC, Ogg) without the menus")
                      ->type_name("FILE");
     auto* playPiano = app.add_option("--play-piano", o.playPiano,
@@ -233,7 +236,7 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
         ->type_name("on|off")->transform(oneOf(onOff, "on or off"));
     auto* doubleNotes = app.add_option("--double-notes", o.doubleNotes, "double notes on or off (default: the stored setting)")
         ->type_name("on|off")->transform(oneOf(onOff, "on or off"));
-    auto* autoplay = app.add_flag("--autoplay", o.autoplay, "a perfect player touches every note");
+    app.add_flag("--autoplay", o.autoplay, "a perfect player touches every note (of every stage the run comes to)");
     auto* report = app.add_option("--report", o.report,
                    "when the play ends, write its counts, rank, level and judgements as\n"
                    "JSON (headless, the end of a play ends the program); a play cut\n"
@@ -243,6 +246,18 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
                    "take the --screenshot picture on the first frame whose play-clock\n"
                    "time reaches SEC, instead of the last frame")
         ->type_name("SEC")->check(secondsFromZero())->needs(screenshot);
+    app.add_option("file", o.pickedFile,
+                   "a song to open at once: the game starts on the title and opens the\n"
+                   "mode selection for it, as for a file dropped on the window")
+        ->type_name("FILE")->excludes(play)->excludes(playPiano)->excludes(playEndless)->excludes(listSongs)
+        ->excludes(listRecent);
+    app.add_option("--screenshot-scenes", o.sceneShotsDir,
+                   "save every scene shown, once its fade has finished and it has settled,\n"
+                   "as DIR/01-SceneName.png, 02-...")
+        ->type_name("DIR");
+    app.add_option("--screenshot-settle", o.sceneShotSettleFrames,
+                   "frames a scene runs before --screenshot-scenes takes it (default 30)")
+        ->type_name("N")->check(wholeNumberIn(0, 100000, "a whole number from 0 to 100000"));
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -255,8 +270,9 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
     o.playGiven = play->count() > 0;
     o.playPianoGiven = playPiano->count() > 0;
     o.difficultyGiven = difficulty->count() > 0;
-    // These shape a play of any kind: a file, a built-in song or endless mode.
-    for (CLI::Option* option : {difficulty, speed, longNotes, doubleNotes, autoplay, report, screenshotAt}) {
+    // These shape a play of any kind: a file, a built-in song or endless mode. The autoplay also
+    // plays every stage a run through the menus comes to.
+    for (CLI::Option* option : {difficulty, speed, longNotes, doubleNotes, report, screenshotAt}) {
         if (option->count() > 0 && !o.anyPlay()) {
             std::fprintf(stderr, "vexatune: %s requires --play, --play-piano or --play-endless\n"
                                  "Run vexatune --help for the options.\n", option->get_name().c_str());
@@ -291,7 +307,7 @@ int main(int argc, char** argv) {
 
     // The engine looks a relative name up among the resources: the files named here are the
     // user's, relative to where the program was started.
-    for (std::string* path : {&o.dataDir, &o.script, &o.resources})
+    for (std::string* path : {&o.dataDir, &o.script, &o.resources, &o.sceneShotsDir, &o.pickedFile})
         if (!path->empty()) *path = std::filesystem::absolute(*path).lexically_normal().string();
     vexa::FileUtils* files = vexa::FileUtils::getInstance();
     std::string resources = o.resources;
@@ -396,12 +412,14 @@ int main(int argc, char** argv) {
     NativeDialogPresenter::setCurrent(&dialogs);
 
     int status = 0;
+    // Going to the background and back, and files handed in, reach the game in every mode.
+    AppDelegate appDelegate;
+    director->setApplicationDelegate(&appDelegate);
     // [SECTION] One song, without the menus
     std::unique_ptr<DesktopHost> host;
     std::unique_ptr<DirectPlay> directPlay;
     std::unique_ptr<PlayReport> report;
     Autoplay autoplay;
-    BackgroundNotifier backgroundNotifier;
     if (o.anyPlay()) {
         host = std::make_unique<DesktopHost>();
         HostActivity::setCurrent(host.get());
@@ -432,51 +450,46 @@ int main(int argc, char** argv) {
             if (o.headless && (!o.report.empty() || !chooseOnModeLayer)) director->end();
         });
         setStagePlayListener(report.get());
-        director->setApplicationDelegate(&backgroundNotifier);
         // Played through the mode layer, a restart from the pause menu opens the mode layer again,
         // as in the game. With a difficulty given the program stays without menus, and a restart
         // plays the same chart again at once. The pause menu's song list is the game's in both.
         if (request.chooseOnModeLayer) PauseLayer::setRestartAction([] { SelectModeLayer::create()->show(true); });
         // A plain background, over which the mode layer opens; the song goes in once it runs.
         director->runWithScene(BackdropScene::create());
-    } else if (o.scene != "song-list") {
-        director->runWithScene(ShowcaseScene::create());
     }
-    // [SECTION] The music library: scanned on a worker thread while the first scene shows
+    // [SECTION] The whole game, from the title
+    // The music library is scanned on a worker thread while the title shows; the lists ask it from
+    // their first search, so it opens before the launch.
     std::unique_ptr<MusicLibrary> library;
     if (!o.anyPlay()) {
-        host = std::make_unique<DesktopHost>();
-        HostActivity::setCurrent(host.get());
         library = std::make_unique<MusicLibrary>(vexa::FileUtils::getInstance()->getWritablePath());
         if (library->open()) {
             MusicLibrary::setCurrent(library.get());
             library->startScan(o.musicDir.empty() ? MusicLibrary::defaultMusicDir() : o.musicDir);
         }
-        // The desktop has no picker of its own: a song file dropped on the window opens the mode
-        // layer for it, as a song picked on a phone does.
-        director->setFileDropHandler([director](const std::string& path) {
-            vexa::Scene* running = director->getRunningScene();
-            if (GameDataManager::sharedInstance()->getNowPlaying() || MusicLibManager::sharedInstance()->getIsAnalyzing() ||
-                (running && running->getChildByTag(SelectModeLayer::kTag)))
-                return;
-            const AudioTags tags = readAudioTags(path);
-            std::filesystem::path file(path);
-            const std::string title = tags.title.empty() ? file.stem().string() : tags.title;
-            loadSongFromAndroid(title, tags.artist, tags.album, std::filesystem::absolute(file).lexically_normal().string());
-        });
-        // The lists ask the library from the start, so the song list comes after it.
-        if (o.scene == "song-list") director->runWithScene(SelectMusicScene::create());
+        // The host first: the launch asks it for the device id.
+        host = std::make_unique<DesktopHost>();
+        HostActivity::setCurrent(host.get());
+        appDelegate.applicationDidFinishLaunching();
     }
 
     vexa::MainLoopOptions loop;
     loop.maxFrames = o.frames;
     bool songHandedIn = false;
+    bool fileHandedIn = o.pickedFile.empty();
+    std::unique_ptr<vexa::SceneScreenshots> sceneShots;
+    if (!o.sceneShotsDir.empty()) sceneShots = std::make_unique<vexa::SceneScreenshots>(o.sceneShotsDir, o.sceneShotSettleFrames);
     const StageScene* currentStage = nullptr;
     const NoteListModel* currentChart = nullptr;
     loop.beforeFrame = [&](double t) {
         if (directPlay && !songHandedIn && director->getRunningScene()) {
             directPlay->start();
             songHandedIn = true;
+        }
+        // A song named on the command line opens over the title once the title runs.
+        if (!fileHandedIn && dynamic_cast<WelcomeScene*>(director->getRunningScene())) {
+            appDelegate.applicationDidReceiveFile(o.pickedFile);
+            fileHandedIn = true;
         }
         // A stage that has just come in (the first, or one restarted from the pause menu) starts
         // a play of its own: the report drops an abandoned play's judgements, the autoplay plans
@@ -499,10 +512,20 @@ int main(int argc, char** argv) {
         if (o.autoplay)
             if (auto playTime = stagePlayTime()) autoplay.applyInput(*playTime);
     };
-    if (o.headless) loop.shouldDraw = [&](double t) { return script.outputDue(t); };
+    if (o.headless)
+        loop.shouldDraw = [&](double t) {
+            const bool sceneShotDue = sceneShots && sceneShots->frameDue();
+            return script.outputDue(t) || sceneShotDue;
+        };
+    else if (sceneShots)
+        loop.shouldDraw = [&](double) {
+            sceneShots->frameDue();
+            return true;
+        };
     loop.drawFinalFrame = !o.screenshot.empty() && o.screenshotAtPlayTime < 0;
     loop.afterFrame = [&](double t) {
         script.applyOutput(t, *backend);
+        if (sceneShots && !sceneShots->saveDue(*backend)) status = kExitFailure;
         // Headless with neither a frame count, a play nor a quit step: stop once the script is done.
         if (o.headless && o.frames < 0 && !o.anyPlay() && !o.script.empty() && script.finished()) director->end();
     };
@@ -528,6 +551,7 @@ int main(int argc, char** argv) {
     setStagePlayListener(nullptr);
     PauseLayer::setRestartAction(nullptr);
     PauseLayer::setSelectMusicAction(nullptr);
+    UserDataManager::setTitleSceneFactory(nullptr);
     director->setApplicationDelegate(nullptr);
     NativeDialogPresenter::setCurrent(nullptr);
     directPlay.reset();

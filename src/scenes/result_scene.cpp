@@ -20,7 +20,7 @@
 #include "platform/services/leaderboard_service.h"
 #include "scenes/color_manager.h"
 #include "scenes/select_mode_layer.h"
-#include "scenes/select_music_scene.h"
+#include "scenes/song_selection.h"
 #include "services/message_layer.h"
 #include "services/native_alert.h"
 #include "services/platform_manager.h"
@@ -314,7 +314,7 @@ void ResultScene::drawButtons(bool animated) {
 
 void ResultScene::onSelectMusicTouched() {
     playButtonSound();
-    vexa::Director::getInstance()->replaceScene(vexa::TransitionFade::create(0.5f, SelectMusicScene::create()));
+    vexa::Director::getInstance()->replaceScene(vexa::TransitionFade::create(0.5f, makeSongSelectionScene()));
 }
 
 void ResultScene::onRetryTouched() {
@@ -346,7 +346,7 @@ void ResultScene::onKeyReleased(vexa::KeyCode keyCode, vexa::Event*) {
     } else if (auto* modeLayer = getChildByTag<SelectModeLayer>(SelectModeLayer::kTag)) {
         modeLayer->hide(true);
     } else {
-        vexa::Director::getInstance()->replaceScene(vexa::TransitionFade::create(0.5f, SelectMusicScene::create()));
+        vexa::Director::getInstance()->replaceScene(vexa::TransitionFade::create(0.5f, makeSongSelectionScene()));
     }
 }
 

@@ -494,7 +494,11 @@ void SelectMusicScene::installDecodeSceneHooks() {
     hooks.showMessage = [](const std::string& key) {
         MessageLayer::create()->show(StringsManager::sharedInstance()->getString(key));
     };
-    hooks.openModeSelection = [] { SelectModeLayer::create()->show(true); };
+    hooks.openModeSelection = [] {
+        vexa::Scene* running = vexa::Director::getInstance()->getRunningScene();
+        if (running && running->getChildByTag(SelectModeLayer::kTag)) return;  // one is open already
+        SelectModeLayer::create()->show(true);
+    };
     hooks.chartNotSaved = [](const std::string& whyNot) { vexa::log("the chart was not saved: %s", whyNot.c_str()); };
     setDecodeSceneHooks(std::move(hooks));
 }

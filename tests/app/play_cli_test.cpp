@@ -319,6 +319,41 @@ TEST_F(PlayCli, TheSongIsNamedAfterItsTagsUnlessTitleOrArtistIsGiven) {
     EXPECT_TRUE(fs::exists(data_ + "/Day Walk-The Band-V20-0")) << "expected the given title with the tagged artist";
 }
 
+TEST_F(PlayCli, ASongHandedInOverTheTitleOpensTheModeLayerWithItsTags) {
+    const std::string tagged = scratch_.path() + "/tagged.mp3";
+    fs::copy_file(testing::fixturePath("tone_22k_mono.mp3"), tagged);
+    {
+        TagLib::MPEG::File file(tagged.c_str());
+        file.ID3v2Tag(true)->setTitle("Night Drive");
+        file.ID3v2Tag(true)->setArtist("The Band");
+        ASSERT_TRUE(file.save());
+    }
+    const std::string music = scratch_.path() + "/music";
+    fs::create_directories(music);
+    // EASY on the mode layer, then time for the chart to be made and the stage to start.
+    const std::string touchEasy = "{\"t\":2,\"touch\":\"began\",\"id\":0,\"x\":320,\"y\":953}\n"
+                                  "{\"t\":2.05,\"touch\":\"ended\",\"id\":0}\n"
+                                  "{\"t\":4,\"quit\":true}\n";
+    struct Case {
+        const char* how;
+        std::string steps;
+        std::vector<std::string> extra;
+    };
+    for (const Case& c : {Case{"dropped on the window", "{\"t\":1,\"drop\":\"" + tagged + "\"}\n" + touchEasy, {}},
+                          Case{"named on the command line", touchEasy, {tagged}}}) {
+        SCOPED_TRACE(c.how);
+        fs::remove_all(data_);
+        fs::create_directories(data_);
+        std::vector<std::string> args = {"--headless", "--data-dir", data_, "--music-dir", music, "--script",
+                                         writeScript(c.steps)};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const GameRun run = runGame(args, scratch_.path());
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(fs::exists(data_ + "/Night Drive-The Band-V20-0"))
+            << "expected the easy chart of the tagged song, made from the mode layer; " << run.err;
+    }
+}
+
 TEST_F(PlayCli, BadArgumentsExitWithStatusTwoAndSayWhy) {
     const std::string song = burstSong(1.0);
     struct Case { std::vector<std::string> args; const char* says; } cases[] = {
@@ -328,7 +363,9 @@ TEST_F(PlayCli, BadArgumentsExitWithStatusTwoAndSayWhy) {
         {{"--play", song, "--difficulty", "hard", "--speed", "5"}, "--speed"},
         {{"--play", song, "--difficulty", "hard", "--long-notes", "maybe"}, "--long-notes"},
         {{"--play", song, "--difficulty", "hard", "--screenshot-at-play-t", "3"}, "--screenshot"},
-        {{"--autoplay"}, "--play"},
+        {{"--report", "r.json"}, "--play"},
+        {{"--play-endless", song}, "excludes"},
+        {{"--screenshot-settle", "x"}, "--screenshot-settle"},
         {{"--frames", "-1"}, "--frames"},
         {{"--no-such-option"}, "--no-such-option"},
     };

@@ -57,7 +57,7 @@ def whole_chart(path):
     return isinstance(chart, dict) and list(chart.keys()) == ["easy", "normal", "hard", "crazy", "bar", "duration"]
 
 
-def check_settings(data_dir):
+def check_settings(data_dir, state):
     path = os.path.join(data_dir, SETTINGS)
     if not os.path.exists(path):
         return None
@@ -66,6 +66,14 @@ def check_settings(data_dir):
         verdict = db.execute("PRAGMA integrity_check").fetchone()[0]
         if verdict != "ok":
             return f"integrity check says {verdict!r}"
+        tables = {row[0] for row in db.execute("SELECT name FROM sqlite_master WHERE type = 'table'")}
+        if "settings" not in tables:
+            # A kill inside the store's very first transaction leaves a database with nothing
+            # committed, and the next start makes the table. Once the table was there, it stays.
+            if not tables and not state.get("had_table"):
+                return None
+            return "lost its settings table"
+        state["had_table"] = True
         db.execute("SELECT key, value FROM settings").fetchall()
     except sqlite3.Error as e:
         return f"does not read: {e}"
@@ -114,6 +122,7 @@ def main():
     data_dir = os.path.join(args.work_dir, "data")
     whole_before = set()
     failures = []
+    settings_state = {}
     temporaries = set()
     for kill in range(1, KILLS + 1):
         proc = run(args.chart_tool, data_dir, songs, env)
@@ -148,7 +157,7 @@ def main():
         lost = whole_before - whole_now
         if lost:
             problems.append(f"charts lost: {sorted(lost)}")
-        settings = check_settings(data_dir)
+        settings = check_settings(data_dir, settings_state)
         if settings:
             problems.append(f"the settings database {settings}")
         print(f"kill {kill:2}: {len(whole_now):2} whole charts" + (" - " + "; ".join(problems) if problems else ""))

@@ -45,7 +45,7 @@ def ranks(data_dir):
         return None
 
 
-def check_settings(data_dir):
+def check_settings(data_dir, state):
     path = os.path.join(data_dir, "settings.sqlite")
     if not os.path.exists(path):
         return None
@@ -54,6 +54,14 @@ def check_settings(data_dir):
         verdict = db.execute("PRAGMA integrity_check").fetchone()[0]
         if verdict != "ok":
             return f"integrity check says {verdict!r}"
+        tables = {row[0] for row in db.execute("SELECT name FROM sqlite_master WHERE type = 'table'")}
+        if "settings" not in tables:
+            # A kill inside the store's very first transaction leaves a database with nothing
+            # committed, and the next start makes the table. Once the table was there, it stays.
+            if not tables and not state.get("had_table"):
+                return None
+            return "lost its settings table"
+        state["had_table"] = True
         db.execute("SELECT * FROM settings").fetchall()
     except sqlite3.Error as e:
         return f"does not read: {e}"
@@ -97,6 +105,7 @@ def main():
     data_dir = os.path.join(args.work_dir, "data")
     before = {}
     failures = []
+    settings_state = {}
     for kill in range(1, KILLS + 1):
         proc = run(args.game, data_dir, kill % SONGS, env)
         time.sleep(rng.uniform(0.02, length * 1.05))
@@ -127,7 +136,7 @@ def main():
                     json.loads(f.read())
             except ValueError:
                 problems.append("the leaderboard file is not whole")
-        settings = check_settings(data_dir)
+        settings = check_settings(data_dir, settings_state)
         if settings:
             problems.append(f"the settings database {settings}")
         print(f"kill {kill:2}: {len(now)} rank(s) stored" + (" - " + "; ".join(problems) if problems else ""))

@@ -1,6 +1,7 @@
-// Pictures of the mode layer over the song list and of the result after a good play, compared
-// with references in tests/scenes/reference/.
+// Pictures of the title once its intro has run, of the mode layer over the song list and of the
+// result after a good play, compared with references in tests/scenes/reference/.
 #include "scenes/result_scene.h"
+#include "scenes/welcome_scene.h"
 #include "scenes/support/scene_flow_fixture.h"
 
 namespace vexatune::testing {
@@ -20,6 +21,14 @@ protected:
     void expectMatches(const std::string& name) { golden->expectMatches("../../scenes/reference/" + name); }
     std::unique_ptr<StageGolden> golden;
 };
+
+TEST_F(SceneScreens, TitleAfterItsIntro) {
+    vexa::Director::getInstance()->runWithScene(WelcomeScene::create().get());
+    // Splash 3.7 s, logo 1.5 s, buttons in place 1.0 s later; the prompt is at its brightest at 1 s
+    // into its blink.
+    wait(3.7 + 1.5 + 1.0);
+    expectMatches("title.png");
+}
 
 TEST_F(SceneScreens, ModeLayer) {
     selectSong();

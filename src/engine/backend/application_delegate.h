@@ -1,6 +1,8 @@
 // What the engine tells the game about the application as a whole.
 #pragma once
 
+#include <string>
+
 namespace vexa {
 
 class ApplicationDelegate {
@@ -11,6 +13,9 @@ public:
     /// The window was hidden or minimised (on a phone: the app went to the background).
     virtual void applicationDidEnterBackground() = 0;
     virtual void applicationWillEnterForeground() = 0;
+    /// The user handed the application a file from outside (dropped on the window, named on the
+    /// command line). `path` is outside input: open it as data, never run or interpret it.
+    virtual void applicationDidReceiveFile(const std::string& path) { (void)path; }
 };
 
 }  // namespace vexa

@@ -113,16 +113,20 @@ bool InputScript::parse(const std::string& text, std::string& error) {
             if (!d["text"].IsString()) return fail("\"text\" must be a string");
             s.text = d["text"].GetString();
         }
-        if (d.HasMember("drop")) {
+        if (d.HasMember("app")) {
             ++actions;
-            s.kind = ScriptStep::Kind::kDrop;
-            if (!d["drop"].IsString() || d["drop"].GetStringLength() == 0) return fail("\"drop\" must name a file");
-            s.path = d["drop"].GetString();
+            const std::string what = d["app"].IsString() ? d["app"].GetString() : "";
+            if (what == "background") s.kind = ScriptStep::Kind::kBackground;
+            else if (what == "foreground") s.kind = ScriptStep::Kind::kForeground;
+            else return fail("\"app\" must be \"background\" or \"foreground\"");
         }
-        for (const char* k : {"screenshot", "dump"}) {
+        for (const char* k : {"screenshot", "dump", "drop"}) {
             if (!d.HasMember(k)) continue;
             ++actions;
-            s.kind = std::string(k) == "screenshot" ? ScriptStep::Kind::kScreenshot : ScriptStep::Kind::kDump;
+            const std::string name = k;
+            s.kind = name == "screenshot" ? ScriptStep::Kind::kScreenshot
+                     : name == "dump"     ? ScriptStep::Kind::kDump
+                                          : ScriptStep::Kind::kDrop;
             if (!d[k].IsString() || d[k].GetStringLength() == 0) return fail(std::string("\"") + k + "\" must name a file");
             s.path = d[k].GetString();
         }
@@ -131,7 +135,7 @@ bool InputScript::parse(const std::string& text, std::string& error) {
             s.kind = ScriptStep::Kind::kQuit;
             if (!d["quit"].IsBool() || !d["quit"].GetBool()) return fail("\"quit\" must be true");
         }
-        if (actions != 1) return fail("a step needs exactly one of touch, key, text, drop, screenshot, dump, quit");
+        if (actions != 1) return fail("a step needs exactly one of touch, key, text, app, drop, screenshot, dump, quit");
         steps_.push_back(s);
     }
     // Steps of one clock apply in time order; loop and play steps are compared only with their own.
@@ -186,9 +190,14 @@ void InputScript::applyInput(double timeSec) {
             if (TextInputDelegate* field = Director::getInstance()->getTextInputDelegate()) field->insertText(s.text);
             else log("script line %d: no text field has the keyboard", s.line);
             s.done = true;
-        } else if (s.kind == ScriptStep::Kind::kDrop) {
-            Director::getInstance()->dropFile(s.path);
+        } else if (s.kind == ScriptStep::Kind::kBackground || s.kind == ScriptStep::Kind::kForeground ||
+                   s.kind == ScriptStep::Kind::kDrop) {
+            // Marked first: what the application does may run a nested frame of its own.
             s.done = true;
+            Director* director = Director::getInstance();
+            if (s.kind == ScriptStep::Kind::kBackground) director->applicationDidEnterBackground();
+            else if (s.kind == ScriptStep::Kind::kForeground) director->applicationWillEnterForeground();
+            else director->applicationDidReceiveFile(s.path);
         }
     }
 }

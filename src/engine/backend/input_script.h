@@ -1,5 +1,6 @@
-// Timed steps that drive a program from a file of JSON lines: touches, keys, screenshots, scene
-// dumps and quitting. A step is due on the first frame whose time reaches its "t" (seconds since the
+// Timed steps that drive a program from a file of JSON lines: touches, keys, going to the
+// background and back, a file handed in (as if dropped on the window), screenshots, scene dumps and
+// quitting. A step is due on the first frame whose time reaches its "t" (seconds since the
 // loop started) or, with "play_t", whose play time reaches it (the program says what play time is,
 // so the engine needs no idea of a song).
 #pragma once
@@ -19,7 +20,7 @@ namespace vexa {
 class Backend;
 
 struct ScriptStep {
-    enum class Kind { kTouch, kKey, kText, kDrop, kScreenshot, kDump, kQuit };
+    enum class Kind { kTouch, kKey, kText, kBackground, kForeground, kDrop, kScreenshot, kDump, kQuit };
     /// Which clock timeSec is on: the loop's, or the program's play time.
     enum class Clock { kLoop, kPlay };
     int line = 0;
@@ -54,7 +55,8 @@ public:
 
     void setPlayTimeSource(PlayTimeSource source) { playTime_ = std::move(source); }
 
-    /// Input steps due by `timeSec` go to the director's dispatcher (call before the frame's logic).
+    /// Input steps due by `timeSec` go to the director's dispatcher, and background, foreground and
+    /// drop steps to the director's application calls (call before the frame's logic).
     /// A key that DesktopTouchMap binds to a lane touch presses and lifts that touch, as the
     /// window's keyboard does.
     void applyInput(double timeSec);

@@ -35,6 +35,11 @@ float Director::getContentScale() const {
     return designSize_.height > 0 ? frameSize_.height / designSize_.height : 1.0f;
 }
 
+void Director::startAnimation() {
+    animationStopped_ = false;
+    lastFrameMs_ = -1;
+}
+
 void Director::drawFrame() {
     const double now = currentClock().nowMs();
     double dt = lastFrameMs_ < 0 ? animationInterval_ : (now - lastFrameMs_) / 1000.0;
@@ -44,6 +49,7 @@ void Director::drawFrame() {
 }
 
 void Director::stepFrame(float dtSec) {
+    if (animationStopped_) return;
     lastDelta_ = dtSec;
     scheduler_.update(dtSec);
     actionManager_.update(dtSec);
@@ -121,6 +127,11 @@ void Director::applicationWillEnterForeground() {
     if (appDelegate_) appDelegate_->applicationWillEnterForeground();
 }
 
+void Director::applicationDidReceiveFile(const std::string& path) {
+    if (appDelegate_) appDelegate_->applicationDidReceiveFile(path);
+    else log("a file was handed in with nobody to take it: %s", path.c_str());
+}
+
 std::string Director::getCurrentLanguageCode() const {
     if (backend_) return backend_->getLanguageCode();
     return "en";
@@ -140,13 +151,7 @@ void Director::setTextInputDelegate(TextInputDelegate* delegate) {
     if (backend_) backend_->setTextInputActive(delegate != nullptr);
 }
 
-void Director::dropFile(const std::string& path) {
-    if (fileDropHandler_) fileDropHandler_(path);
-    else log("a file was dropped, but nothing takes files: %s", path.c_str());
-}
-
 void Director::resetForTesting() {
-    fileDropHandler_ = nullptr;
     if (runningScene_) {
         RefPtr<Scene> old = runningScene_;
         runningScene_.reset();
@@ -167,6 +172,7 @@ void Director::resetForTesting() {
     elapsedSec_ = 0;
     lastDelta_ = 0;
     ending_ = false;
+    animationStopped_ = false;
     frameSize_ = designSize_ = {640, 1136};
     animationInterval_ = 1.0 / 60.0;
     outputScale_ = 1.0f;

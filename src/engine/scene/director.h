@@ -46,6 +46,12 @@ public:
 
     // [SECTION] Time
     void setAnimationInterval(double seconds) { animationInterval_ = seconds; }
+    /// While stopped, frames run no logic: timers and actions wait (the application is in the
+    /// background). The first frame after startAnimation() has the animation interval as its delta,
+    /// so the time away is not played through at once.
+    void stopAnimation() { animationStopped_ = true; }
+    void startAnimation();
+    bool isAnimationStopped() const { return animationStopped_; }
     double getAnimationInterval() const { return animationInterval_; }
     Scheduler* getScheduler() { return &scheduler_; }
     ActionManager* getActionManager() { return &actionManager_; }
@@ -98,17 +104,13 @@ public:
     /// Called by the backend when the window is hidden or minimised, and when it returns.
     void applicationDidEnterBackground();
     void applicationWillEnterForeground();
+    /// Called by the backend when a file is dropped on the window; goes to the delegate.
+    void applicationDidReceiveFile(const std::string& path);
     Backend* getBackend() const { return backend_; }
 
     /// Typed text goes to `delegate` (null: nobody); the previous one is told it was detached.
     void setTextInputDelegate(TextInputDelegate* delegate);
     TextInputDelegate* getTextInputDelegate() const { return textInput_; }
-
-    /// A file dropped on the window (or handed in by a script) goes to `handler`; null: ignored.
-    using FileDropHandler = std::function<void(const std::string& path)>;
-    void setFileDropHandler(FileDropHandler handler) { fileDropHandler_ = std::move(handler); }
-    /// Called by the backend with the path of a dropped file.
-    void dropFile(const std::string& path);
 
     /// Puts time, frame counters, scenes, actions and listeners back to their start; tests call it
     /// between cases.
@@ -129,6 +131,7 @@ private:
     double elapsedSec_ = 0;
     float lastDelta_ = 0;
     bool ending_ = false;
+    bool animationStopped_ = false;
 
     RefPtr<Scene> runningScene_;
     RefPtr<Scene> nextScene_;
@@ -138,7 +141,6 @@ private:
     std::vector<std::string> openedURLs_;
     Backend* backend_ = nullptr;
     TextInputDelegate* textInput_ = nullptr;
-    FileDropHandler fileDropHandler_;
     ApplicationDelegate* appDelegate_ = nullptr;
 };
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/backend/headless/headless_backend.h"
+#include "engine/backend/application_delegate.h"
 #include "engine/backend/input_script.h"
 #include "engine/input/event_listener.h"
 #include "engine/scene/text_field.h"
@@ -27,9 +28,11 @@ TEST(InputScriptParse, RejectsBadLinesNamingTheLine) {
         {"{\"t\":1,\"touch\":\"tapped\",\"x\":1,\"y\":2}", "line 1: \"touch\" must be \"began\", \"moved\", \"ended\" or \"cancelled\""},
         {"{\"t\":1,\"touch\":\"began\",\"x\":1}", "line 1: a touch needs numbers \"x\" and \"y\""},
         {"\n# comment\n{\"t\":1,\"key\":\"warp\"}", "line 3: unknown key"},
-        {"{\"t\":1}", "line 1: a step needs exactly one of touch, key, text, drop, screenshot, dump, quit"},
-        {"{\"t\":1,\"quit\":true,\"dump\":\"a.json\"}", "line 1: a step needs exactly one of touch, key, text, drop, screenshot, dump, quit"},
+        {"{\"t\":1}", "line 1: a step needs exactly one of touch, key, text, app, drop, screenshot, dump, quit"},
+        {"{\"t\":1,\"quit\":true,\"dump\":\"a.json\"}", "line 1: a step needs exactly one of touch, key, text, app, drop, screenshot, dump, quit"},
         {"{\"t\":1,\"screenshot\":\"\"}", "line 1: \"screenshot\" must name a file"},
+        {"{\"t\":1,\"app\":\"asleep\"}", "line 1: \"app\" must be \"background\" or \"foreground\""},
+        {"{\"t\":1,\"drop\":7}", "line 1: \"drop\" must name a file"},
     };
     for (const auto& c : cases) {
         InputScript s;
@@ -76,23 +79,44 @@ TEST_F(InputScriptRun, StepsApplyOnTheFirstFrameThatReachesTheirTime) {
     EXPECT_NE(FileUtils::getInstance()->getStringFromFile(dir.path() + "/tree.json").find("\"type\":\"Scene\""), std::string::npos);
 }
 
-TEST_F(InputScriptRun, TextGoesToTheFieldWithTheKeyboardAndDropsToTheDropHandler) {
+TEST_F(InputScriptRun, TextGoesOnlyToTheFieldWithTheKeyboard) {
     InputScript script;
     std::string error;
     ASSERT_TRUE(script.parse("{\"t\":0.1,\"text\":\"lost\"}\n"
-                             "{\"t\":0.2,\"text\":\"neon\"}\n"
-                             "{\"t\":0.3,\"drop\":\"/music/song.mp3\"}\n",
+                             "{\"t\":0.2,\"text\":\"neon\"}\n",
                              error))
         << error;
     auto field = TextField::create("", "GillSans-SemiBold", 30);
     scene->addChild(field.get());
-    std::vector<std::string> dropped;
-    Director::getInstance()->setFileDropHandler([&](const std::string& path) { dropped.push_back(path); });
     script.applyInput(0.1);  // nobody has the keyboard yet
     field->attachWithIME();
     script.applyInput(0.3);
     EXPECT_EQ(field->getString(), "neon") << "expected only the text typed while the field had the keyboard";
-    EXPECT_EQ(dropped, (std::vector<std::string>{"/music/song.mp3"}));
+    EXPECT_TRUE(script.finished());
+}
+
+/// Remembers what the application was told, in order.
+class RecordingDelegate : public ApplicationDelegate {
+public:
+    bool applicationDidFinishLaunching() override { return true; }
+    void applicationDidEnterBackground() override { seen.push_back("background"); }
+    void applicationWillEnterForeground() override { seen.push_back("foreground"); }
+    void applicationDidReceiveFile(const std::string& path) override { seen.push_back("file " + path); }
+    std::vector<std::string> seen;
+};
+
+TEST_F(InputScriptRun, BackgroundForegroundAndDropStepsReachTheApplication) {
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(script.parse("{\"t\":0.3,\"drop\":\"songs/a b.mp3\"}\n"
+                             "{\"t\":0.1,\"app\":\"background\"}\n"
+                             "{\"t\":0.2,\"app\":\"foreground\"}\n",
+                             error))
+        << error;
+    RecordingDelegate app;
+    Director::getInstance()->setApplicationDelegate(&app);
+    for (double t = 0; t < 0.35; t += 0.05) script.applyInput(t);
+    EXPECT_EQ(app.seen, (std::vector<std::string>{"background", "foreground", "file songs/a b.mp3"}));
     EXPECT_TRUE(script.finished());
 }
 

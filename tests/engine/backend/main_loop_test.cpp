@@ -4,6 +4,9 @@
 
 #include "engine/backend/headless/headless_backend.h"
 #include "engine/backend/main_loop.h"
+#include "engine/backend/scene_screenshots.h"
+#include "engine/render/image_codec.h"
+#include "engine/scene/transition.h"
 #include "engine/scene/sprite.h"
 #include "engine/support/engine_fixture.h"
 
@@ -60,6 +63,33 @@ TEST_F(MainLoop, DrawsTheFinalFrameWhenAskedAndItWasNotDrawn) {
     options.drawFinalFrame = true;
     runMainLoop(backend, options);
     EXPECT_EQ(centre().r, 255) << "expected the fourth frame's red";
+}
+
+TEST_F(MainLoop, SceneScreenshotsTakeEachSceneOnceAfterItsFadeAndSettleDrawingNothingElse) {
+    SceneScreenshots shots(dir.path() + "/tour", 2);
+    auto green = Scene::create();
+    auto fill = Sprite::createWithRect({2000, 2000}, {0, 255, 0});
+    green->addChild(fill.get());
+    MainLoopOptions options;
+    options.maxFrames = 40;
+    int frame = 0, drawn = 0;
+    options.beforeFrame = [&](double) {
+        if (++frame == 10) Director::getInstance()->replaceScene(TransitionFade::create(0.1f, green.get()));
+    };
+    options.shouldDraw = [&](double) {
+        const bool due = shots.frameDue();
+        drawn += due;
+        return due;
+    };
+    options.afterFrame = [&](double) { EXPECT_TRUE(shots.saveDue(backend)); };
+    runMainLoop(backend, options);
+    EXPECT_EQ(drawn, 2) << "expected one drawn frame per scene";
+    EXPECT_EQ(shots.savedCount(), 2);
+    Image second;
+    ASSERT_TRUE(loadImageFile(dir.path() + "/tour/02-Scene.png", second)) << "expected the second scene's picture";
+    const Color4B c = second.at(second.width / 2, second.height / 2);
+    EXPECT_EQ(c.g, 255) << "expected the green scene once its fade had finished, got g " << int(c.g);
+    EXPECT_TRUE(FileUtils::getInstance()->isFileExist(dir.path() + "/tour/01-Scene.png"));
 }
 
 }  // namespace

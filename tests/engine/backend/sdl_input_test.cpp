@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/backend/application_delegate.h"
 #include "engine/backend/sdl/sdl_backend.h"
 #include "engine/input/desktop_touch_map.h"
 #include "engine/input/event_listener.h"
@@ -136,6 +137,43 @@ TEST_F(SdlInput, AResizedWindowLetterboxesTheVisibleAreaAndTouchesFollowIt) {
     mouse(SDL_MOUSEBUTTONUP, 781, 1000);
     backend.pollEvents();
     EXPECT_EQ(seen, (std::vector<std::string>{"began 0 32,57", "ended 0 32,114", "began 0 64,0", "ended 0 64,0"}));
+}
+
+}  // namespace
+}  // namespace vexa
+
+namespace vexa {
+namespace {
+
+class RecordingApplication : public ApplicationDelegate {
+public:
+    bool applicationDidFinishLaunching() override { return true; }
+    void applicationDidEnterBackground() override { seen.push_back("background"); }
+    void applicationWillEnterForeground() override { seen.push_back("foreground"); }
+    void applicationDidReceiveFile(const std::string& path) override { seen.push_back("file " + path); }
+    std::vector<std::string> seen;
+};
+
+TEST_F(SdlInput, MinimisingRestoringAndDroppingAFileReachTheApplicationOnce) {
+    backend.pollEvents();  // what opening the window queued
+    RecordingApplication app;
+    Director::getInstance()->setApplicationDelegate(&app);
+    auto window = [](SDL_WindowEventID id) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = id;
+        SDL_PushEvent(&e);
+    };
+    window(SDL_WINDOWEVENT_MINIMIZED);
+    window(SDL_WINDOWEVENT_HIDDEN);  // the same going away, told twice
+    window(SDL_WINDOWEVENT_RESTORED);
+    window(SDL_WINDOWEVENT_SHOWN);
+    SDL_Event drop{};
+    drop.type = SDL_DROPFILE;
+    drop.drop.file = SDL_strdup("/music/it's; rm -rf x.mp3");
+    SDL_PushEvent(&drop);
+    backend.pollEvents();
+    EXPECT_EQ(app.seen, (std::vector<std::string>{"background", "foreground", "file /music/it's; rm -rf x.mp3"}));
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Supports: a resizable high-DPI window letterboxing the visible area; SDL_Renderer drawing with tint
 // and opacity; mouse as touch 0; lane keys (D F J K by default) as touches 1-4; touch-screen fingers
 // as touches 5 and up (the mouse events SDL makes from fingers are ignored); Escape as the back key;
-// text input for text fields; minimising and restoring as going to the background and back; SDL2_mixer sound; opening URLs; the user's language.
+// text input for text fields; minimising and restoring as going to the background and back; a file
+// dropped on the window handed to the application; SDL2_mixer sound; opening URLs; the user's language.
 // Not supported, logged once: a missing sound device (sound goes to the recorder instead).
 #include "engine/backend/sdl/sdl_backend.h"
 
@@ -162,6 +163,13 @@ void SdlBackend::handle(const SDL_Event& e) {
             if (inBackground_) Director::getInstance()->applicationWillEnterForeground();
             inBackground_ = false;
             break;
+        case SDL_DROPFILE:
+            if (e.drop.file) {
+                const std::string path = e.drop.file;
+                SDL_free(e.drop.file);
+                Director::getInstance()->applicationDidReceiveFile(path);
+            }
+            break;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
             if (toDesign(float(e.button.x), float(e.button.y), x, y)) {
@@ -216,13 +224,6 @@ void SdlBackend::handle(const SDL_Event& e) {
             if (key != KeyCode::kNone) dispatcher->dispatchKey(key, down);
             break;
         }
-        case SDL_DROPFILE:
-            if (e.drop.file) {
-                const std::string path = e.drop.file;
-                SDL_free(e.drop.file);
-                Director::getInstance()->dropFile(path);
-            }
-            break;
         case SDL_TEXTINPUT:
             if (TextInputDelegate* text = Director::getInstance()->getTextInputDelegate()) text->insertText(e.text.text);
             break;
