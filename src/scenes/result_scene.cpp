@@ -19,6 +19,7 @@
 #include "platform/services/desktop/local_leaderboard.h"
 #include "platform/services/leaderboard_service.h"
 #include "scenes/color_manager.h"
+#include "scenes/themed_backdrop.h"
 #include "scenes/select_mode_layer.h"
 #include "scenes/song_selection.h"
 #include "services/message_layer.h"
@@ -95,21 +96,10 @@ bool ResultScene::init() {
     vexa::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("images/common.plist");
     const vexa::Size v = vexa::Director::getInstance()->getVisibleSize();
     const vexa::Vec2 centre{v.width / 2, v.height / 2};
-    ColorManager* colors = ColorManager::sharedInstance();
     GameDataManager* game = GameDataManager::sharedInstance();
     SongModel* song = game->getSelectedSongModel();
 
-    auto background = vexa::Sprite::createWithRect(v, kBackgroundColor);
-    background->setPosition(centre);
-    addChild(background.get());
-    background->runAction(colors->getAnimationSet()->getBackgroundAnimation());
-    auto cover = vexa::Sprite::createWithSpriteFrameName("layer-cover2.png");
-    cover->setPosition(centre);
-    cover->setContentSize(v);
-    cover->setColor(kCoverColor);
-    addChild(cover.get());
-    cover->runAction(colors->getAnimationSet()->getCoverAnimation());
-    addChild(StarLayer::create().get());
+    addThemedBackdrop(this, kBackgroundColor, kCoverColor);
 
     if (game->getGameRank() == GameRankF && !isEndlessSong(song)) {
         auto dark = vexa::Sprite::createWithRect(v, vexa::Color3B::black());

@@ -21,6 +21,7 @@
 #include "persistence/user_data_manager.h"
 #include "scenes/color_manager.h"
 #include "scenes/select_mode_layer.h"
+#include "scenes/themed_backdrop.h"
 #include "services/message_layer.h"
 #include "services/platform_manager.h"
 #include "services/strings_manager.h"
@@ -100,25 +101,7 @@ bool SelectMusicScene::init() {
     return true;
 }
 
-void SelectMusicScene::buildBackground() {
-    const vexa::Size v = vexa::Director::getInstance()->getVisibleSize();
-    const vexa::Vec2 centre{v.width / 2, v.height / 2};
-    ColorManager* colors = ColorManager::sharedInstance();
-    ColorSet* theme = colors->getCurrentColorSet();
-    auto background = vexa::Sprite::createWithRect(v, theme->getBackgroundColor());
-    background->setPosition(centre);
-    addChild(background.get());
-    auto cover = vexa::Sprite::createWithSpriteFrameName("layer-cover2.png");
-    cover->setPosition(centre);
-    cover->setContentSize(v);
-    cover->setColor(theme->getCoverColor());
-    addChild(cover.get());
-    addChild(StarLayer::create().get());
-    if (AnimationSet* animations = colors->getAnimationSet()) {
-        if (animations->getBackgroundAnimation()) background->runAction(animations->getBackgroundAnimation());
-        if (animations->getCoverAnimation()) cover->runAction(animations->getCoverAnimation());
-    }
-}
+void SelectMusicScene::buildBackground() { addThemedBackdrop(this); }
 
 void SelectMusicScene::buildTitleBar() {
     const vexa::Size v = vexa::Director::getInstance()->getVisibleSize();

@@ -13,6 +13,7 @@
 #include "persistence/user_data_manager.h"
 #include "platform/services/leaderboard_service.h"
 #include "scenes/color_manager.h"
+#include "scenes/themed_backdrop.h"
 #include "scenes/song_selection.h"
 #include "services/exit_layer.h"
 #include "services/message_layer.h"
@@ -85,22 +86,7 @@ void WelcomeScene::logVersionChange() {
 
 void WelcomeScene::drawBackground() {
     const vexa::Size v = visibleSize();
-    const vexa::Vec2 centre{v.width / 2, v.height / 2};
-    ColorManager* colors = ColorManager::sharedInstance();
-    ColorSet* theme = colors->getCurrentColorSet();
-    auto background = vexa::Sprite::createWithRect(v, theme->getBackgroundColor());
-    background->setPosition(centre);
-    addChild(background.get());
-    auto cover = vexa::Sprite::createWithSpriteFrameName("layer-cover2.png");
-    cover->setPosition(centre);
-    cover->setContentSize(v);
-    cover->setColor(theme->getCoverColor());
-    addChild(cover.get());
-    if (AnimationSet* animations = colors->getAnimationSet()) {
-        background->runAction(animations->getBackgroundAnimation());
-        cover->runAction(animations->getCoverAnimation());
-    }
-    addChild(StarLayer::create().get());
+    addThemedBackdrop(this);
 
     tapToStart_ = vexa::Label::createWithSystemFont("Tap to start", kFont, 40);
     tapToStart_->setColor(vexa::Color3B::white());
