@@ -3,11 +3,15 @@
 
 #include <mpg123.h>
 #include <sndfile.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <uuid/uuid.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <algorithm>
 #include <map>
@@ -47,9 +51,25 @@ struct SndFile {
         return file && (info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_MPEG && info.channels > 0 &&
                info.channels <= kMaxChannels && info.samplerate > 0;
     }
+    /// Samples stored as integers: libsndfile reads them to 16 bits without any scale.
+    bool storesIntegers() const {
+        switch (info.format & SF_FORMAT_SUBMASK) {
+            case SF_FORMAT_PCM_S8:
+            case SF_FORMAT_PCM_U8:
+            case SF_FORMAT_PCM_16:
+            case SF_FORMAT_PCM_24:
+            case SF_FORMAT_PCM_32:
+            case SF_FORMAT_ULAW:
+            case SF_FORMAT_ALAW: return true;
+            default: return false;
+        }
+    }
+    bool isVorbis() const { return (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_VORBIS; }
     void prepareRead() {
-        // Float files scale to the full 16-bit range instead of clipping at +-1 LSB.
-        sf_command(file, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
+        // Float files scale to the full 16-bit range instead of clipping at +-1 LSB. Asking for it
+        // makes libsndfile decode the whole file once to find its peak; integer samples never use
+        // the scale, so they skip that pass.
+        if (!storesIntegers()) sf_command(file, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
     }
 };
 
@@ -80,6 +100,81 @@ long long readPcmPieces(SndFile& snd, Emit&& emit, const std::atomic<bool>* stop
 
 // [SECTION] PCM in one pass
 
+// An unlinked file in $TMPDIR (else /tmp); null when none can be made.
+FILE* openScratchFile() {
+    const char* dir = std::getenv("TMPDIR");
+    std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/vexatune-pcm-XXXXXX";
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    ::unlink(pattern.c_str());
+    FILE* file = ::fdopen(fd, "w+b");
+    if (!file) ::close(fd);
+    return file;
+}
+
+// Vorbis decodes to floats, which libsndfile scales to 16 bits by the song's peak; to find that
+// peak it decodes the whole song once more, which costs as much as the decode itself. Here the
+// song is decoded once: its floats are kept in a scratch file while the peak is found, then
+// converted as libsndfile's Vorbis reader converts them (the peak, widened by 32768 / 32767 and
+// kept as a float; each sample times the float inverse, times 32767, rounded to the nearest) and
+// handed on in the pieces readPcmPieces makes. Starts the stream and sets `*frames`; false, with
+// the file back at its start and nothing sent, when no scratch file can be written.
+template <class Emit>
+bool streamVorbisScaled(SndFile& snd, double claimedSec, EntryPoints& sink, Emit&& emit, long long* frames) {
+    FILE* spool = openScratchFile();
+    if (!spool) return false;
+    const int channels = snd.info.channels;
+    const size_t pieceSamples = static_cast<size_t>(DesktopHost::kPcmPieceFrames) * channels;
+    std::vector<float> floats(pieceSamples);
+    double peak = 0;
+    long long total = 0;
+    bool written = true;
+    for (;;) {
+        sf_count_t filled = 0;
+        while (filled < DesktopHost::kPcmPieceFrames) {
+            const sf_count_t got =
+                sf_readf_float(snd.file, floats.data() + filled * channels, DesktopHost::kPcmPieceFrames - filled);
+            if (got <= 0) break;
+            filled += got;
+        }
+        if (filled == 0) break;
+        const size_t n = static_cast<size_t>(filled) * channels;
+        for (size_t i = 0; i < n; ++i) {
+            const double magnitude = std::fabs(static_cast<double>(floats[i]));
+            peak = magnitude > peak ? magnitude : peak;  // as libsndfile compares: a NaN is passed over
+        }
+        if (std::fwrite(floats.data(), sizeof(float), n, spool) != n) {
+            written = false;
+            break;
+        }
+        total += filled;
+        if (filled < DesktopHost::kPcmPieceFrames) break;
+    }
+    if (!written || std::fflush(spool) != 0 || std::fseek(spool, 0, SEEK_SET) != 0) {
+        std::fclose(spool);
+        sf_seek(snd.file, 0, SEEK_SET);
+        return false;
+    }
+    sink.onDecodeStarted(channels, snd.info.samplerate, static_cast<float>(claimedSec));
+    const float floatMax = static_cast<float>((32768.0 / 32767.0) * peak);
+    const float inverse = static_cast<float>(1.0 / floatMax);
+    std::vector<int16_t> piece(pieceSamples);
+    long long left = total;
+    while (left > 0) {
+        const long long pieceFrames = std::min<long long>(left, DesktopHost::kPcmPieceFrames);
+        const size_t n = static_cast<size_t>(pieceFrames) * channels;
+        if (std::fread(floats.data(), sizeof(float), n, spool) != n) break;  // the scratch file failed: a cut song
+        // A value out of range (a NaN, for a silent song) rounds to 0 in 16 bits, as there.
+        for (size_t i = 0; i < n; ++i)
+            piece[i] = static_cast<int16_t>(static_cast<long>(std::lrintf((floats[i] * inverse) * 32767.0f)));
+        emit(piece.data(), static_cast<int>(n * sizeof(int16_t)));
+        left -= pieceFrames;
+    }
+    std::fclose(spool);
+    *frames = total - left;
+    return true;
+}
+
 // For a sink that takes the song's true length at the end: the start gives the header's claim
 // (the progress needs nothing better) and the end gives what really read, so a header that lies
 // changes nothing the chart keeps, and the song is decoded once instead of once to count and once
@@ -87,11 +182,14 @@ long long readPcmPieces(SndFile& snd, Emit&& emit, const std::atomic<bool>* stop
 bool streamPcmInOnePass(const std::string& path, EntryPoints& sink) {
     SndFile snd(path);
     if (!snd.isPcmCandidate()) return false;
-    snd.prepareRead();
     const double claimedSec = snd.info.frames > 0 ? double(snd.info.frames) / snd.info.samplerate : 0.0;
-    sink.onDecodeStarted(snd.info.channels, snd.info.samplerate, static_cast<float>(claimedSec));
-    const long long frames =
-        readPcmPieces(snd, [&sink](const int16_t* data, int bytes) { sink.processAudioData(data, bytes); });
+    auto emit = [&sink](const int16_t* data, int bytes) { sink.processAudioData(data, bytes); };
+    long long frames = 0;
+    if (!snd.isVorbis() || !streamVorbisScaled(snd, claimedSec, sink, emit, &frames)) {
+        snd.prepareRead();
+        sink.onDecodeStarted(snd.info.channels, snd.info.samplerate, static_cast<float>(claimedSec));
+        frames = readPcmPieces(snd, emit);
+    }
     if (frames <= 0) {
         sink.onDecodeError();
         return true;
