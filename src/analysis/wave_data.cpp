@@ -22,7 +22,6 @@ constexpr float kMaxMagnitude = 10.0f;
 // The total flux only counts bins whose magnitude more than quadrupled since the last window.
 constexpr float kTotalFluxRise = 4.0f;
 
-// Also true for a NaN, which fails every comparison.
 // |bin| / 150 for bins [first, last). Four at a time where SSE is there: its square root and
 // division round exactly like the scalar ones, so the values are the same.
 void computeMagnitudes(const std::complex<float>* bins, float* mags, int first, int last) {
@@ -46,6 +45,7 @@ void computeMagnitudes(const std::complex<float>* bins, float* mags, int first, 
     }
 }
 
+// Also true for a NaN, which fails every comparison.
 bool isOverloaded(float magnitude) { return !(std::fabs(magnitude) <= kMaxMagnitude); }
 }  // namespace
 
@@ -106,22 +106,29 @@ void WaveData::computeFeatures(const WaveData* previous, int startBin, int endBi
         float total = totalFlux;
         float e = 0;
         float f = 0;
-        for (int i = from; i < to; ++i) {
-            const float m = mags[i];
-            if (isOverloaded(m)) continue;
-            float bandRise = 0;
-            float totalRise = 0;
-            if (prev) {
+        // A rise that is not above 0 adds +0 instead of being skipped: the same sums, as every
+        // sum here starts at +0 and only grows, but no branch the rises' signs would mispredict.
+        if (prev) {
+            for (int i = from; i < to; ++i) {
+                const float m = mags[i];
                 const float pm = prev[i];
-                if (isOverloaded(pm)) continue;
-                bandRise = m - pm;
-                totalRise = m - kTotalFluxRise * pm;
+                if (isOverloaded(m) || isOverloaded(pm)) continue;
+                const float bandRise = m - pm;
+                const float totalRise = m - kTotalFluxRise * pm;
+                ++binCount;
+                binSum += m;
+                e += m;
+                f += bandRise > 0 ? bandRise : 0.0f;
+                total += totalRise > 0 ? totalRise : 0.0f;
             }
-            ++binCount;
-            binSum += m;
-            e += m;
-            if (bandRise > 0) f += bandRise;
-            if (totalRise > 0) total += totalRise;
+        } else {
+            for (int i = from; i < to; ++i) {
+                const float m = mags[i];
+                if (isOverloaded(m)) continue;
+                ++binCount;
+                binSum += m;
+                e += m;
+            }
         }
         count = binCount;
         sum = binSum;
