@@ -45,6 +45,16 @@ void computeMagnitudes(const std::complex<float>* bins, float* mags, int first, 
     }
 }
 
+// x when above 0, else +0; without a branch where SSE is there (the compiler keeps one for the
+// plain form, and the sign of a rise is a coin toss).
+float positivePart(float x) {
+#if defined(__SSE__)
+    return _mm_cvtss_f32(_mm_max_ss(_mm_set_ss(x), _mm_setzero_ps()));
+#else
+    return x > 0 ? x : 0.0f;
+#endif
+}
+
 // Also true for a NaN, which fails every comparison.
 bool isOverloaded(float magnitude) { return !(std::fabs(magnitude) <= kMaxMagnitude); }
 }  // namespace
@@ -107,7 +117,7 @@ void WaveData::computeFeatures(const WaveData* previous, int startBin, int endBi
         float e = 0;
         float f = 0;
         // A rise that is not above 0 adds +0 instead of being skipped: the same sums, as every
-        // sum here starts at +0 and only grows, but no branch the rises' signs would mispredict.
+        // sum here starts at +0 and only grows.
         if (prev) {
             for (int i = from; i < to; ++i) {
                 const float m = mags[i];
@@ -118,8 +128,8 @@ void WaveData::computeFeatures(const WaveData* previous, int startBin, int endBi
                 ++binCount;
                 binSum += m;
                 e += m;
-                f += bandRise > 0 ? bandRise : 0.0f;
-                total += totalRise > 0 ? totalRise : 0.0f;
+                f += positivePart(bandRise);
+                total += positivePart(totalRise);
             }
         } else {
             for (int i = from; i < to; ++i) {
