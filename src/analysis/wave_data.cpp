@@ -2,10 +2,12 @@
 #include "analysis/wave_data.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <vector>
 
-#if defined(__SSE__)
-#include <xmmintrin.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
 #endif
 
 #include "analysis/music_lib_manager.h"
@@ -26,7 +28,7 @@ constexpr float kTotalFluxRise = 4.0f;
 // division round exactly like the scalar ones, so the values are the same.
 void computeMagnitudes(const std::complex<float>* bins, float* mags, int first, int last) {
     int i = first;
-#if defined(__SSE__)
+#if defined(__SSE2__)
     const __m128 scale = _mm_set1_ps(kMagnitudeScale);
     for (; i + 4 <= last; i += 4) {
         const float* p = reinterpret_cast<const float*>(bins + i);
@@ -43,16 +45,6 @@ void computeMagnitudes(const std::complex<float>* bins, float* mags, int first, 
         const float im = bins[i].imag();
         mags[i] = std::sqrt(re * re + im * im) / kMagnitudeScale;
     }
-}
-
-// x when above 0, else +0; without a branch where SSE is there (the compiler keeps one for the
-// plain form, and the sign of a rise is a coin toss).
-float positivePart(float x) {
-#if defined(__SSE__)
-    return _mm_cvtss_f32(_mm_max_ss(_mm_set_ss(x), _mm_setzero_ps()));
-#else
-    return x > 0 ? x : 0.0f;
-#endif
 }
 
 // Also true for a NaN, which fails every comparison.
@@ -102,45 +94,72 @@ void WaveData::computeFeatures(const WaveData* previous, int startBin, int endBi
 
     computeMagnitudes(bins, mags, first, last);
 
+    // What each bin of [first, last) adds: its magnitude, its band rise and its total rise, each
+    // +0 for a bin left out (overloaded here or in the previous frame) and a rise not above 0.
+    // Adding +0 leaves a sum as it was (every sum here starts at +0 and only grows), so the sums
+    // below are those of skipping such bins, made in bin order without a branch per bin.
+    const int binCount = std::max(last - first, 0);
+    thread_local std::vector<float> scratch;
+    if (scratch.size() < 3 * static_cast<std::size_t>(binCount)) scratch.resize(3 * static_cast<std::size_t>(binCount));
+    float* addM = scratch.data();
+    float* addBand = addM + binCount;
+    float* addTotal = addBand + binCount;
+    int count = 0;
+    int j = 0;
+#if defined(__SSE2__)
+    {
+        const __m128 limit = _mm_set1_ps(kMaxMagnitude);
+        const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+        const __m128 zero = _mm_setzero_ps();
+        const __m128 rise = _mm_set1_ps(kTotalFluxRise);
+        // Without a previous frame no rise counts.
+        const __m128 hasPrev = prev ? _mm_castsi128_ps(_mm_set1_epi32(-1)) : zero;
+        for (; j + 4 <= binCount; j += 4) {
+            const __m128 m = _mm_loadu_ps(mags + first + j);
+            const __m128 pm = prev ? _mm_loadu_ps(prev + first + j) : zero;
+            // Ordered comparisons: false for a NaN, as in isOverloaded.
+            const __m128 ok = _mm_and_ps(_mm_cmple_ps(_mm_and_ps(m, absMask), limit),
+                                         _mm_cmple_ps(_mm_and_ps(pm, absMask), limit));
+            const __m128 okRise = _mm_and_ps(ok, hasPrev);
+            const __m128 band = _mm_max_ps(_mm_sub_ps(m, pm), zero);
+            const __m128 total = _mm_max_ps(_mm_sub_ps(m, _mm_mul_ps(rise, pm)), zero);
+            _mm_storeu_ps(addM + j, _mm_and_ps(ok, m));
+            _mm_storeu_ps(addBand + j, _mm_and_ps(okRise, band));
+            _mm_storeu_ps(addTotal + j, _mm_and_ps(okRise, total));
+            count += std::popcount(static_cast<unsigned>(_mm_movemask_ps(ok)));
+        }
+    }
+#endif
+    for (; j < binCount; ++j) {
+        const float m = mags[first + j];
+        const float pm = prev ? prev[first + j] : 0.0f;
+        const bool ok = !isOverloaded(m) && !isOverloaded(pm);
+        const float band = m - pm;
+        const float total = m - kTotalFluxRise * pm;
+        addM[j] = ok ? m : 0.0f;
+        addBand[j] = ok && prev && band > 0 ? band : 0.0f;
+        addTotal[j] = ok && prev && total > 0 ? total : 0.0f;
+        count += ok ? 1 : 0;
+    }
+
     // The bins in band order, sums in bin order: band k (0-based) holds the bins from
     // startBin + k x bandWidth; bins at or beyond startBin + 6 x bandWidth belong to no band.
-    int count = 0;
     float sum = 0;
     float totalFlux = 0;
     std::array<float, kBandCount> energy{};
     std::array<float, kBandCount> flux{};
     auto accumulate = [&](int from, int to, float* bandEnergy, float* bandFlux) {
         // Local sums, so they stay in registers; each is added in bin order.
-        int binCount = count;
         float binSum = sum;
         float total = totalFlux;
         float e = 0;
         float f = 0;
-        // A rise that is not above 0 adds +0 instead of being skipped: the same sums, as every
-        // sum here starts at +0 and only grows.
-        if (prev) {
-            for (int i = from; i < to; ++i) {
-                const float m = mags[i];
-                const float pm = prev[i];
-                if (isOverloaded(m) || isOverloaded(pm)) continue;
-                const float bandRise = m - pm;
-                const float totalRise = m - kTotalFluxRise * pm;
-                ++binCount;
-                binSum += m;
-                e += m;
-                f += positivePart(bandRise);
-                total += positivePart(totalRise);
-            }
-        } else {
-            for (int i = from; i < to; ++i) {
-                const float m = mags[i];
-                if (isOverloaded(m)) continue;
-                ++binCount;
-                binSum += m;
-                e += m;
-            }
+        for (int i = from - first; i < to - first; ++i) {
+            binSum += addM[i];
+            e += addM[i];
+            f += addBand[i];
+            total += addTotal[i];
         }
-        count = binCount;
         sum = binSum;
         totalFlux = total;
         if (bandEnergy) {
