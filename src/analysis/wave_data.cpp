@@ -2,7 +2,6 @@
 #include "analysis/wave_data.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -49,6 +48,9 @@ void computeMagnitudes(const std::complex<float>* bins, float* mags, int first, 
 
 // Also true for a NaN, which fails every comparison.
 bool isOverloaded(float magnitude) { return !(std::fabs(magnitude) <= kMaxMagnitude); }
+
+// The bits set in each 4-bit mask (std::popcount is a library call on a CPU without POPCNT).
+constexpr int kSetBits[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
 }  // namespace
 
 WaveDataBuffers::WaveDataBuffers(int size)
@@ -126,7 +128,7 @@ void WaveData::computeFeatures(const WaveData* previous, int startBin, int endBi
             _mm_storeu_ps(addM + j, _mm_and_ps(ok, m));
             _mm_storeu_ps(addBand + j, _mm_and_ps(okRise, band));
             _mm_storeu_ps(addTotal + j, _mm_and_ps(okRise, total));
-            count += std::popcount(static_cast<unsigned>(_mm_movemask_ps(ok)));
+            count += kSetBits[_mm_movemask_ps(ok)];
         }
     }
 #endif
