@@ -19,6 +19,10 @@
 #include <optional>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/core/file_utils.h"
 #include "engine/core/log.h"
 #include "platform/native_dialog_presenter.h"
@@ -112,6 +116,46 @@ FILE* openScratchFile() {
     return file;
 }
 
+// The largest magnitude of `n` samples, 0 for none; a NaN is passed over, as libsndfile's scan
+// passes it over. Widening to double changes no magnitude, so the float maximum is the same.
+double peakOf(const float* x, size_t n) {
+    float peak = 0;
+    size_t i = 0;
+#if defined(__SSE2__)
+    // maxps(a, b) gives b when a is a NaN.
+    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    __m128 acc = _mm_setzero_ps();
+    for (; i + 4 <= n; i += 4) acc = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(x + i), absMask), acc);
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, acc);
+    for (float lane : lanes) peak = lane > peak ? lane : peak;
+#endif
+    for (; i < n; ++i) {
+        const float magnitude = std::fabs(x[i]);
+        peak = magnitude > peak ? magnitude : peak;
+    }
+    return peak;
+}
+
+// lrintf((x * inverse) * 32767) of each sample, kept to its low 16 bits as libsndfile's Vorbis
+// reader stores it: a value out of range (a NaN, for a silent song) becomes 0.
+void scaleToInt16(const float* x, size_t n, float inverse, int16_t* out) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    // cvtps2dq rounds to nearest even, as lrintf does in the default rounding mode, and gives
+    // 0x80000000 where lrintf's 64-bit result would be 0x8000000000000000: 0 in 16 bits either way.
+    const __m128 scale = _mm_set1_ps(inverse);
+    const __m128 full = _mm_set1_ps(32767.0f);
+    auto low16 = [](__m128i v) { return _mm_srai_epi32(_mm_slli_epi32(v, 16), 16); };
+    for (; i + 8 <= n; i += 8) {
+        const __m128i a = _mm_cvtps_epi32(_mm_mul_ps(_mm_mul_ps(_mm_loadu_ps(x + i), scale), full));
+        const __m128i b = _mm_cvtps_epi32(_mm_mul_ps(_mm_mul_ps(_mm_loadu_ps(x + i + 4), scale), full));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(low16(a), low16(b)));
+    }
+#endif
+    for (; i < n; ++i) out[i] = static_cast<int16_t>(static_cast<long>(std::lrintf((x[i] * inverse) * 32767.0f)));
+}
+
 // Vorbis decodes to floats, which libsndfile scales to 16 bits by the song's peak; to find that
 // peak it decodes the whole song once more, which costs as much as the decode itself. Here the
 // song is decoded once: its floats are kept in a scratch file while the peak is found, then
@@ -139,10 +183,7 @@ bool streamVorbisScaled(SndFile& snd, double claimedSec, EntryPoints& sink, Emit
         }
         if (filled == 0) break;
         const size_t n = static_cast<size_t>(filled) * channels;
-        for (size_t i = 0; i < n; ++i) {
-            const double magnitude = std::fabs(static_cast<double>(floats[i]));
-            peak = magnitude > peak ? magnitude : peak;  // as libsndfile compares: a NaN is passed over
-        }
+        peak = std::max(peak, peakOf(floats.data(), n));
         if (std::fwrite(floats.data(), sizeof(float), n, spool) != n) {
             written = false;
             break;
@@ -164,9 +205,7 @@ bool streamVorbisScaled(SndFile& snd, double claimedSec, EntryPoints& sink, Emit
         const long long pieceFrames = std::min<long long>(left, DesktopHost::kPcmPieceFrames);
         const size_t n = static_cast<size_t>(pieceFrames) * channels;
         if (std::fread(floats.data(), sizeof(float), n, spool) != n) break;  // the scratch file failed: a cut song
-        // A value out of range (a NaN, for a silent song) rounds to 0 in 16 bits, as there.
-        for (size_t i = 0; i < n; ++i)
-            piece[i] = static_cast<int16_t>(static_cast<long>(std::lrintf((floats[i] * inverse) * 32767.0f)));
+        scaleToInt16(floats.data(), n, inverse, piece.data());
         emit(piece.data(), static_cast<int>(n * sizeof(int16_t)));
         left -= pieceFrames;
     }

@@ -50,7 +50,8 @@ TEST(DesktopHostOnePass, StreamsWhatTwoPassesStreamAndGivesTheLengthThatReallyDe
                           {"cut.flac", AudioFormat::Flac, 44100, 2, true},
                           {"cut.ogg", AudioFormat::Ogg, 44100, 2, true},
                           {"quiet.ogg", AudioFormat::Ogg, 22050, 1, false, 20},
-                          {"quiet-cut.ogg", AudioFormat::Ogg, 48000, 2, true, 7}};
+                          {"quiet-cut.ogg", AudioFormat::Ogg, 48000, 2, true, 7},
+                          {"silent.ogg", AudioFormat::Ogg, 44100, 2, false, 40000}};
     for (const Case& c : cases) {
         const std::string path = dir.path() + "/" + c.name;
         std::vector<int16_t> samples = testing::makeToneBursts(c.rateHz, c.channels, c.rateHz * 6);
