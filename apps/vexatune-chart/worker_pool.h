@@ -30,7 +30,8 @@ private:
     struct Ended;
 
     void startSong(Song& song);
-    /// Starts one process; an error number (from posix_spawn or the pipe) when it cannot.
+    /// Starts one process: a forked copy of this one that runs the role in `args` (the executable
+    /// started again when another thread runs here). An error number when it cannot.
     int spawn(Process& process, const std::vector<std::string>& args, const std::vector<std::pair<int, int>>& dups);
     void reap(std::size_t runningIndex);
     void endChart(std::size_t chart, int status, const rusage& usage);
