@@ -15,8 +15,10 @@
 #include <cstring>
 #include <string>
 
+#include "analysis/music_lib_manager.h"
 #include "chart_worker.h"
 #include "library_output.h"
+#include "platform/fft.h"
 #include "progress_bar.h"
 #include "silence_watchdog.h"
 #include "song_decoder.h"
@@ -303,6 +305,12 @@ void WorkerPool::reap(std::size_t runningIndex) {
 bool WorkerPool::run(std::deque<ChartTask> charts) {
     charts_.assign(std::make_move_iterator(charts.begin()), std::make_move_iterator(charts.end()));
     ended_.assign(charts_.size(), Ended{});
+    // The FFT planner keeps what it worked out: planned once here, before the workers are forked,
+    // the window length of each difficulty costs them a look-up instead of planning it again.
+    // The plan is the same either way (the planner's choice does not depend on what it has seen).
+    for (const ChartTask& chart : charts_)
+        if (const auto* parameters = MusicLibManager::engineParametersFor(static_cast<int>(chart.difficulty)))
+            Fft::create(parameters->fftWindowSize);
     for (std::size_t i = 0; i < charts_.size(); ++i) {
         charts_[i].order = i;
         if (songs_.empty() || charts_[songs_.back().charts.front()].file != charts_[i].file) songs_.emplace_back();
