@@ -308,9 +308,14 @@ bool WorkerPool::run(std::deque<ChartTask> charts) {
     // The FFT planner keeps what it worked out: planned once here, before the workers are forked,
     // the window length of each difficulty costs them a look-up instead of planning it again.
     // The plan is the same either way (the planner's choice does not depend on what it has seen).
-    for (const ChartTask& chart : charts_)
-        if (const auto* parameters = MusicLibManager::engineParametersFor(static_cast<int>(chart.difficulty)))
-            Fft::create(parameters->fftWindowSize);
+    bool planned[4] = {};
+    for (const ChartTask& chart : charts_) {
+        const int d = static_cast<int>(chart.difficulty);
+        const auto* parameters = MusicLibManager::engineParametersFor(d);
+        if (!parameters || planned[d]) continue;
+        planned[d] = true;
+        Fft::create(parameters->fftWindowSize);
+    }
     for (std::size_t i = 0; i < charts_.size(); ++i) {
         charts_[i].order = i;
         if (songs_.empty() || charts_[songs_.back().charts.front()].file != charts_[i].file) songs_.emplace_back();
