@@ -158,6 +158,19 @@ int WorkerPool::spawn(Process& process, const std::vector<std::string>& args,
     return 0;
 }
 
+void WorkerPool::planFfts(const Song& song) {
+    // The FFT planner keeps what it worked out: planned once here, the window length of each
+    // difficulty costs the workers forked after it a look-up instead of planning it again. The plan
+    // is the same either way (the planner's choice does not depend on what it has seen).
+    for (std::size_t chart : song.charts) {
+        const int d = static_cast<int>(charts_[chart].difficulty);
+        const auto* parameters = MusicLibManager::engineParametersFor(d);
+        if (!parameters || fftPlanned_[d]) continue;
+        fftPlanned_[d] = true;
+        Fft::create(parameters->fftWindowSize);
+    }
+}
+
 void WorkerPool::startSong(Song& song) {
     const std::size_t songIndex = static_cast<std::size_t>(&song - songs_.data());
     const ChartTask& first = charts_[song.charts.front()];
@@ -178,6 +191,7 @@ void WorkerPool::startSong(Song& song) {
         if (error != 0) return failToStart(p.chart, error);
         song.processesLeft = 1;
         running_.push_back(std::move(p));
+        planFfts(song);  // for the songs after this one
         return;
     }
 
@@ -222,6 +236,7 @@ void WorkerPool::startSong(Song& song) {
             ++song.processesLeft;
             running_.push_back(std::move(decoder));
         }
+        planFfts(song);  // while the decoder starts: the analyses wait for its stream anyway
         for (std::size_t i = 0; i < song.charts.size(); ++i) {
             Process p;
             p.chart = song.charts[i];
@@ -305,17 +320,6 @@ void WorkerPool::reap(std::size_t runningIndex) {
 bool WorkerPool::run(std::deque<ChartTask> charts) {
     charts_.assign(std::make_move_iterator(charts.begin()), std::make_move_iterator(charts.end()));
     ended_.assign(charts_.size(), Ended{});
-    // The FFT planner keeps what it worked out: planned once here, before the workers are forked,
-    // the window length of each difficulty costs them a look-up instead of planning it again.
-    // The plan is the same either way (the planner's choice does not depend on what it has seen).
-    bool planned[4] = {};
-    for (const ChartTask& chart : charts_) {
-        const int d = static_cast<int>(chart.difficulty);
-        const auto* parameters = MusicLibManager::engineParametersFor(d);
-        if (!parameters || planned[d]) continue;
-        planned[d] = true;
-        Fft::create(parameters->fftWindowSize);
-    }
     for (std::size_t i = 0; i < charts_.size(); ++i) {
         charts_[i].order = i;
         if (songs_.empty() || charts_[songs_.back().charts.front()].file != charts_[i].file) songs_.emplace_back();
