@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vexatune {
 
 class AnalysedMono {
@@ -24,6 +28,12 @@ public:
     const void* reduce(const void* data, int byteCount, int* outBytes);
 
 private:
+#if defined(__SSE2__)
+    /// The first kept frames of a stereo piece at a factor of 1 or 2, eight at a time; returns how
+    /// many it wrote (the rest is left to the plain loop).
+    long reduceStereo(const std::uint8_t* bytes, int byteCount, long kept, std::int16_t* out) const;
+#endif
+
     int channels_ = 1;
     int rateHz_ = 0;
     int factor_ = 1;

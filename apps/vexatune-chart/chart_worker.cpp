@@ -12,6 +12,7 @@
 #include "chart_options.h"
 #include "chart_reporter.h"
 #include "library_output.h"
+#include "song_decoder.h"
 #include "song_names.h"
 
 namespace vexatune {
@@ -74,6 +75,14 @@ int runStreamWorker(int argc, char** argv) {
     request.outPath = argv[4];
     request.stream = &stream;
     return chartAndReport(request);
+}
+
+int runWorkerRole(int argc, char** argv) {
+    if (argc < 2) return -1;
+    if (std::strcmp(argv[1], "--worker") == 0) return runChartWorker(argc, argv);
+    if (std::strcmp(argv[1], "--analyse") == 0) return runStreamWorker(argc, argv);
+    if (std::strcmp(argv[1], "--decode") == 0) return runSongDecoder(argc, argv);
+    return -1;
 }
 
 }  // namespace vexatune

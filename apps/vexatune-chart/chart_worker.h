@@ -12,4 +12,8 @@ int runChartWorker(int argc, char** argv);
 /// song its decoder streams on stdin.
 int runStreamWorker(int argc, char** argv);
 
+/// Runs the role argv[1] names (--worker, --analyse or --decode) and returns its exit status;
+/// -1 when it names none of them.
+int runWorkerRole(int argc, char** argv);
+
 }  // namespace vexatune

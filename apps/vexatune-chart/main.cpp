@@ -67,9 +67,7 @@ int runCharts(const ChartOptions& options) {
 
 int main(int argc, char** argv) {
     // The processes the tool starts for itself (worker_pool.h).
-    if (argc >= 2 && std::strcmp(argv[1], "--worker") == 0) return vexatune::runChartWorker(argc, argv);
-    if (argc >= 2 && std::strcmp(argv[1], "--analyse") == 0) return vexatune::runStreamWorker(argc, argv);
-    if (argc >= 2 && std::strcmp(argv[1], "--decode") == 0) return vexatune::runSongDecoder(argc, argv);
+    if (const int status = vexatune::runWorkerRole(argc, argv); status >= 0) return status;
     vexatune::ChartOptions options;
     if (auto status = options.parse(argc, argv)) return *status;
     return vexatune::runCharts(options);

@@ -15,10 +15,12 @@ void ProgressMeter::advance(double frames) {
     framesSeen_ += frames;
     if (!onChange_ || rateHz_ <= 0 || durationSec_ <= 0) return;
     const int percent = static_cast<int>(100 * framesSeen_ / (rateHz_ * double(durationSec_)));
-    if (percent != lastPercent_) {
-        lastPercent_ = percent;
-        onChange_(std::min(1.0, percent / 100.0));
-    }
+    if (percent == lastPercent_) return;
+    lastPercent_ = percent;
+    const auto now = std::chrono::steady_clock::now();
+    if (percent < 100 && now - lastCall_ < kMinInterval) return;
+    lastCall_ = now;
+    onChange_(std::min(1.0, percent / 100.0));
 }
 
 void ProgressMeter::advanceMp3Frame(const void* data, int byteCount) {

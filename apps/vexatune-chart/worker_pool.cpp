@@ -1,5 +1,6 @@
 #include "worker_pool.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -7,13 +8,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "analysis/music_lib_manager.h"
+#include "chart_worker.h"
 #include "library_output.h"
+#include "platform/fft.h"
 #include "progress_bar.h"
 #include "silence_watchdog.h"
 #include "song_decoder.h"
@@ -34,6 +39,45 @@ std::string stalledText() {
 }
 
 const char* given(const std::optional<std::string>& value) { return value ? "1" : "0"; }
+
+/// True when this process runs no thread besides the calling one, so that a forked copy of it
+/// finds no lock held by a thread that is not there.
+bool onlyThread() {
+    DIR* tasks = ::opendir("/proc/self/task");
+    if (!tasks) return false;
+    int count = 0;
+    while (const dirent* entry = ::readdir(tasks))
+        if (entry->d_name[0] != '.') ++count;
+    ::closedir(tasks);
+    return count == 1;
+}
+
+/// The forked child: the descriptors as posix_spawn would set them up, then the role.
+[[noreturn]] void runForked(int statusFd, const std::vector<std::pair<int, int>>& dups, int argc, char** argv) {
+    ::dup2(statusFd, STDOUT_FILENO);
+    for (const auto& [from, to] : dups) ::dup2(from, to);
+    if (!keepLibraryOutput()) {
+        const int devNull = ::open("/dev/null", O_WRONLY);
+        if (devNull >= 0 && devNull != STDERR_FILENO) {
+            ::dup2(devNull, STDERR_FILENO);
+            ::close(devNull);
+        }
+    }
+    // Only what the role is given stays open, as across an exec: every other descriptor of the
+    // parent is close-on-exec, and a pipe end left open here would keep its reader from ever
+    // seeing the end of its stream.
+    int highest = STDERR_FILENO;
+    for (const auto& d : dups) highest = std::max(highest, d.second);
+    for (int fd = STDERR_FILENO + 1; fd <= highest; ++fd) {
+        bool given = false;
+        for (const auto& d : dups) given = given || d.second == fd;
+        if (!given) ::close(fd);
+    }
+    ::close_range(static_cast<unsigned>(highest) + 1, ~0u, 0);
+    const int status = runWorkerRole(argc, argv);
+    std::fflush(nullptr);
+    ::_exit(status < 0 ? kExitUsage : status);
+}
 
 }  // namespace
 
@@ -74,28 +118,57 @@ int WorkerPool::spawn(Process& process, const std::vector<std::string>& args,
                       const std::vector<std::pair<int, int>>& dups) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return errno;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    for (const auto& [from, to] : dups) posix_spawn_file_actions_adddup2(&actions, from, to);
-    // The decoding libraries talk on stderr about every junk byte they skip; the parent reports
-    // what matters. VEXATUNE_CHART_DEBUG=1 keeps their output.
-    if (!keepLibraryOutput()) posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     std::vector<std::string> copy = args;
     std::vector<char*> argv;
     for (std::string& a : copy) argv.push_back(a.data());
     argv.push_back(nullptr);
-    // posix_spawn reports its error as its result; errno is not set.
-    const int rc = posix_spawn(&process.pid, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    if (rc != 0) {
-        ::close(fds[0]);
-        return rc;
+    if (onlyThread()) {
+        // A copy of this process runs the role straight away: starting the executable again
+        // would cost every worker the loading and linking of all its libraries once more.
+        std::fflush(nullptr);  // nothing buffered here is written twice
+        const pid_t pid = ::fork();
+        if (pid < 0) {
+            const int error = errno;
+            ::close(fds[0]);
+            ::close(fds[1]);
+            return error;
+        }
+        if (pid == 0) runForked(fds[1], dups, static_cast<int>(argv.size() - 1), argv.data());
+        ::close(fds[1]);
+        process.pid = pid;
+    } else {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+        for (const auto& [from, to] : dups) posix_spawn_file_actions_adddup2(&actions, from, to);
+        // The decoding libraries talk on stderr about every junk byte they skip; the parent
+        // reports what matters. VEXATUNE_CHART_DEBUG=1 keeps their output.
+        if (!keepLibraryOutput()) posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        // posix_spawn reports its error as its result; errno is not set.
+        const int rc = posix_spawn(&process.pid, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(fds[1]);
+        if (rc != 0) {
+            ::close(fds[0]);
+            return rc;
+        }
     }
     process.pipeFd = fds[0];
     process.lastHeard = std::chrono::steady_clock::now();
     return 0;
+}
+
+void WorkerPool::planFfts(const Song& song) {
+    // The FFT planner keeps what it worked out: planned once here, the window length of each
+    // difficulty costs the workers forked after it a look-up instead of planning it again. The plan
+    // is the same either way (the planner's choice does not depend on what it has seen).
+    for (std::size_t chart : song.charts) {
+        const int d = static_cast<int>(charts_[chart].difficulty);
+        const auto* parameters = MusicLibManager::engineParametersFor(d);
+        if (!parameters || fftPlanned_[d]) continue;
+        fftPlanned_[d] = true;
+        Fft::create(parameters->fftWindowSize);
+    }
 }
 
 void WorkerPool::startSong(Song& song) {
@@ -118,6 +191,7 @@ void WorkerPool::startSong(Song& song) {
         if (error != 0) return failToStart(p.chart, error);
         song.processesLeft = 1;
         running_.push_back(std::move(p));
+        planFfts(song);  // for the songs after this one
         return;
     }
 
@@ -162,6 +236,7 @@ void WorkerPool::startSong(Song& song) {
             ++song.processesLeft;
             running_.push_back(std::move(decoder));
         }
+        planFfts(song);  // while the decoder starts: the analyses wait for its stream anyway
         for (std::size_t i = 0; i < song.charts.size(); ++i) {
             Process p;
             p.chart = song.charts[i];

@@ -30,7 +30,10 @@ private:
     struct Ended;
 
     void startSong(Song& song);
-    /// Starts one process; an error number (from posix_spawn or the pipe) when it cannot.
+    /// Plans the FFT of every window length `song` is charted at that is not planned yet.
+    void planFfts(const Song& song);
+    /// Starts one process: a forked copy of this one that runs the role in `args` (the executable
+    /// started again when another thread runs here). An error number when it cannot.
     int spawn(Process& process, const std::vector<std::string>& args, const std::vector<std::pair<int, int>>& dups);
     void reap(std::size_t runningIndex);
     void endChart(std::size_t chart, int status, const rusage& usage);
@@ -46,6 +49,7 @@ private:
     std::size_t nextReport_ = 0;
     std::size_t finished_ = 0;
     bool anyFailed_ = false;
+    bool fftPlanned_[4] = {};  // by difficulty
 };
 
 }  // namespace vexatune

@@ -3,8 +3,13 @@
 #include "analysis/music_lib_manager.h"
 
 #include <algorithm>
+#include <bit>
 #include <new>
 #include <random>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "audio/selected_song_music.h"
 #include "chart/note_list_model.h"
@@ -283,9 +288,51 @@ void MusicLibManager::processAudioData(const void* data, int byteCount) {
             const std::uint8_t* frame = bytes + k * step;
             return mixToMono(readLittleEndian16(frame), readLittleEndian16(frame + 2));
         });
+    } else if (step == 2) {
+        ingestMono16(bytes, kept);
     } else {
         ingestSamples(kept, [&](long k) { return static_cast<int>(readLittleEndian16(bytes + k * step)); });
     }
+}
+
+void MusicLibManager::ingestMono16(const std::uint8_t* bytes, long count) {
+    // The stream the chart tool hands over (mono, every sample kept): eight samples at a time
+    // where SSE2 is there. An int16 converts to float exactly and the product is rounded once,
+    // as in the scalar loop, so the window holds the same values.
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
+    static_assert(std::endian::native == std::endian::little, "the 16-bit samples are read as they lie");
+    float* buffer = sampleBuffer_.get();
+    const int n = sampleBufferSize_;
+    int index = static_cast<unsigned>(sampleIndex_) < static_cast<unsigned>(n) ? sampleIndex_ : 0;
+    const __m128 scale = _mm_set1_ps(kSampleScale);
+    long k = 0;
+    while (k < count) {
+        const long run = std::min<long>(count - k, n - index);
+        float* out = buffer + index;
+        const std::uint8_t* in = bytes + 2 * k;
+        long j = 0;
+        for (; j + 8 <= run; j += 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2 * j));
+            const __m128i lo = _mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16);
+            const __m128i hi = _mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16);
+            _mm_storeu_ps(out + j, _mm_mul_ps(_mm_cvtepi32_ps(lo), scale));
+            _mm_storeu_ps(out + j + 4, _mm_mul_ps(_mm_cvtepi32_ps(hi), scale));
+        }
+        for (; j < run; ++j) out[j] = static_cast<float>(readLittleEndian16(in + 2 * j)) * kSampleScale;
+        k += run;
+        index += static_cast<int>(run);
+        if (index == n) {
+            index = 0;
+            sampleIndex_ = 0;
+            ++fftCount_;
+            processAudioBufferInternal();
+        }
+    }
+    sampleIndex_ = index;
+    samplesAnalysed_ += count;
+#else
+    ingestSamples(count, [&](long k) { return static_cast<int>(readLittleEndian16(bytes + 2 * k)); });
+#endif
 }
 
 void MusicLibManager::processEncodedMP3Data(const void* data, int byteCount) {

@@ -202,6 +202,8 @@ private:
 
     template <class SampleAt>
     void ingestSamples(long count, SampleAt sampleAt);
+    /// ingestSamples of `count` mono 16-bit little-endian samples, every one kept.
+    void ingestMono16(const std::uint8_t* bytes, long count);
     bool canIngest() const;
     vexa::RefPtr<WaveData> acquireFrame();
     void recycleIfUnused(WaveData* frame);

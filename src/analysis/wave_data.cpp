@@ -3,9 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
-#if defined(__SSE__)
-#include <xmmintrin.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
 #endif
 
 #include "analysis/music_lib_manager.h"
@@ -22,12 +23,11 @@ constexpr float kMaxMagnitude = 10.0f;
 // The total flux only counts bins whose magnitude more than quadrupled since the last window.
 constexpr float kTotalFluxRise = 4.0f;
 
-// Also true for a NaN, which fails every comparison.
 // |bin| / 150 for bins [first, last). Four at a time where SSE is there: its square root and
 // division round exactly like the scalar ones, so the values are the same.
 void computeMagnitudes(const std::complex<float>* bins, float* mags, int first, int last) {
     int i = first;
-#if defined(__SSE__)
+#if defined(__SSE2__)
     const __m128 scale = _mm_set1_ps(kMagnitudeScale);
     for (; i + 4 <= last; i += 4) {
         const float* p = reinterpret_cast<const float*>(bins + i);
@@ -46,7 +46,11 @@ void computeMagnitudes(const std::complex<float>* bins, float* mags, int first, 
     }
 }
 
+// Also true for a NaN, which fails every comparison.
 bool isOverloaded(float magnitude) { return !(std::fabs(magnitude) <= kMaxMagnitude); }
+
+// The bits set in each 4-bit mask (std::popcount is a library call on a CPU without POPCNT).
+constexpr int kSetBits[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
 }  // namespace
 
 WaveDataBuffers::WaveDataBuffers(int size)
@@ -92,38 +96,72 @@ void WaveData::computeFeatures(const WaveData* previous, int startBin, int endBi
 
     computeMagnitudes(bins, mags, first, last);
 
+    // What each bin of [first, last) adds: its magnitude, its band rise and its total rise, each
+    // +0 for a bin left out (overloaded here or in the previous frame) and a rise not above 0.
+    // Adding +0 leaves a sum as it was (every sum here starts at +0 and only grows), so the sums
+    // below are those of skipping such bins, made in bin order without a branch per bin.
+    const int binCount = std::max(last - first, 0);
+    thread_local std::vector<float> scratch;
+    if (scratch.size() < 3 * static_cast<std::size_t>(binCount)) scratch.resize(3 * static_cast<std::size_t>(binCount));
+    float* addM = scratch.data();
+    float* addBand = addM + binCount;
+    float* addTotal = addBand + binCount;
+    int count = 0;
+    int j = 0;
+#if defined(__SSE2__)
+    {
+        const __m128 limit = _mm_set1_ps(kMaxMagnitude);
+        const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+        const __m128 zero = _mm_setzero_ps();
+        const __m128 rise = _mm_set1_ps(kTotalFluxRise);
+        // Without a previous frame no rise counts.
+        const __m128 hasPrev = prev ? _mm_castsi128_ps(_mm_set1_epi32(-1)) : zero;
+        for (; j + 4 <= binCount; j += 4) {
+            const __m128 m = _mm_loadu_ps(mags + first + j);
+            const __m128 pm = prev ? _mm_loadu_ps(prev + first + j) : zero;
+            // Ordered comparisons: false for a NaN, as in isOverloaded.
+            const __m128 ok = _mm_and_ps(_mm_cmple_ps(_mm_and_ps(m, absMask), limit),
+                                         _mm_cmple_ps(_mm_and_ps(pm, absMask), limit));
+            const __m128 okRise = _mm_and_ps(ok, hasPrev);
+            const __m128 band = _mm_max_ps(_mm_sub_ps(m, pm), zero);
+            const __m128 total = _mm_max_ps(_mm_sub_ps(m, _mm_mul_ps(rise, pm)), zero);
+            _mm_storeu_ps(addM + j, _mm_and_ps(ok, m));
+            _mm_storeu_ps(addBand + j, _mm_and_ps(okRise, band));
+            _mm_storeu_ps(addTotal + j, _mm_and_ps(okRise, total));
+            count += kSetBits[_mm_movemask_ps(ok)];
+        }
+    }
+#endif
+    for (; j < binCount; ++j) {
+        const float m = mags[first + j];
+        const float pm = prev ? prev[first + j] : 0.0f;
+        const bool ok = !isOverloaded(m) && !isOverloaded(pm);
+        const float band = m - pm;
+        const float total = m - kTotalFluxRise * pm;
+        addM[j] = ok ? m : 0.0f;
+        addBand[j] = ok && prev && band > 0 ? band : 0.0f;
+        addTotal[j] = ok && prev && total > 0 ? total : 0.0f;
+        count += ok ? 1 : 0;
+    }
+
     // The bins in band order, sums in bin order: band k (0-based) holds the bins from
     // startBin + k x bandWidth; bins at or beyond startBin + 6 x bandWidth belong to no band.
-    int count = 0;
     float sum = 0;
     float totalFlux = 0;
     std::array<float, kBandCount> energy{};
     std::array<float, kBandCount> flux{};
     auto accumulate = [&](int from, int to, float* bandEnergy, float* bandFlux) {
         // Local sums, so they stay in registers; each is added in bin order.
-        int binCount = count;
         float binSum = sum;
         float total = totalFlux;
         float e = 0;
         float f = 0;
-        for (int i = from; i < to; ++i) {
-            const float m = mags[i];
-            if (isOverloaded(m)) continue;
-            float bandRise = 0;
-            float totalRise = 0;
-            if (prev) {
-                const float pm = prev[i];
-                if (isOverloaded(pm)) continue;
-                bandRise = m - pm;
-                totalRise = m - kTotalFluxRise * pm;
-            }
-            ++binCount;
-            binSum += m;
-            e += m;
-            if (bandRise > 0) f += bandRise;
-            if (totalRise > 0) total += totalRise;
+        for (int i = from - first; i < to - first; ++i) {
+            binSum += addM[i];
+            e += addM[i];
+            f += addBand[i];
+            total += addTotal[i];
         }
-        count = binCount;
         sum = binSum;
         totalFlux = total;
         if (bandEnergy) {

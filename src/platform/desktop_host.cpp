@@ -3,17 +3,25 @@
 
 #include <mpg123.h>
 #include <sndfile.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <uuid/uuid.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <algorithm>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/core/file_utils.h"
 #include "engine/core/log.h"
@@ -47,9 +55,25 @@ struct SndFile {
         return file && (info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_MPEG && info.channels > 0 &&
                info.channels <= kMaxChannels && info.samplerate > 0;
     }
+    /// Samples stored as integers: libsndfile reads them to 16 bits without any scale.
+    bool storesIntegers() const {
+        switch (info.format & SF_FORMAT_SUBMASK) {
+            case SF_FORMAT_PCM_S8:
+            case SF_FORMAT_PCM_U8:
+            case SF_FORMAT_PCM_16:
+            case SF_FORMAT_PCM_24:
+            case SF_FORMAT_PCM_32:
+            case SF_FORMAT_ULAW:
+            case SF_FORMAT_ALAW: return true;
+            default: return false;
+        }
+    }
+    bool isVorbis() const { return (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_VORBIS; }
     void prepareRead() {
-        // Float files scale to the full 16-bit range instead of clipping at +-1 LSB.
-        sf_command(file, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
+        // Float files scale to the full 16-bit range instead of clipping at +-1 LSB. Asking for it
+        // makes libsndfile decode the whole file once to find its peak; integer samples never use
+        // the scale, so they skip that pass.
+        if (!storesIntegers()) sf_command(file, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
     }
 };
 
@@ -80,6 +104,116 @@ long long readPcmPieces(SndFile& snd, Emit&& emit, const std::atomic<bool>* stop
 
 // [SECTION] PCM in one pass
 
+// An unlinked file in $TMPDIR (else /tmp); null when none can be made.
+FILE* openScratchFile() {
+    const char* dir = std::getenv("TMPDIR");
+    std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/vexatune-pcm-XXXXXX";
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    ::unlink(pattern.c_str());
+    FILE* file = ::fdopen(fd, "w+b");
+    if (!file) ::close(fd);
+    return file;
+}
+
+// The largest magnitude of `n` samples, 0 for none; a NaN is passed over, as libsndfile's scan
+// passes it over. Widening to double changes no magnitude, so the float maximum is the same.
+double peakOf(const float* x, size_t n) {
+    float peak = 0;
+    size_t i = 0;
+#if defined(__SSE2__)
+    // maxps(a, b) gives b when a is a NaN.
+    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    __m128 acc = _mm_setzero_ps();
+    for (; i + 4 <= n; i += 4) acc = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(x + i), absMask), acc);
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, acc);
+    for (float lane : lanes) peak = lane > peak ? lane : peak;
+#endif
+    for (; i < n; ++i) {
+        const float magnitude = std::fabs(x[i]);
+        peak = magnitude > peak ? magnitude : peak;
+    }
+    return peak;
+}
+
+// lrintf((x * inverse) * 32767) of each sample, kept to its low 16 bits as libsndfile's Vorbis
+// reader stores it: a value out of range (a NaN, for a silent song) becomes 0.
+void scaleToInt16(const float* x, size_t n, float inverse, int16_t* out) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    // cvtps2dq rounds to nearest even, as lrintf does in the default rounding mode, and gives
+    // 0x80000000 where lrintf's 64-bit result would be 0x8000000000000000: 0 in 16 bits either way.
+    const __m128 scale = _mm_set1_ps(inverse);
+    const __m128 full = _mm_set1_ps(32767.0f);
+    auto low16 = [](__m128i v) { return _mm_srai_epi32(_mm_slli_epi32(v, 16), 16); };
+    for (; i + 8 <= n; i += 8) {
+        const __m128i a = _mm_cvtps_epi32(_mm_mul_ps(_mm_mul_ps(_mm_loadu_ps(x + i), scale), full));
+        const __m128i b = _mm_cvtps_epi32(_mm_mul_ps(_mm_mul_ps(_mm_loadu_ps(x + i + 4), scale), full));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(low16(a), low16(b)));
+    }
+#endif
+    for (; i < n; ++i) out[i] = static_cast<int16_t>(static_cast<long>(std::lrintf((x[i] * inverse) * 32767.0f)));
+}
+
+// Vorbis decodes to floats, which libsndfile scales to 16 bits by the song's peak; to find that
+// peak it decodes the whole song once more, which costs as much as the decode itself. Here the
+// song is decoded once: its floats are kept in a scratch file while the peak is found, then
+// converted as libsndfile's Vorbis reader converts them (the peak, widened by 32768 / 32767 and
+// kept as a float; each sample times the float inverse, times 32767, rounded to the nearest) and
+// handed on in the pieces readPcmPieces makes. Starts the stream and sets `*frames`; false, with
+// the file back at its start and nothing sent, when no scratch file can be written.
+template <class Emit>
+bool streamVorbisScaled(SndFile& snd, double claimedSec, EntryPoints& sink, Emit&& emit, long long* frames) {
+    FILE* spool = openScratchFile();
+    if (!spool) return false;
+    const int channels = snd.info.channels;
+    const size_t pieceSamples = static_cast<size_t>(DesktopHost::kPcmPieceFrames) * channels;
+    std::vector<float> floats(pieceSamples);
+    double peak = 0;
+    long long total = 0;
+    bool written = true;
+    for (;;) {
+        sf_count_t filled = 0;
+        while (filled < DesktopHost::kPcmPieceFrames) {
+            const sf_count_t got =
+                sf_readf_float(snd.file, floats.data() + filled * channels, DesktopHost::kPcmPieceFrames - filled);
+            if (got <= 0) break;
+            filled += got;
+        }
+        if (filled == 0) break;
+        const size_t n = static_cast<size_t>(filled) * channels;
+        peak = std::max(peak, peakOf(floats.data(), n));
+        if (std::fwrite(floats.data(), sizeof(float), n, spool) != n) {
+            written = false;
+            break;
+        }
+        total += filled;
+        if (filled < DesktopHost::kPcmPieceFrames) break;
+    }
+    if (!written || std::fflush(spool) != 0 || std::fseek(spool, 0, SEEK_SET) != 0) {
+        std::fclose(spool);
+        sf_seek(snd.file, 0, SEEK_SET);
+        return false;
+    }
+    sink.onDecodeStarted(channels, snd.info.samplerate, static_cast<float>(claimedSec));
+    const float floatMax = static_cast<float>((32768.0 / 32767.0) * peak);
+    const float inverse = static_cast<float>(1.0 / floatMax);
+    std::vector<int16_t> piece(pieceSamples);
+    long long left = total;
+    while (left > 0) {
+        const long long pieceFrames = std::min<long long>(left, DesktopHost::kPcmPieceFrames);
+        const size_t n = static_cast<size_t>(pieceFrames) * channels;
+        if (std::fread(floats.data(), sizeof(float), n, spool) != n) break;  // the scratch file failed: a cut song
+        scaleToInt16(floats.data(), n, inverse, piece.data());
+        emit(piece.data(), static_cast<int>(n * sizeof(int16_t)));
+        left -= pieceFrames;
+    }
+    std::fclose(spool);
+    *frames = total - left;
+    return true;
+}
+
 // For a sink that takes the song's true length at the end: the start gives the header's claim
 // (the progress needs nothing better) and the end gives what really read, so a header that lies
 // changes nothing the chart keeps, and the song is decoded once instead of once to count and once
@@ -87,11 +221,14 @@ long long readPcmPieces(SndFile& snd, Emit&& emit, const std::atomic<bool>* stop
 bool streamPcmInOnePass(const std::string& path, EntryPoints& sink) {
     SndFile snd(path);
     if (!snd.isPcmCandidate()) return false;
-    snd.prepareRead();
     const double claimedSec = snd.info.frames > 0 ? double(snd.info.frames) / snd.info.samplerate : 0.0;
-    sink.onDecodeStarted(snd.info.channels, snd.info.samplerate, static_cast<float>(claimedSec));
-    const long long frames =
-        readPcmPieces(snd, [&sink](const int16_t* data, int bytes) { sink.processAudioData(data, bytes); });
+    auto emit = [&sink](const int16_t* data, int bytes) { sink.processAudioData(data, bytes); };
+    long long frames = 0;
+    if (!snd.isVorbis() || !streamVorbisScaled(snd, claimedSec, sink, emit, &frames)) {
+        snd.prepareRead();
+        sink.onDecodeStarted(snd.info.channels, snd.info.samplerate, static_cast<float>(claimedSec));
+        frames = readPcmPieces(snd, emit);
+    }
     if (frames <= 0) {
         sink.onDecodeError();
         return true;

@@ -5,6 +5,10 @@
 #include <cstring>
 #include <mutex>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 namespace vexatune {
 
 namespace {
@@ -37,8 +41,16 @@ Fft::~Fft() {
 void Fft::forward(const float* in, std::complex<float>* out) {
     std::memcpy(in_, in, sizeof(float) * n_);
     fftwf_execute(plan_);
+    // Each part times 2, as complex<float> * float does; two bins at a time where SSE is there.
     const int bins = n_ / 2 + 1;
-    for (int k = 0; k < bins; ++k) out[k] = out_[k] * 2.0f;
+    int k = 0;
+#if defined(__SSE__)
+    const float* from = reinterpret_cast<const float*>(out_);
+    float* to = reinterpret_cast<float*>(out);
+    const __m128 two = _mm_set1_ps(2.0f);
+    for (; k + 2 <= bins; k += 2) _mm_storeu_ps(to + 2 * k, _mm_mul_ps(_mm_loadu_ps(from + 2 * k), two));
+#endif
+    for (; k < bins; ++k) out[k] = out_[k] * 2.0f;
 }
 
 }  // namespace vexatune

@@ -4,6 +4,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/desktop_host.h"
 #include "platform/support/audio_files.h"
@@ -42,15 +43,20 @@ TEST(DesktopHostOnePass, StreamsWhatTwoPassesStreamAndGivesTheLengthThatReallyDe
         AudioFormat format;
         int rateHz, channels;
         bool cut;  // the second half missing: the header claims twice what decodes
+        int quieter = 1;  // the samples divided by this: a Vorbis song is scaled by its own peak
     };
     const Case cases[] = {{"whole.wav", AudioFormat::Wav, 22050, 1, false},
                           {"whole.flac", AudioFormat::Flac, 48000, 2, false},
                           {"cut.flac", AudioFormat::Flac, 44100, 2, true},
-                          {"cut.ogg", AudioFormat::Ogg, 44100, 2, true}};
+                          {"cut.ogg", AudioFormat::Ogg, 44100, 2, true},
+                          {"quiet.ogg", AudioFormat::Ogg, 22050, 1, false, 20},
+                          {"quiet-cut.ogg", AudioFormat::Ogg, 48000, 2, true, 7},
+                          {"silent.ogg", AudioFormat::Ogg, 44100, 2, false, 40000}};
     for (const Case& c : cases) {
         const std::string path = dir.path() + "/" + c.name;
-        ASSERT_TRUE(testing::writeAudioFile(path, c.format, c.rateHz, c.channels,
-                                            testing::makeToneBursts(c.rateHz, c.channels, c.rateHz * 6)));
+        std::vector<int16_t> samples = testing::makeToneBursts(c.rateHz, c.channels, c.rateHz * 6);
+        for (int16_t& s : samples) s = static_cast<int16_t>(s / c.quieter);
+        ASSERT_TRUE(testing::writeAudioFile(path, c.format, c.rateHz, c.channels, samples));
         if (c.cut) {
             const std::string whole = testing::readBytes(path);
             testing::writeBytes(path, whole.substr(0, whole.size() / 2));
