@@ -163,8 +163,15 @@ void scaleToInt16(const float* x, size_t n, float inverse, int16_t* out) {
 // kept as a float; each sample times the float inverse, times 32767, rounded to the nearest) and
 // handed on in the pieces readPcmPieces makes. Starts the stream and sets `*frames`; false, with
 // the file back at its start and nothing sent, when no scratch file can be written.
+// The scratch file holds 4 bytes a sample: 85 MB for 4 minutes of stereo at 44.1 kHz. Longer songs
+// (past about 12 minutes), or a stream that turns out longer than its header said, are read the
+// two-pass way instead of filling the temporary directory.
+constexpr long long kMaxScratchBytes = 256LL << 20;
+
 template <class Emit>
 bool streamVorbisScaled(SndFile& snd, double claimedSec, EntryPoints& sink, Emit&& emit, long long* frames) {
+    const long long bytesPerFrame = static_cast<long long>(snd.info.channels) * static_cast<long long>(sizeof(float));
+    if (snd.info.frames > kMaxScratchBytes / bytesPerFrame) return false;
     FILE* spool = openScratchFile();
     if (!spool) return false;
     const int channels = snd.info.channels;
@@ -183,6 +190,10 @@ bool streamVorbisScaled(SndFile& snd, double claimedSec, EntryPoints& sink, Emit
         }
         if (filled == 0) break;
         const size_t n = static_cast<size_t>(filled) * channels;
+        if ((total + filled) * bytesPerFrame > kMaxScratchBytes) {
+            written = false;
+            break;
+        }
         peak = std::max(peak, peakOf(floats.data(), n));
         if (std::fwrite(floats.data(), sizeof(float), n, spool) != n) {
             written = false;

@@ -2,6 +2,7 @@
 // end, and a file refused from its start alone.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -79,6 +80,25 @@ TEST(DesktopHostOnePass, StreamsWhatTwoPassesStreamAndGivesTheLengthThatReallyDe
             EXPECT_LT(twoPass.calls.front().durationSec, 4.5f) << c.name << ": a cut file is shorter than it claims";
         }
     }
+}
+
+TEST(DesktopHostOnePass, AVorbisSongWithoutRoomForItsScratchFileIsReadTheTwoPassWay) {
+    vexa::TempDir dir;
+    const std::string path = dir.path() + "/song.ogg";
+    std::vector<int16_t> samples = testing::makeToneBursts(44100, 2, 44100 * 3);
+    for (int16_t& s : samples) s = static_cast<int16_t>(s / 5);
+    ASSERT_TRUE(testing::writeAudioFile(path, AudioFormat::Ogg, 44100, 2, samples));
+    testing::RecordingEntryPoints twoPass;
+    DesktopHost(twoPass).decodeNow(path);
+    const char* before = std::getenv("TMPDIR");
+    const std::string saved = before ? before : "";
+    ::setenv("TMPDIR", (dir.path() + "/missing").c_str(), 1);
+    LateLengthSink onePass;
+    DesktopHost(onePass).decodeNow(path);
+    if (before) ::setenv("TMPDIR", saved.c_str(), 1);
+    else ::unsetenv("TMPDIR");
+    EXPECT_EQ(onePass.shape(), "started pcm* length finished");
+    EXPECT_EQ(pcmOf(onePass), pcmOf(twoPass)) << "expected the samples libsndfile's own scaling gives";
 }
 
 TEST(DesktopHostOnePass, ASongMustStartWithinAMegabyteOfItsTag) {
