@@ -141,14 +141,4 @@ RMCListModel* GameDataManager::getRMCListModel() {
     return rmcListModel_.get();
 }
 
-SearchSongListLayer* GameDataManager::getSearchSongListLayer() {
-    if (!searchSongListLayer_) searchSongListLayer_ = SearchSongListLayer::create();
-    return searchSongListLayer_.get();
-}
-
-SearchArtistListLayer* GameDataManager::getSearchArtistListLayer() {
-    if (!searchArtistListLayer_) searchArtistListLayer_ = SearchArtistListLayer::create();
-    return searchArtistListLayer_.get();
-}
-
 }  // namespace vexatune
