@@ -7,6 +7,8 @@ are in there), and checks that
   - the tool exits 0 with a chart that reads back, or 1 with a message naming the file on stderr;
   - the game plays a song the tool charts to its end, every note Perfect, or exits 1 with the
     decode-error message (or the chart-not-saved one) and no play report;
+  - the game plays a good song whose chart cache file is damaged (cut short, deeply nested, of
+    wrong values, of a length no song has) to an end;
   - neither crashes, hangs or writes anything outside its data directory (and the report);
   - a chart and a results file saved in the data directory before the run are still there, whole,
     afterwards (the game may add its own result to the results file, keeping the earlier one).
@@ -41,6 +43,8 @@ OLD_FILES = {OLD_CHART: OLD_TEXT, RESULTS_FILE: OLD_RESULTS}
 # What the game says when a song cannot be charted ("notAvailable"), or its chart cannot be saved.
 GAME_NOT_PLAYABLE = "can\u2019t be played"
 GAME_NOT_SAVED = "the chart was not saved"
+# The chart cache file of "cached.wav" (no tags: titled after its file name, no artist) on easy.
+CACHED_CHART = "cached--V20-0"
 
 
 # [SECTION] Songs
@@ -267,6 +271,29 @@ def game_problems(game, scratch, song_path, expected, kind):
     return status, err, problems
 
 
+def game_cache_problems(game, scratch, cache_text, kind):
+    """The game on a good song whose chart cache file in the data directory is damaged: it reads
+    the file instead of analysing, and must still end the play, every note it kept Perfect."""
+    song_path = write(os.path.join(scratch.songs, "cached.wav"), wav_bytes(22050, 1, 3))
+    write(os.path.join(scratch.data, CACHED_CHART), cache_text.encode())
+    argv = [game, "--headless", "--data-dir", scratch.data, "--play", song_path, "--difficulty", "easy",
+            "--autoplay", "--report", scratch.report]
+    status, err = run_program(argv, scratch, kind)
+    problems = [] if status == 0 else [f"expected exit 0, got {status}"]
+    try:
+        with open(scratch.report, "rb") as f:
+            report = json.loads(f.read())
+        if report["ended"] != "finished":
+            problems.append(f"expected the play to finish, got {report['ended']!r}")
+        misplayed = [j for j in report["judgements"] if j[2] != "Perfect" or not 0 <= j[1] <= 3]
+        if misplayed:
+            problems.append(f"expected the autoplay to play every note Perfect on lanes 0-3, got {misplayed[:5]}")
+    except (OSError, ValueError, KeyError, TypeError, IndexError) as e:
+        problems.append(f"the play report does not read back: {e}")
+    problems += old_files_problems(scratch.after, may_add_results=True)
+    return status, err, problems
+
+
 # [SECTION] The cases
 
 def write(path, data):
@@ -318,6 +345,20 @@ def build_cases(fixtures):
     ]
 
 
+def build_cache_cases():
+    """(name, text of the song's chart cache file) for the game."""
+    note = '{"timestamp":%s,"laneIndex":%s,"longNoteDuration":%s,"noteType":%s}'
+    wrong = ",".join([note % ("1.0", "9", "0.0", "3"), note % ("1.5", "-1", "-5", "77"), note % ("1e300", "2", "1e300", "4")])
+    return [
+        ("a chart cache cut short", '{"easy":[' + note % ("1.0", "1", "0.0", "3")),
+        ("a chart cache of wrong values",
+         '{"easy":[' + wrong + '],"normal":[],"hard":[],"crazy":[],"bar":[{"timestamp":1e300}],"duration":-3}'),
+        ("a chart cache whose song lasts 1e30 s",
+         '{"easy":[' + note % ("1.0", "1", "0.0", "3") + '],"normal":[],"hard":[],"crazy":[],"bar":[],"duration":1e30}'),
+        ("a chart cache nested 100000 deep", '{"easy":' + "[" * 100000),
+    ]
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--chart-tool", required=True)
@@ -358,6 +399,23 @@ def main():
             print(f"{verdict:6} {program}, {name}: exit {status}" + ("" if not problems else " - " + "; ".join(problems)))
             if problems:
                 failures.append(f"{program}, {name}")
+    if args.game:
+        for name, text in build_cache_cases():
+            if args.only and args.only not in name:
+                continue
+            scratch = Scratch(args.work_dir, "game " + name)
+            try:
+                status, err, problems = game_cache_problems(os.path.abspath(args.game), scratch, text, "normal")
+            except subprocess.TimeoutExpired:
+                print(f"FAILED game, {name}: still running after {TIMEOUT_SEC} s")
+                failures.append(f"game, {name}")
+                continue
+            if os.environ.get("VEXATUNE_SHOW_STDERR"):
+                print("   " + err.strip().replace("\n", "\n   "))
+            verdict = "ok" if not problems else "FAILED"
+            print(f"{verdict:6} game, {name}: exit {status}" + ("" if not problems else " - " + "; ".join(problems)))
+            if problems:
+                failures.append(f"game, {name}")
     if failures:
         print(f"{len(failures)} bad-input case(s) failed: {'; '.join(failures)}", file=sys.stderr)
         return 1
