@@ -117,9 +117,10 @@ def environment(scratch):
     return env
 
 
-def run_program(argv, scratch, data_dir_kind="normal"):
-    """Runs argv with OLD_FILES in the data directory; returns (exit status, stderr). Afterwards
-    scratch.after holds what the data directory held."""
+def run_program(argv, scratch, data_dir_kind="normal", extra_files=None):
+    """Runs argv with OLD_FILES (and extra_files, name to text) in the data directory; returns
+    (exit status, stderr). Afterwards scratch.after holds what the data directory held."""
+    files = dict(OLD_FILES, **(extra_files or {}))
     env = environment(scratch)
     cwd = os.path.join(scratch.path, "cwd")
     if data_dir_kind in ("read-only", "full") and os.geteuid() == 0 and shutil.which("unshare"):
@@ -127,7 +128,7 @@ def run_program(argv, scratch, data_dir_kind="normal"):
         size = "1m" if data_dir_kind == "read-only" else "64k"
         stage = os.path.join(scratch.path, "cwd", ".old")
         os.makedirs(stage)
-        for name, text in OLD_FILES.items():
+        for name, text in files.items():
             with open(os.path.join(stage, name), "w") as f:
                 f.write(text)
         fill = 'dd if=/dev/zero of="$1/filler" bs=4k 2>/dev/null || true; ' if data_dir_kind == "full" else ""
@@ -143,7 +144,7 @@ def run_program(argv, scratch, data_dir_kind="normal"):
                               timeout=TIMEOUT_SEC)
         return proc.returncode, proc.stderr.decode("utf-8", "replace")
 
-    for name, text in OLD_FILES.items():
+    for name, text in files.items():
         with open(os.path.join(scratch.data, name), "w") as f:
             f.write(text)
     preexec = None
@@ -272,13 +273,13 @@ def game_problems(game, scratch, song_path, expected, kind):
 
 
 def game_cache_problems(game, scratch, cache_text, kind):
-    """The game on a good song whose chart cache file in the data directory is damaged: it reads
-    the file instead of analysing, and must still end the play, every note it kept Perfect."""
+    """The game on a song whose chart cache file is in the data directory, often damaged: it reads
+    the file instead of analysing, and must still end the play, every note it kept Perfect, also
+    when nothing can be written (a read-only or full data directory)."""
     song_path = write(os.path.join(scratch.songs, "cached.wav"), wav_bytes(22050, 1, 3))
-    write(os.path.join(scratch.data, CACHED_CHART), cache_text.encode())
     argv = [game, "--headless", "--data-dir", scratch.data, "--play", song_path, "--difficulty", "easy",
             "--autoplay", "--report", scratch.report]
-    status, err = run_program(argv, scratch, kind)
+    status, err = run_program(argv, scratch, kind, {CACHED_CHART: cache_text})
     problems = [] if status == 0 else [f"expected exit 0, got {status}"]
     try:
         with open(scratch.report, "rb") as f:
@@ -346,16 +347,19 @@ def build_cases(fixtures):
 
 
 def build_cache_cases():
-    """(name, text of the song's chart cache file) for the game."""
+    """(name, text of the song's chart cache file, data directory kind) for the game."""
     note = '{"timestamp":%s,"laneIndex":%s,"longNoteDuration":%s,"noteType":%s}'
     wrong = ",".join([note % ("1.0", "9", "0.0", "3"), note % ("1.5", "-1", "-5", "77"), note % ("1e300", "2", "1e300", "4")])
+    good = '{"easy":[' + note % ("1.0", "1", "0.0", "3") + '],"normal":[],"hard":[],"crazy":[],"bar":[],"duration":3}'
     return [
-        ("a chart cache cut short", '{"easy":[' + note % ("1.0", "1", "0.0", "3")),
+        ("a chart cache cut short", '{"easy":[' + note % ("1.0", "1", "0.0", "3"), "normal"),
         ("a chart cache of wrong values",
-         '{"easy":[' + wrong + '],"normal":[],"hard":[],"crazy":[],"bar":[{"timestamp":1e300}],"duration":-3}'),
-        ("a chart cache whose song lasts 1e30 s",
-         '{"easy":[' + note % ("1.0", "1", "0.0", "3") + '],"normal":[],"hard":[],"crazy":[],"bar":[],"duration":1e30}'),
-        ("a chart cache nested 100000 deep", '{"easy":' + "[" * 100000),
+         '{"easy":[' + wrong + '],"normal":[],"hard":[],"crazy":[],"bar":[{"timestamp":1e300}],"duration":-3}', "normal"),
+        ("a chart cache whose song lasts 1e30 s", good.replace('"duration":3', '"duration":1e30'), "normal"),
+        ("a chart cache nested 100000 deep", '{"easy":' + "[" * 100000, "normal"),
+        # The play itself needs no write: it goes on though nothing it would store can be.
+        ("a cached chart and a read-only data directory", good, "read-only"),
+        ("a cached chart and a full data directory", good, "full"),
     ]
 
 
@@ -400,12 +404,12 @@ def main():
             if problems:
                 failures.append(f"{program}, {name}")
     if args.game:
-        for name, text in build_cache_cases():
+        for name, text, kind in build_cache_cases():
             if args.only and args.only not in name:
                 continue
             scratch = Scratch(args.work_dir, "game " + name)
             try:
-                status, err, problems = game_cache_problems(os.path.abspath(args.game), scratch, text, "normal")
+                status, err, problems = game_cache_problems(os.path.abspath(args.game), scratch, text, kind)
             except subprocess.TimeoutExpired:
                 print(f"FAILED game, {name}: still running after {TIMEOUT_SEC} s")
                 failures.append(f"game, {name}")
