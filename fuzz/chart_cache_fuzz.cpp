@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto* game = vexatune::GameDataManager::sharedInstance();
     game->setGameDifficulty(static_cast<vexatune::GameDifficulty>(in.byte() % 4));
     const std::string path = game->getSelectedSongModel()->getMusicScorePath();
-    vexa::FileUtils::getInstance()->writeStringToFile(in.rest(), path);
+    vexa::fuzz::putFile(path, in.rest());
     vexatune::NoteListModel* chart = vexatune::NoteListModel::sharedInstance();
     chart->useCache();
     constexpr double kMax = vexatune::NoteListModel::kMaxCacheTimeSec;
