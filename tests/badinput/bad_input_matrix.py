@@ -246,6 +246,9 @@ def game_problems(game, scratch, song_path, expected, kind):
     if status == 1:
         if GAME_NOT_PLAYABLE not in err and GAME_NOT_SAVED not in err:
             problems.append(f"expected the decode-error or chart-not-saved message, got {err.strip()[:300]!r}")
+        # The song decoded: the player is told its chart could not be written, not that it cannot be played.
+        if kind != "normal" and GAME_NOT_SAVED not in err:
+            problems.append(f"expected the chart-not-saved message, got {err.strip()[:300]!r}")
         if os.path.exists(scratch.report):
             problems.append("a play report was written for a song that could not be played")
         if charts:
