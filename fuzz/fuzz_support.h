@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -33,6 +34,16 @@ inline void setUpOnce() {
         return true;
     }();
     (void)done;
+}
+
+/// Puts the input where a reader finds it, with one plain write: the game's own atomic write (a
+/// temporary file, fsync, rename) is not what the targets that read a file test, and adds four
+/// system calls to every input.
+inline void putFile(const std::string& path, const std::string& text) {
+    if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(text.data(), 1, text.size(), file);
+        std::fclose(file);
+    }
 }
 
 /// Reads the input front to back; past its end every read gives zeros or empty pieces.

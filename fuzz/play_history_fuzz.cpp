@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vexatune::UserDataManager::purgeManager();
     auto* user = vexatune::UserDataManager::sharedInstance();
     if (results) {
-        vexa::FileUtils::getInstance()->writeStringToFile(text, vexatune::UserDataManager::resultFilePath());
+        vexa::fuzz::putFile(vexatune::UserDataManager::resultFilePath(), text);
         (void)user->getResult("piano-canon-in-d");
         user->saveResult("piano-fur-elise", vexatune::GameRankS);
     } else {

@@ -8,9 +8,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     vexa::fuzz::setUpOnce();
-    static unsigned runs = 0;
-    // The silent audio backend remembers every preload: start a fresh one now and then.
-    if (++runs % 1000 == 0) vexa::SimpleAudioEngine::getInstance()->setBackend(nullptr);
     vexatune::UserDataManager::sharedInstance()->getGameSpeed();
     vexa::fuzz::Cursor in(data, size);
     const int level = in.byte();
@@ -23,5 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     chart->setOriginalDuration(duration);
     chart->copy(static_cast<vexatune::GameDifficulty>(options >> 2 & 3));
     chart->updateEndlessList(level);
+    // The silent audio backend remembers every preload: a fresh one after each input leaves the
+    // heap as it was, so libFuzzer's leak check sees only real leaks (and stays on: it gives up
+    // on a target whose every input seems to leak).
+    vexa::SimpleAudioEngine::getInstance()->setBackend(nullptr);
     return 0;
 }

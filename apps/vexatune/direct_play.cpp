@@ -26,6 +26,8 @@ DirectPlay::DirectPlay(PlayRequest request, StageFactory makeStage)
     hooks.openModeSelection = [this] { openModeSelection(); };
     hooks.showDecodeFailure = [this](const std::string& key) { fail(key); };
     hooks.showMessage = [this](const std::string& key) { fail(key); };
+    // The decode failure's message follows at once; the reason goes with it.
+    hooks.chartNotSaved = [this](const std::string& whyNot) { chartNotSaved_ = whyNot; };
     setDecodeSceneHooks(std::move(hooks));
     // The mode layer starts the stage itself when it made the chart.
     if (!request_.chooseOnModeLayer)
@@ -105,7 +107,11 @@ void DirectPlay::startStage() {
 
 void DirectPlay::fail(const std::string& messageKey) {
     PlatformManager::sharedInstance()->hideIndicator();
-    if (onFailure) onFailure(StringsManager::sharedInstance()->getString(messageKey));
+    std::string message = StringsManager::sharedInstance()->getString(messageKey);
+    // A song that decoded but whose chart could not be written (a read-only or full data
+    // directory) is not one that "can't be played": say what went wrong.
+    if (!chartNotSaved_.empty()) message += " (" + std::string(kChartNotSaved) + ": " + chartNotSaved_ + ")";
+    if (onFailure) onFailure(message);
 }
 
 }  // namespace vexatune

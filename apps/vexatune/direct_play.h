@@ -44,7 +44,11 @@ public:
     /// Hands the song in (main thread, once a scene runs). The rest follows frame by frame.
     void start();
 
-    /// Runs when the song cannot be played, with the localized message the player is to see.
+    /// Said, with the file and the reason, after the message when the chart could not be written.
+    static constexpr const char* kChartNotSaved = "the chart was not saved";
+
+    /// Runs when the song cannot be played, with the localized message the player is to see (and,
+    /// when the song decoded but its chart could not be written, kChartNotSaved and why).
     std::function<void(const std::string& message)> onFailure;
 
 private:
@@ -56,6 +60,8 @@ private:
 
     PlayRequest request_;
     StageFactory makeStage_;
+    /// The chart file and the reason it could not be written, from the analysis that just ended.
+    std::string chartNotSaved_;
 };
 
 }  // namespace vexatune

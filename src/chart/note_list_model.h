@@ -92,6 +92,10 @@ public:
     /// A chart cache file larger than this is read as one that does not parse: no real song gives
     /// one (3000 notes are about 250 kB), and reading it whole would take memory without bound.
     static constexpr std::size_t kMaxCacheFileBytes = 16u * 1024 * 1024;
+    /// A time in a chart cache file (a note's, a long note's length, the song's length) beyond
+    /// this, either way, reads as a missing one: no song lasts a day, and a play of a song of
+    /// unknown length goes on until its last note, so a note at 1e300 s would never let it end.
+    static constexpr double kMaxCacheTimeSec = 24.0 * 60 * 60;
 
     // The chart cache file of the selected song at the selected difficulty.
     static bool hasCache();

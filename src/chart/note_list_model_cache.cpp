@@ -169,12 +169,13 @@ bool parseCacheText(const std::string& text, rapidjson::Document& document) {
     return parsed;
 }
 
-// A missing member, one of another JSON type, or a number no double holds reads as 0.
-double numberMember(const rapidjson::Value& object, const char* name) {
+// A missing member, one of another JSON type, or a number no double holds reads as 0; so does a
+// time longer than any song.
+double timeMember(const rapidjson::Value& object, const char* name) {
     auto it = object.FindMember(name);
     if (it == object.MemberEnd() || !it->value.IsNumber()) return 0.0;
     const double value = it->value.GetDouble();
-    return std::isfinite(value) ? value : 0.0;
+    return std::isfinite(value) && std::fabs(value) <= NoteListModel::kMaxCacheTimeSec ? value : 0.0;
 }
 
 // Integers are taken only from JSON integers that fit in 32 bits: 2.0 is not lane 2.
@@ -211,11 +212,11 @@ void readNotes(const rapidjson::Value& root, const char* member, NoteArray* targ
     for (const auto& element : it->value.GetArray()) {
         if (!element.IsObject()) continue;
         vexa::RefPtr<NoteModel> note = NoteModel::create();
-        note->setSyncTime(numberMember(element, "timestamp"));
+        note->setSyncTime(timeMember(element, "timestamp"));
         note->setLaneIndex(laneMember(element));
         DJNoteType type = DJNoteTypeNormal;
         if (noteTypeMember(element, &type)) note->setNoteType(type);
-        note->setLongNoteDuration(numberMember(element, "longNoteDuration"));
+        note->setLongNoteDuration(timeMember(element, "longNoteDuration"));
         note->setTrackModel(TrackModel::sharedInstance());
         note->setIndex(static_cast<std::int32_t>(target->count()));
         target->append(note);
@@ -292,7 +293,7 @@ void NoteListModel::useCache() {
         readNotes(document, "hard", getHardList());
         readNotes(document, "crazy", getCrazyList());
         readNotes(document, "bar", getBarLineList());
-        duration = numberMember(document, "duration");
+        duration = timeMember(document, "duration");
     }
     // A cached song is never decoded again, so its length comes from the file.
     if (song) song->setDuration(static_cast<float>(duration));

@@ -1,5 +1,7 @@
 #include "platform/audio_tags.h"
 
+#include <sys/stat.h>
+
 #include <taglib/fileref.h>
 #include <taglib/tag.h>
 #include <taglib/tfilestream.h>
@@ -8,6 +10,10 @@ namespace vexatune {
 
 AudioTags readAudioTags(const std::string& path) {
     AudioTags tags;
+    // Only a regular file has tags to read: opening a FIFO blocks until something writes to it, and
+    // a device may never end. The decode refuses those too.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return tags;
     // The player's songs are only ever read: open them read-only, so tag reading can never write.
     TagLib::FileStream stream(path.c_str(), /*openReadOnly*/ true);
     if (!stream.isOpen()) return tags;

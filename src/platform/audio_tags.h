@@ -11,7 +11,8 @@ struct AudioTags {
     std::string album;
 };
 
-/// Empty fields for a file without tags or one TagLib cannot read.
+/// Empty fields for a file without tags, one TagLib cannot read, or what is not a regular file
+/// (a FIFO, a directory, a device), which is never opened.
 AudioTags readAudioTags(const std::string& path);
 
 }  // namespace vexatune

@@ -227,8 +227,12 @@ TEST_F(ChartCacheTest, ValuesOutsideTheirRangeReadAsMissing) {
     };
     const Case cases[] = {
         {R"({"timestamp":0e88,"laneIndex":1,"noteType":3})", 0.0, 1, DJNoteTypeNormal},
-        {R"({"timestamp":1.5e308,"laneIndex":1,"noteType":3})", 1.5e308, 1, DJNoteTypeNormal},
         {R"({"timestamp":1.8e308,"laneIndex":1,"noteType":3})", 0.0, 1, DJNoteTypeNormal},
+        // Later than any song ends: a play of unknown length would wait for it for ever.
+        {R"({"timestamp":1.5e308,"laneIndex":1,"noteType":3})", 0.0, 1, DJNoteTypeNormal},
+        {R"({"timestamp":86400.5,"laneIndex":1,"noteType":3})", 0.0, 1, DJNoteTypeNormal},
+        {R"({"timestamp":86400,"laneIndex":1,"noteType":3})", 86400.0, 1, DJNoteTypeNormal},
+        {R"({"timestamp":-86400.5,"laneIndex":1,"noteType":3})", 0.0, 1, DJNoteTypeNormal},
         {R"({"timestamp":2.5,"laneIndex":4,"noteType":4})", 2.5, 0, DJNoteTypeLongNote},
         {R"({"timestamp":2.5,"laneIndex":-1,"noteType":1})", 2.5, 0, DJNoteTypeLongNoteCandidate},
         {R"({"timestamp":2.5,"laneIndex":3,"noteType":2})", 2.5, 3, DJNoteTypeBarLine},
@@ -248,6 +252,15 @@ TEST_F(ChartCacheTest, ValuesOutsideTheirRangeReadAsMissing) {
         EXPECT_EQ(note->getNoteType(), c.type);
         EXPECT_EQ(song_->getDuration(), 0.0f);
     }
+}
+
+TEST_F(ChartCacheTest, ALengthLongerThanAnySongReadsAsUnknown) {
+    // Either one made a play of a three-second song go on for ever.
+    writeFile(R"({"hard":[{"timestamp":2.0,"laneIndex":1,"longNoteDuration":1e300,"noteType":4}],"duration":1e30})");
+    readBack();
+    ASSERT_EQ(chart()->getHardList()->count(), 1u);
+    EXPECT_EQ(chart()->getHardList()->at(0)->getLongNoteDuration(), 0.0);
+    EXPECT_EQ(song_->getDuration(), 0.0f);
 }
 
 TEST_F(ChartCacheTest, DeepNestingAndFilesLargerThanAnyChartReadAsDamaged) {
