@@ -30,6 +30,12 @@ bool SearchLayer::init() {
     if (!vexa::LayerColor::initWithColor({0, 0, 0, kBackdropAlpha}, v.width, v.height)) return false;
     vexa::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("images/common.plist");
     initLayer();
+    // On a desktop keyboard, Enter submits the keyword as the search button does.
+    enterListener_ = vexa::EventListenerKeyboard::create();
+    enterListener_->onKeyReleased = [this](vexa::KeyCode key, vexa::Event*) {
+        if (key == vexa::KeyCode::kEnter) onSearchTouched();
+    };
+    vexa::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(enterListener_.get(), this);
     return true;
 }
 

@@ -3,6 +3,7 @@
 // own music picker.
 #pragma once
 
+#include "engine/input/event_listener.h"
 #include "engine/scene/button.h"
 #include "engine/scene/layer_color.h"
 #include "engine/scene/text_field.h"
@@ -46,6 +47,7 @@ private:
     void initLayer();
 
     vexa::RefPtr<vexa::TextField> textField_;
+    vexa::RefPtr<vexa::EventListenerKeyboard> enterListener_;
     vexa::RefPtr<vexa::Button> backButton_, searchButton_, resetButton_, pickerButton_;
 };
 

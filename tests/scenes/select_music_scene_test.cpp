@@ -80,6 +80,20 @@ TEST_F(SelectMusicSceneTest, AKeywordSearchesTheSongsOrTheArtistsOfTheTabShown) 
     EXPECT_EQ(UserDataManager::sharedInstance()->getPrevKeyword(), "");
 }
 
+TEST_F(SelectMusicSceneTest, EnterOnTheKeyboardSubmitsTheKeywordAsTheSearchButtonDoes) {
+    openSongList();
+    tap(scene->getSearchButton());
+    auto* search = scene->getChildByTag<SearchLayer>(SearchLayer::kTag);
+    ASSERT_NE(search, nullptr);
+    search->getTextField()->insertText("Fix");
+    vexa::Director::getInstance()->getEventDispatcher()->dispatchKey(vexa::KeyCode::kEnter, true);
+    vexa::Director::getInstance()->getEventDispatcher()->dispatchKey(vexa::KeyCode::kEnter, false);
+    wait(0.1);
+    EXPECT_EQ(scene->getChildByTag<SearchLayer>(SearchLayer::kTag), nullptr) << "expected the search layer closed";
+    EXPECT_EQ(scene->getState(), SelectMusicSceneStateSongs);
+    EXPECT_EQ(scene->getTitleLabel()->getString(), "Fix");
+}
+
 TEST_F(SelectMusicSceneTest, AOneCharacterKeywordDoesNothingAtAll) {
     openSongList();
     const int sounds = buttonSounds();
