@@ -18,11 +18,12 @@ import random
 import re
 import shutil
 import signal
-import sqlite3
 import struct
 import subprocess
 import sys
 import time
+
+from settings_check import check_settings
 
 KILLS = 20
 TEMP_PATTERN = re.compile(r".+\.tmp-\d+-\d+$")
@@ -55,31 +56,6 @@ def whole_chart(path):
     except (OSError, ValueError):
         return False
     return isinstance(chart, dict) and list(chart.keys()) == ["easy", "normal", "hard", "crazy", "bar", "duration"]
-
-
-def check_settings(data_dir, state):
-    path = os.path.join(data_dir, SETTINGS)
-    if not os.path.exists(path):
-        return None
-    db = sqlite3.connect(path, timeout=5)
-    try:
-        verdict = db.execute("PRAGMA integrity_check").fetchone()[0]
-        if verdict != "ok":
-            return f"integrity check says {verdict!r}"
-        tables = {row[0] for row in db.execute("SELECT name FROM sqlite_master WHERE type = 'table'")}
-        if "settings" not in tables:
-            # A kill inside the store's very first transaction leaves a database with nothing
-            # committed, and the next start makes the table. Once the table was there, it stays.
-            if not tables and not state.get("had_table"):
-                return None
-            return "lost its settings table"
-        state["had_table"] = True
-        db.execute("SELECT key, value FROM settings").fetchall()
-    except sqlite3.Error as e:
-        return f"does not read: {e}"
-    finally:
-        db.close()
-    return None
 
 
 def run(tool, data_dir, songs, env):

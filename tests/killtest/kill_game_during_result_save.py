@@ -20,10 +20,11 @@ import random
 import re
 import shutil
 import signal
-import sqlite3
 import subprocess
 import sys
 import time
+
+from settings_check import check_settings
 
 KILLS = 20
 SONGS = 4
@@ -43,31 +44,6 @@ def ranks(data_dir):
         return {entry["key"]: entry["result"] for entry in doc["list"]}
     except (OSError, ValueError, KeyError, TypeError):
         return None
-
-
-def check_settings(data_dir, state):
-    path = os.path.join(data_dir, "settings.sqlite")
-    if not os.path.exists(path):
-        return None
-    db = sqlite3.connect(path, timeout=5)
-    try:
-        verdict = db.execute("PRAGMA integrity_check").fetchone()[0]
-        if verdict != "ok":
-            return f"integrity check says {verdict!r}"
-        tables = {row[0] for row in db.execute("SELECT name FROM sqlite_master WHERE type = 'table'")}
-        if "settings" not in tables:
-            # A kill inside the store's very first transaction leaves a database with nothing
-            # committed, and the next start makes the table. Once the table was there, it stays.
-            if not tables and not state.get("had_table"):
-                return None
-            return "lost its settings table"
-        state["had_table"] = True
-        db.execute("SELECT * FROM settings").fetchall()
-    except sqlite3.Error as e:
-        return f"does not read: {e}"
-    finally:
-        db.close()
-    return None
 
 
 def run(game, data_dir, song, env):
