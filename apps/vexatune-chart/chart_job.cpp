@@ -284,6 +284,8 @@ ChartResult chartSong(const ChartRequest& request, const std::function<void(doub
     bool finished = false, written = false;
     std::string whyNotWritten;
     auto complete = [&] {
+        // The stream ends here: the analysis puts its last windows through the detector.
+        analysis->endStream(nullptr, /*finished*/ true);
         finished = true;
         written = ChartFileWriter::write(*NoteListModel::sharedInstance(), song.get(), cachePath, &whyNotWritten);
         analysis->setIsAnalyzing(false);

@@ -326,6 +326,13 @@ bool WorkerPool::run(std::deque<ChartTask> charts) {
         songs_.back().charts.push_back(i);
         charts_[i].songIndex = songs_.size() - 1;
     }
+    // Analyses that run side by side (a song's difficulties, or several songs) already keep the
+    // cores busy: each computes its windows on its own thread. A worker is a forked copy of this
+    // process and takes the setting with it; one started as a new executable (only when another
+    // thread runs here) uses the default.
+    bool sideBySide = options_.jobs > 1 && songs_.size() > 1;
+    for (const Song& song : songs_) sideBySide = sideBySide || song.fanOut();
+    if (sideBySide) MusicLibManager::setSpectrumThreads(0);
     ProgressBar bar(!options_.quiet && ::isatty(STDERR_FILENO));
     std::size_t nextSong = 0, songsInWork = 0;
     // A song is in work while any of its processes runs.

@@ -6,11 +6,13 @@
 #include <bit>
 #include <new>
 #include <random>
+#include <thread>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+#include "analysis/spectrum_workers.h"
 #include "audio/selected_song_music.h"
 #include "chart/note_list_model.h"
 #include "engine/core/log.h"
@@ -37,6 +39,13 @@ constexpr MusicLibManager::EngineParameters kEngineParameters[] = {
 // 16-bit PCM to a float in [-1, 1).
 constexpr float kSampleScale = 1.0f / 32768.0f;
 constexpr std::size_t kSampleBufferAlignment = 64;
+// A batch for the spectrum threads holds this many samples: 64 windows at N = 512, 16 at 2048. Big
+// enough that handing it over costs little beside computing it, small enough to stay in cache.
+constexpr int kBatchSamples = 32768;
+constexpr int kMaxDefaultSpectrumThreads = 3;
+
+// -1: not set, the default applies.
+std::atomic<int> spectrumThreadsSetting{-1};
 
 vexa::RefPtr<MusicLibManager>& instance() {
     static vexa::RefPtr<MusicLibManager> manager;
@@ -71,7 +80,21 @@ MusicLibManager* MusicLibManager::sharedInstance() {
 void MusicLibManager::purgeSharedInstance() { instance().reset(); }
 
 MusicLibManager::MusicLibManager() = default;
-MusicLibManager::~MusicLibManager() = default;
+MusicLibManager::~MusicLibManager() { spectrumWorkers_.reset(); }
+
+void MusicLibManager::setSpectrumThreads(int threads) {
+    spectrumThreadsSetting.store(std::max(threads, 0), std::memory_order_relaxed);
+}
+
+int MusicLibManager::spectrumThreads() {
+    const int set = spectrumThreadsSetting.load(std::memory_order_relaxed);
+    return set >= 0 ? set : defaultSpectrumThreads();
+}
+
+int MusicLibManager::defaultSpectrumThreads() {
+    const int hardware = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(hardware - 1, 0, kMaxDefaultSpectrumThreads);
+}
 
 bool MusicLibManager::init() {
     waveDataList_ = vexa::RefArray<WaveData>::create();
@@ -118,11 +141,25 @@ NoteListModel* MusicLibManager::getAnalysedChart() const {
     return analysedChart_ ? analysedChart_.get() : NoteListModel::sharedInstance();
 }
 
+vexa::RefArray<NoteModel>* MusicLibManager::getAnalysedChartList() const {
+    NoteListModel* chart = getAnalysedChart();
+    switch (analysedDifficulty_) {
+        case GameDifficultyEasy: return chart->getEasyList();
+        case GameDifficultyNormal: return chart->getNormalList();
+        case GameDifficultyHard: return chart->getHardList();
+        case GameDifficultyCrazy: return chart->getCrazyList();
+    }
+    return nullptr;
+}
+
 void MusicLibManager::closeRunningStream() {
     // The host first: a desktop decode is joined here, so nothing of it runs once this returns.
     if (HostActivity* host = HostActivity::current()) host->cancelDecode();
     std::lock_guard<std::mutex> lock(streamMutex_);
     streamState_ = StreamState::kClosed;
+    // A stopped analysis's windows never reach the detector; its threads are joined here (they
+    // finish the batch in hand first, a few dozen windows).
+    spectrumWorkers_.reset();
     analysisSerial_.fetch_add(1, std::memory_order_acq_rel);
 }
 
@@ -149,6 +186,7 @@ void MusicLibManager::analyze() {
         analysedChart_ = NoteListModel::sharedInstance();
         samplesAnalysed_ = 0;
         framesRefused_ = 0;
+        analysisSpectrumThreads_ = spectrumThreads();
         if (song) getAudioFilePathFromSongModel(song);
 
         // The window buffer and the FFT are made for this analysis's N and replace the previous
@@ -188,6 +226,8 @@ bool MusicLibManager::endStream(StreamEnd* end, bool finished) {
     if (streamState_ == StreamState::kClosed) return false;
     if (finished && streamState_ != StreamState::kOpen) return false;
     streamState_ = StreamState::kClosed;
+    finishGatheredWindows();
+    spectrumWorkers_.reset();
     if (end) {
         end->song = analysedSong_;
         end->chart = analysedChart_ ? analysedChart_ : vexa::RefPtr<NoteListModel>(NoteListModel::sharedInstance());
@@ -220,6 +260,9 @@ std::string MusicLibManager::getAudioFilePathFromSongModel(SongModel* song) {
 void MusicLibManager::onDecodeStarted(int channelCount, int sampleRateHz, float durationSec) {
     std::lock_guard<std::mutex> lock(streamMutex_);
     if (streamState_ == StreamState::kClosed) return;
+    // A stream that starts again goes on with the same detector window: what came before goes
+    // through it first, as it would have frame by frame.
+    if (streamState_ == StreamState::kOpen) finishGatheredWindows();
     streamState_ = StreamState::kOpen;
     samplesAnalysed_ = 0;
     framesRefused_ = 0;
@@ -363,9 +406,40 @@ void MusicLibManager::processAudioBufferInternal() {
     const float effectiveRate = static_cast<float>(sampleRate_) / static_cast<float>(resampleFactor_);
     frame->setTimestamp(n / effectiveRate * static_cast<float>(fftCount_));
     // No window function and no overlap: the detector's thresholds are tuned to the raw window.
+    if (gathersWindows()) {
+        if (!spectrumWorkers_) {
+            const SpectrumWorkers::Bands bands{getEngineDataStart(), getEngineDataEnd(), getEngineDataRange()};
+            spectrumWorkers_ = std::make_unique<SpectrumWorkers>(fft_, bands, analysisSpectrumThreads_,
+                                                                 std::max(kBatchSamples / sampleBufferSize_, 1));
+        }
+        if (spectrumWorkers_->add(sampleBuffer_.get(), frame.get())) detectFrames(spectrumWorkers_->next());
+        return;
+    }
     fft_->forward(sampleBuffer_.get(), frame->spectrum());
     frame->calcInitalData();
     recycleIfUnused(frame.get());
+}
+
+bool MusicLibManager::gathersWindows() const {
+    // The inline path compares each window with the newest frame of the detector's window: with no
+    // chart list the detector keeps none, and with W < 1 it drops each frame at once.
+    return analysisSpectrumThreads_ > 0 && getEngineDataThresholdWindowSize() >= 1 && getAnalysedChartList();
+}
+
+void MusicLibManager::detectFrames(const std::vector<vexa::RefPtr<WaveData>>& frames) {
+    vexa::RefArray<NoteModel>* chartList = getAnalysedChartList();
+    vexa::RefArray<WaveData>* window = getWaveDataList();
+    for (const auto& frame : frames) {
+        analyzeWaveData(frame.get(), chartList, window);
+        recycleIfUnused(frame.get());
+    }
+}
+
+void MusicLibManager::finishGatheredWindows() {
+    if (!spectrumWorkers_) return;
+    do {
+        detectFrames(spectrumWorkers_->next());
+    } while (!spectrumWorkers_->idle());
 }
 
 // [SECTION] Frame recycling

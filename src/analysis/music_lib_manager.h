@@ -27,6 +27,7 @@ class Fft;
 class Mp3FrameDecoder;
 class NoteListModel;
 class SongModel;
+class SpectrumWorkers;
 
 #define VEXA_MANAGER_PROPERTY(type, name, member)  \
     virtual type get##name() const { return member; } \
@@ -109,11 +110,25 @@ public:
     /// any other value leaves the parameters as they are and the detector charts nothing.
     void setEngineParameters(int difficulty);
 
+    /// Threads besides the decoding thread that compute the windows' spectra and band features,
+    /// for the analyses of this process started from now on. With 0 each window is computed on
+    /// the decoding thread as it fills; otherwise full windows are gathered in batches of a few
+    /// dozen, computed on the threads while the detector works through the batch before, and the
+    /// detector's window and the chart lag behind the stream by up to two batches until the stream
+    /// ends (endStream). The charts are the same either way. Negative values count as 0.
+    static void setSpectrumThreads(int threads);
+    static int spectrumThreads();
+    /// The default: the hardware threads but one, at most 3.
+    static int defaultSpectrumThreads();
+
     /// The analysis started last, as the stream sees it.
     SongModel* getAnalysedSong() const { return analysedSong_.get(); }
     GameDifficulty getAnalysedDifficulty() const { return analysedDifficulty_; }
     /// The chart the stream fills; the shared chart when analyze() ran, never null.
     NoteListModel* getAnalysedChart() const;
+    /// The list of the analysed chart the detector fills: the analysed difficulty's; null for a
+    /// difficulty outside 0..3.
+    vexa::RefArray<NoteModel>* getAnalysedChartList() const;
 
     /// What the end of a stream hands to the completion (the host's decoding thread).
     struct StreamEnd {
@@ -131,7 +146,8 @@ public:
     };
     /// Closes the stream of the current analysis. A finished stream must have started; a failed
     /// one may fail before it starts. False otherwise, and once it was stopped or has ended: a late
-    /// end call of a stopped decode then changes nothing.
+    /// end call of a stopped decode then changes nothing. Every full window the stream brought
+    /// has been through the detector when it returns, and the spectrum threads are gone.
     bool endStream(StreamEnd* end, bool finished);
     /// Counts every analyze() and stopAnalysis(); completions queued for the main thread run only
     /// while it still has the value they were made with.
@@ -178,7 +194,8 @@ public:
     void processAudioData(const void* data, int byteCount);
     /// One MP3 frame, decoded with the manager's own decoder.
     void processEncodedMP3Data(const void* data, int byteCount);
-    /// Turns the full window buffer into one frame and runs its analysis.
+    /// Turns the full window buffer into one frame and runs its analysis, at once or with its batch
+    /// (setSpectrumThreads).
     void processAudioBufferInternal();
 
     // [SECTION] Onset detector (the host's decoding thread)
@@ -210,8 +227,17 @@ private:
     void holdInLongNote(WaveData* frame);
     void releaseFromWindow(WaveData* frame);
     void emptyLongNoteList();
-    /// Asks the host to stop its decode, then closes the stream under the lock. Main thread.
+    /// Asks the host to stop its decode, then closes the stream under the lock, dropping the
+    /// windows gathered for the spectrum threads. Main thread.
     void closeRunningStream();
+    /// Whether this analysis gathers its windows for the spectrum threads: only where a window's
+    /// predecessor is always the frame gathered before it (the detector keeps frames, and fills a
+    /// chart list).
+    bool gathersWindows() const;
+    /// Runs the detector over computed frames in stream order.
+    void detectFrames(const std::vector<vexa::RefPtr<WaveData>>& frames);
+    /// Computes and detects every window gathered so far (the stream ends or starts again).
+    void finishGatheredWindows();
     std::uint32_t nextRandom();
 
     // Detector steps on the centre frame M and its predecessor P.
@@ -275,6 +301,11 @@ private:
     StreamState streamState_ = StreamState::kAwaitingStart;
     std::mutex streamMutex_;
     std::atomic<unsigned> analysisSerial_{0};
+
+    // The spectrum threads of the running analysis, started at its first full window and gone
+    // when its stream ends or is closed. Last, so that they stop before any frame or buffer goes.
+    int analysisSpectrumThreads_ = 0;
+    std::unique_ptr<SpectrumWorkers> spectrumWorkers_;
 };
 
 #undef VEXA_MANAGER_ARRAY_PROPERTY

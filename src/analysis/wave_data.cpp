@@ -25,7 +25,7 @@ constexpr float kTotalFluxRise = 4.0f;
 
 // |bin| / 150 for bins [first, last). Four at a time where SSE is there: its square root and
 // division round exactly like the scalar ones, so the values are the same.
-void computeMagnitudes(const std::complex<float>* bins, float* mags, int first, int last) {
+void magnitudesOf(const std::complex<float>* bins, float* mags, int first, int last) {
     int i = first;
 #if defined(__SSE2__)
     const __m128 scale = _mm_set1_ps(kMagnitudeScale);
@@ -82,19 +82,31 @@ void WaveData::clearFields() {
     bandThresholdForEasy_.fill(0);
 }
 
+bool WaveData::analysedBins(const WaveData* previous, int startBin, int endBin, int* first, int* last) const {
+    if (!magnitudes() || !spectrum()) return false;
+    // Never read past the spectrum, whatever the bin settings say. A previous frame without arrays
+    // has left the detector's window and cannot be compared with.
+    *last = std::min(endBin, fftSize() / 2 + 1);
+    if (previous && previous->magnitudes()) *last = std::min(*last, previous->fftSize() / 2 + 1);
+    *first = std::max(startBin, 0);
+    return true;
+}
+
 void WaveData::computeFeatures(const WaveData* previous, int startBin, int endBin, int bandWidth) {
-    float* mags = magnitudes();
-    const std::complex<float>* bins = spectrum();
-    if (!mags || !bins) return;
-    // A previous frame without arrays has left the detector's window and cannot be compared with.
+    computeMagnitudes(previous, startBin, endBin);
+    computeBandFeatures(previous, startBin, endBin, bandWidth);
+}
+
+void WaveData::computeMagnitudes(const WaveData* previous, int startBin, int endBin) {
+    int first = 0, last = 0;
+    if (analysedBins(previous, startBin, endBin, &first, &last)) magnitudesOf(spectrum(), magnitudes(), first, last);
+}
+
+void WaveData::computeBandFeatures(const WaveData* previous, int startBin, int endBin, int bandWidth) {
+    int first = 0, last = 0;
+    if (!analysedBins(previous, startBin, endBin, &first, &last)) return;
+    const float* mags = magnitudes();
     const float* prev = previous ? previous->magnitudes() : nullptr;
-
-    // Never read past the spectrum, whatever the bin settings say.
-    int last = std::min(endBin, fftSize() / 2 + 1);
-    if (prev) last = std::min(last, previous->fftSize() / 2 + 1);
-    const int first = std::max(startBin, 0);
-
-    computeMagnitudes(bins, mags, first, last);
 
     // What each bin of [first, last) adds: its magnitude, its band rise and its total rise, each
     // +0 for a bin left out (overloaded here or in the previous frame) and a rise not above 0.
@@ -197,15 +209,8 @@ void WaveData::calcInitalData() {
                     manager->getEngineDataRange());
 
     // The chart and difficulty the analysis started with, not the selection of the moment.
-    NoteListModel* chart = manager->getAnalysedChart();
-    vexa::RefArray<NoteModel>* notes = nullptr;
-    switch (manager->getAnalysedDifficulty()) {
-        case GameDifficultyEasy: notes = chart->getEasyList(); break;
-        case GameDifficultyNormal: notes = chart->getNormalList(); break;
-        case GameDifficultyHard: notes = chart->getHardList(); break;
-        case GameDifficultyCrazy: notes = chart->getCrazyList(); break;
-        default: return;
-    }
+    vexa::RefArray<NoteModel>* notes = manager->getAnalysedChartList();
+    if (!notes) return;
     manager->analyzeWaveData(this, notes, window);
 }
 

@@ -71,6 +71,11 @@ public:
     /// The feature step of calcInitalData alone: bins [startBin, endBin) in six bands of
     /// `bandWidth` bins, fluxes against `previous` (none for the first frame of an analysis).
     void computeFeatures(const WaveData* previous, int startBin, int endBin, int bandWidth);
+    /// computeFeatures in its two steps, for frames computed on several threads: the magnitudes
+    /// read only this frame's spectrum (and the previous frame's length), the band features read
+    /// the previous frame's magnitudes too, so they wait for those.
+    void computeMagnitudes(const WaveData* previous, int startBin, int endBin);
+    void computeBandFeatures(const WaveData* previous, int startBin, int endBin, int bandWidth);
 
     /// Flux above the threshold, or 0 when it is not strictly above.
     float getThresholdPeakValueForEasy() const;
@@ -117,6 +122,9 @@ public:
     void removeHolder(Holder holder) { holders_ &= ~static_cast<unsigned>(holder); }
 
 private:
+    /// The bins [first, last) both steps read; false when this frame has no arrays.
+    bool analysedBins(const WaveData* previous, int startBin, int endBin, int* first, int* last) const;
+
     float timestamp_ = 0;
     float flux_ = 0;
     float totalEnergy_ = 0;

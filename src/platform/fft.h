@@ -2,6 +2,7 @@
 #pragma once
 
 #include <complex>
+#include <memory>
 
 #include "engine/core/ref.h"
 
@@ -11,6 +12,21 @@ namespace vexatune {
 
 class Fft : public vexa::Ref {
 public:
+    /// The arrays one thread transforms in: FFTW runs a plan on other arrays only when they have
+    /// the alignment of the plan's own, so each thread that shares the plan gets these.
+    class Workspace {
+    public:
+        explicit Workspace(int n);
+        ~Workspace();
+        Workspace(const Workspace&) = delete;
+        Workspace& operator=(const Workspace&) = delete;
+
+    private:
+        friend class Fft;
+        float* in_ = nullptr;
+        std::complex<float>* out_ = nullptr;
+    };
+
     /// Null unless `n` is a power of two of at least 2. The plan is made here, once.
     static vexa::RefPtr<Fft> create(int n) { return vexa::makeRef<Fft>(n); }
 
@@ -22,11 +38,13 @@ public:
     /// Reads `n` samples and writes n/2 + 1 bins, each 2 * sum x[j] e^(-2 pi i k j / n): the analysis
     /// thresholds are tuned to twice the unnormalised DFT. `in` and `out` need no special alignment.
     void forward(const float* in, std::complex<float>* out);
+    /// The same transform in `workspace` (one made for this length): several threads may run it at
+    /// once, each in its own workspace, and every one gets exactly the bins forward() gives.
+    void forward(const float* in, std::complex<float>* out, Workspace& workspace) const;
 
 private:
     int n_ = 0;
-    float* in_ = nullptr;
-    std::complex<float>* out_ = nullptr;
+    std::unique_ptr<Workspace> own_;  // forward()'s own
     fftwf_plan_s* plan_ = nullptr;
 };
 

@@ -151,12 +151,12 @@ TEST_F(AnalysisStreamTest, EachFullWindowBecomesAFrameStampedAtItsEndAndAHalfWin
     feed(burstSignal(44100, 2, frames));
     EXPECT_EQ(manager()->getFFTCount(), 2);
     EXPECT_EQ(manager()->getSampleIndex(), 1024);
+    onDecodeFinished();  // the detector has every frame by then
+    EXPECT_EQ(manager()->getFFTCount(), 2) << "the half window never becomes a frame";
     auto* window = manager()->getWaveDataList();
     ASSERT_EQ(window->count(), 2u);
     EXPECT_FLOAT_EQ(window->at(0)->getTimestamp(), 0.0928798f);
     EXPECT_FLOAT_EQ(window->at(1)->getTimestamp(), 2 * 0.0928798f);
-    onDecodeFinished();
-    EXPECT_EQ(manager()->getFFTCount(), 2) << "the half window never becomes a frame";
 }
 
 TEST_F(AnalysisStreamTest, PiecesOfWholeDecimationStepsGiveTheSameChartAsOnePiece) {
@@ -173,6 +173,7 @@ TEST_F(AnalysisStreamTest, PiecesOfWholeDecimationStepsGiveTheSameChartAsOnePiec
             const std::size_t end = std::min(signal.size(), at + pieceFrames * 2);
             feed(std::vector<std::int16_t>(signal.begin() + static_cast<long>(at), signal.begin() + static_cast<long>(end)));
         }
+        onDecodeFinished();
         Result r{{}, 1024L * manager()->getFFTCount() + manager()->getSampleIndex()};
         for (const auto& note : *chart()->getNormalList())
             r.notes.emplace_back(note->getSyncTime(), note->getLaneIndex(), note->getNoteType());
@@ -232,6 +233,7 @@ TEST_F(AnalysisStreamTest, EachMp3FrameGivesTheSameChartAsThePcmItDecodesTo) {
                                                              Mp3FrameDecoder::kOutputCapacitySamples);
                     if (written > 0) feed(std::vector<std::int16_t>(pcm.begin(), pcm.begin() + written));
                 }
+                onDecodeFinished();
                 std::vector<std::tuple<double, int, int, double>> notes;
                 for (const auto& note : *(difficulty == 0 ? chart()->getEasyList() : chart()->getCrazyList()))
                     notes.emplace_back(note->getSyncTime(), note->getLaneIndex(), note->getNoteType(),
@@ -262,6 +264,7 @@ TEST_F(AnalysisStreamTest, BandEnergiesAndFluxesOfKnownSines) {
     };
     feed(sines(2, {{75, 0.5}}));
     feed(sines(1, {{75, 0.5}, {175, 0.25}}));
+    onDecodeFinished();
     auto* window = manager()->getWaveDataList();
     ASSERT_EQ(window->count(), 3u);
     const double m75 = 0.5 * n / 150 * 32767 / 32768;

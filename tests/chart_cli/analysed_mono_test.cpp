@@ -32,18 +32,24 @@ protected:
         else
             onDecodeStarted(channels, rateHz, 10.0f);
         std::vector<State> states;
-        for (const auto& piece : pieces) {
-            const auto bytes = testing::pcmBytes(piece);
-            int size = static_cast<int>(bytes.size());
-            const void* data = reduce ? mono.reduce(bytes.data(), size, &size) : bytes.data();
-            if (data) processAudioData(data, 0, size);
+        auto record = [&] {
             State s;
             s.window.assign(manager()->sampleBuffer(), manager()->sampleBuffer() + manager()->sampleBufferSize());
             s.sampleIndex = manager()->getSampleIndex();
             s.fftCount = manager()->getFFTCount();
             for (const auto& note : *chart()->getCrazyList()) s.noteTimes.push_back(note->getSyncTime());
             states.push_back(std::move(s));
+        };
+        for (const auto& piece : pieces) {
+            const auto bytes = testing::pcmBytes(piece);
+            int size = static_cast<int>(bytes.size());
+            const void* data = reduce ? mono.reduce(bytes.data(), size, &size) : bytes.data();
+            if (data) processAudioData(data, 0, size);
+            record();
         }
+        // The last windows reach the detector when the stream ends, as the chart tool ends it.
+        manager()->endStream(nullptr, /*finished*/ true);
+        record();
         return states;
     }
 };
