@@ -39,9 +39,12 @@ constexpr MusicLibManager::EngineParameters kEngineParameters[] = {
 // 16-bit PCM to a float in [-1, 1).
 constexpr float kSampleScale = 1.0f / 32768.0f;
 constexpr std::size_t kSampleBufferAlignment = 64;
-// A batch for the spectrum threads holds this many samples: 64 windows at N = 512, 16 at 2048. Big
-// enough that handing it over costs little beside computing it, small enough to stay in cache.
-constexpr int kBatchSamples = 32768;
+// A spectrum thread takes runs of this many samples (8 windows at N = 512, 2 at 2048): enough that
+// what its windows cost beside their own work is shared, few enough that the threads take turns.
+// Eight runs are in flight: enough to ride over a thread that is late, little enough to stay in
+// cache.
+constexpr int kRunSamples = 4096;
+constexpr int kRunsInFlight = 8;
 constexpr int kMaxDefaultSpectrumThreads = 3;
 
 // -1: not set, the default applies.
@@ -400,7 +403,7 @@ void MusicLibManager::processEncodedMP3Data(const void* data, int byteCount) {
 
 void MusicLibManager::processAudioBufferInternal() {
     if (!sampleBuffer_ || !fft_) return;
-    vexa::RefPtr<WaveData> frame = acquireFrame();
+    WaveData* frame = acquireFrame();
     // The window's end: the count was already stepped for this window.
     const float n = static_cast<float>(sampleBufferSize_);
     const float effectiveRate = static_cast<float>(sampleRate_) / static_cast<float>(resampleFactor_);
@@ -410,14 +413,15 @@ void MusicLibManager::processAudioBufferInternal() {
         if (!spectrumWorkers_) {
             const SpectrumWorkers::Bands bands{getEngineDataStart(), getEngineDataEnd(), getEngineDataRange()};
             spectrumWorkers_ = std::make_unique<SpectrumWorkers>(fft_, bands, analysisSpectrumThreads_,
-                                                                 std::max(kBatchSamples / sampleBufferSize_, 1));
+                                                                 kRunSamples / sampleBufferSize_, kRunsInFlight);
         }
-        if (spectrumWorkers_->add(sampleBuffer_.get(), frame.get())) detectFrames(spectrumWorkers_->next());
+        spectrumWorkers_->add(sampleBuffer_.get(), frame);
+        detectFrames(spectrumWorkers_->ready());
         return;
     }
     fft_->forward(sampleBuffer_.get(), frame->spectrum());
     frame->calcInitalData();
-    recycleIfUnused(frame.get());
+    recycleIfUnused(frame);
 }
 
 bool MusicLibManager::gathersWindows() const {
@@ -426,25 +430,22 @@ bool MusicLibManager::gathersWindows() const {
     return analysisSpectrumThreads_ > 0 && getEngineDataThresholdWindowSize() >= 1 && getAnalysedChartList();
 }
 
-void MusicLibManager::detectFrames(const std::vector<vexa::RefPtr<WaveData>>& frames) {
+void MusicLibManager::detectFrames(const std::vector<WaveData*>& frames) {
     vexa::RefArray<NoteModel>* chartList = getAnalysedChartList();
     vexa::RefArray<WaveData>* window = getWaveDataList();
-    for (const auto& frame : frames) {
-        analyzeWaveData(frame.get(), chartList, window);
-        recycleIfUnused(frame.get());
+    for (WaveData* frame : frames) {
+        analyzeWaveData(frame, chartList, window);
+        recycleIfUnused(frame);
     }
 }
 
 void MusicLibManager::finishGatheredWindows() {
-    if (!spectrumWorkers_) return;
-    do {
-        detectFrames(spectrumWorkers_->next());
-    } while (!spectrumWorkers_->idle());
+    if (spectrumWorkers_) detectFrames(spectrumWorkers_->finish());
 }
 
 // [SECTION] Frame recycling
 
-vexa::RefPtr<WaveData> MusicLibManager::acquireFrame() {
+WaveData* MusicLibManager::acquireFrame() {
     std::unique_ptr<WaveDataBuffers> buffers;
     auto takeBuffers = [&] {
         if (!freeBuffers_.empty()) {
@@ -455,7 +456,7 @@ vexa::RefPtr<WaveData> MusicLibManager::acquireFrame() {
         }
     };
     if (!freeFrames_.empty()) {
-        vexa::RefPtr<WaveData> frame = freeFrames_.back();
+        WaveData* frame = freeFrames_.back();
         freeFrames_.pop_back();
         frame->clearFields();
         if (frame->fftSize() != sampleBufferSize_) {
@@ -468,7 +469,7 @@ vexa::RefPtr<WaveData> MusicLibManager::acquireFrame() {
     vexa::RefPtr<WaveData> frame = vexa::makeRef<WaveData>(std::move(buffers));
     frame->markRecycled();
     framePool_.push_back(frame);
-    return frame;
+    return frame.get();
 }
 
 void MusicLibManager::recycleIfUnused(WaveData* frame) {

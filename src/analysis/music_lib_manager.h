@@ -222,7 +222,9 @@ private:
     /// ingestSamples of `count` mono 16-bit little-endian samples, every one kept.
     void ingestMono16(const std::uint8_t* bytes, long count);
     bool canIngest() const;
-    vexa::RefPtr<WaveData> acquireFrame();
+    /// A frame for the next window; the pool keeps it for the analysis, so no reference is taken
+    /// (a count the spectrum threads' writes sit next to is slow to touch).
+    WaveData* acquireFrame();
     void recycleIfUnused(WaveData* frame);
     void holdInLongNote(WaveData* frame);
     void releaseFromWindow(WaveData* frame);
@@ -235,7 +237,7 @@ private:
     /// chart list).
     bool gathersWindows() const;
     /// Runs the detector over computed frames in stream order.
-    void detectFrames(const std::vector<vexa::RefPtr<WaveData>>& frames);
+    void detectFrames(const std::vector<WaveData*>& frames);
     /// Computes and detects every window gathered so far (the stream ends or starts again).
     void finishGatheredWindows();
     std::uint32_t nextRandom();

@@ -34,7 +34,9 @@ struct WaveDataBuffers {
     VEXA_WAVE_PROPERTY(type, name##5, member[4])      \
     VEXA_WAVE_PROPERTY(type, name##6, member[5])
 
-class WaveData : public vexa::Ref {
+// A cache line of its own: the analysis computes frames on several threads, and neighbours in one
+// line would make each thread's writes slow down the others.
+class alignas(64) WaveData : public vexa::Ref {
 public:
     static constexpr int kBandCount = 6;
 
