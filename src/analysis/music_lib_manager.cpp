@@ -160,8 +160,8 @@ void MusicLibManager::closeRunningStream() {
     if (HostActivity* host = HostActivity::current()) host->cancelDecode();
     std::lock_guard<std::mutex> lock(streamMutex_);
     streamState_ = StreamState::kClosed;
-    // A stopped analysis's windows never reach the detector; its threads are joined here (they
-    // finish the batch in hand first, a few dozen windows).
+    // A stopped analysis's windows never reach the detector. Its threads are joined here, once the
+    // runs handed to them are done (eight at most, some hundred microseconds).
     spectrumWorkers_.reset();
     analysisSerial_.fetch_add(1, std::memory_order_acq_rel);
 }
@@ -229,7 +229,7 @@ bool MusicLibManager::endStream(StreamEnd* end, bool finished) {
     if (streamState_ == StreamState::kClosed) return false;
     if (finished && streamState_ != StreamState::kOpen) return false;
     streamState_ = StreamState::kClosed;
-    finishGatheredWindows();
+    finishWindowsInFlight();
     spectrumWorkers_.reset();
     if (end) {
         end->song = analysedSong_;
@@ -265,7 +265,7 @@ void MusicLibManager::onDecodeStarted(int channelCount, int sampleRateHz, float 
     if (streamState_ == StreamState::kClosed) return;
     // A stream that starts again goes on with the same detector window: what came before goes
     // through it first, as it would have frame by frame.
-    if (streamState_ == StreamState::kOpen) finishGatheredWindows();
+    if (streamState_ == StreamState::kOpen) finishWindowsInFlight();
     streamState_ = StreamState::kOpen;
     samplesAnalysed_ = 0;
     framesRefused_ = 0;
@@ -409,7 +409,7 @@ void MusicLibManager::processAudioBufferInternal() {
     const float effectiveRate = static_cast<float>(sampleRate_) / static_cast<float>(resampleFactor_);
     frame->setTimestamp(n / effectiveRate * static_cast<float>(fftCount_));
     // No window function and no overlap: the detector's thresholds are tuned to the raw window.
-    if (gathersWindows()) {
+    if (usesSpectrumThreads()) {
         if (!spectrumWorkers_) {
             const SpectrumWorkers::Bands bands{getEngineDataStart(), getEngineDataEnd(), getEngineDataRange()};
             spectrumWorkers_ = std::make_unique<SpectrumWorkers>(fft_, bands, analysisSpectrumThreads_,
@@ -424,9 +424,10 @@ void MusicLibManager::processAudioBufferInternal() {
     recycleIfUnused(frame);
 }
 
-bool MusicLibManager::gathersWindows() const {
-    // The inline path compares each window with the newest frame of the detector's window: with no
-    // chart list the detector keeps none, and with W < 1 it drops each frame at once.
+bool MusicLibManager::usesSpectrumThreads() const {
+    // A window compares with the newest frame of the detector's window, which the spectrum threads
+    // take to be the window before it: with no chart list the detector keeps no frame, and with
+    // W < 1 it drops each one at once.
     return analysisSpectrumThreads_ > 0 && getEngineDataThresholdWindowSize() >= 1 && getAnalysedChartList();
 }
 
@@ -439,7 +440,7 @@ void MusicLibManager::detectFrames(const std::vector<WaveData*>& frames) {
     }
 }
 
-void MusicLibManager::finishGatheredWindows() {
+void MusicLibManager::finishWindowsInFlight() {
     if (spectrumWorkers_) detectFrames(spectrumWorkers_->finish());
 }
 

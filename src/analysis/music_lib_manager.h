@@ -112,10 +112,11 @@ public:
 
     /// Threads besides the decoding thread that compute the windows' spectra and band features,
     /// for the analyses of this process started from now on. With 0 each window is computed on
-    /// the decoding thread as it fills; otherwise full windows are gathered in batches of a few
-    /// dozen, computed on the threads while the detector works through the batch before, and the
-    /// detector's window and the chart lag behind the stream by up to two batches until the stream
-    /// ends (endStream). The charts are the same either way. Negative values count as 0.
+    /// the decoding thread as it fills. Otherwise full windows go to the threads in runs of 4096
+    /// samples while the detector goes on with the frames that come back, in stream order: the
+    /// detector's window and the chart are then 8 runs at most (32768 samples) behind the stream,
+    /// always as many for the same windows, until the stream ends (endStream). The charts are the
+    /// same either way. Negative values count as 0.
     static void setSpectrumThreads(int threads);
     static int spectrumThreads();
     /// The default: the hardware threads but one, at most 3.
@@ -194,8 +195,8 @@ public:
     void processAudioData(const void* data, int byteCount);
     /// One MP3 frame, decoded with the manager's own decoder.
     void processEncodedMP3Data(const void* data, int byteCount);
-    /// Turns the full window buffer into one frame and runs its analysis, at once or with its batch
-    /// (setSpectrumThreads).
+    /// Turns the full window buffer into one frame and runs its analysis, at once or on the spectrum
+    /// threads (setSpectrumThreads).
     void processAudioBufferInternal();
 
     // [SECTION] Onset detector (the host's decoding thread)
@@ -230,16 +231,16 @@ private:
     void releaseFromWindow(WaveData* frame);
     void emptyLongNoteList();
     /// Asks the host to stop its decode, then closes the stream under the lock, dropping the
-    /// windows gathered for the spectrum threads. Main thread.
+    /// windows on the spectrum threads. Main thread.
     void closeRunningStream();
-    /// Whether this analysis gathers its windows for the spectrum threads: only where a window's
-    /// predecessor is always the frame gathered before it (the detector keeps frames, and fills a
-    /// chart list).
-    bool gathersWindows() const;
+    /// Whether this analysis computes its windows on the spectrum threads: only where each window
+    /// compares with the window before it (the detector keeps frames, and fills a chart list).
+    bool usesSpectrumThreads() const;
     /// Runs the detector over computed frames in stream order.
     void detectFrames(const std::vector<WaveData*>& frames);
-    /// Computes and detects every window gathered so far (the stream ends or starts again).
-    void finishGatheredWindows();
+    /// Puts every window on the spectrum threads through the detector (the stream ends or starts
+    /// again).
+    void finishWindowsInFlight();
     std::uint32_t nextRandom();
 
     // Detector steps on the centre frame M and its predecessor P.
@@ -304,7 +305,7 @@ private:
     std::mutex streamMutex_;
     std::atomic<unsigned> analysisSerial_{0};
 
-    // The spectrum threads of the running analysis, started at its first full window and gone
+    // The spectrum threads of the running analysis, started at its first full window and joined
     // when its stream ends or is closed. Last, so that they stop before any frame or buffer goes.
     int analysisSpectrumThreads_ = 0;
     std::unique_ptr<SpectrumWorkers> spectrumWorkers_;
