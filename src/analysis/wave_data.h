@@ -34,8 +34,8 @@ struct WaveDataBuffers {
     VEXA_WAVE_PROPERTY(type, name##5, member[4])      \
     VEXA_WAVE_PROPERTY(type, name##6, member[5])
 
-// A cache line of its own: the analysis computes frames on several threads, and neighbours in one
-// line would make each thread's writes slow down the others.
+// Frames start on cache lines of their own: the analysis computes them on several threads, and two
+// frames sharing a line would make each thread's writes slow down the others.
 class alignas(64) WaveData : public vexa::Ref {
 public:
     static constexpr int kBandCount = 6;
