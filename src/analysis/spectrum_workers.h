@@ -29,10 +29,12 @@ public:
     /// Starts `threads` threads (at least one) for windows of `fft`'s length. A thread takes
     /// `windowsPerRun` consecutive windows at a time (at least 1), and a run's frames come back
     /// once `runsInFlight` - 1 more runs are filled (`runsInFlight` at least 2), whatever the
-    /// threads' speed. Everything else is called on one thread, the decoding thread; it computes
-    /// runs too whenever it has to wait for one.
+    /// threads' speed. Everything else is called by one thread at a time, the decoding thread (or
+    /// the one that stops the analysis, under the stream lock); it computes runs too whenever it
+    /// has to wait for one.
     SpectrumWorkers(vexa::RefPtr<Fft> fft, Bands bands, int threads, int windowsPerRun, int runsInFlight);
-    /// Computes what was added (the frames are not handed back), then stops and joins the threads.
+    /// Waits for the runs handed to the threads (their frames are not handed back; the run being
+    /// filled is dropped), then stops and joins the threads.
     ~SpectrumWorkers();
     SpectrumWorkers(const SpectrumWorkers&) = delete;
     SpectrumWorkers& operator=(const SpectrumWorkers&) = delete;
@@ -46,8 +48,6 @@ public:
     const std::vector<WaveData*>& ready();
     /// ready(), after waiting for every window added so far.
     const std::vector<WaveData*>& finish();
-
-    int threadCount() const { return static_cast<int>(threads_.size()); }
 
 private:
     // A run of consecutive windows in flight, on cache lines of its own: the decoding thread fills
