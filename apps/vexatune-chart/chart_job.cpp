@@ -211,16 +211,6 @@ private:
     std::thread consumer_;
 };
 
-NoteArray* listFor(NoteListModel* chart, GameDifficulty difficulty) {
-    switch (difficulty) {
-        case GameDifficultyEasy: return chart->getEasyList();
-        case GameDifficultyNormal: return chart->getNormalList();
-        case GameDifficultyHard: return chart->getHardList();
-        case GameDifficultyCrazy: return chart->getCrazyList();
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 const char* difficultyName(GameDifficulty difficulty) {
@@ -285,7 +275,13 @@ ChartResult chartSong(const ChartRequest& request, const std::function<void(doub
     std::string whyNotWritten;
     auto complete = [&] {
         finished = true;
-        written = ChartFileWriter::write(*NoteListModel::sharedInstance(), song.get(), cachePath, &whyNotWritten);
+        written = ChartFileWriter::write(
+            cachePath,
+            [&](const auto& sink) {
+                return NoteListModel::sharedInstance()->writeCacheText(song.get(), request.difficulty,
+                                                                       analysis->analysedNotes(), sink);
+            },
+            &whyNotWritten);
         analysis->setIsAnalyzing(false);
     };
 
@@ -332,14 +328,12 @@ ChartResult chartSong(const ChartRequest& request, const std::function<void(doub
     } else {
         result.ok = true;
         result.cachePath = cachePath;
-        if (NoteArray* notes = listFor(NoteListModel::sharedInstance(), request.difficulty)) {
-            double previous = -1e9;
-            for (const auto& note : *notes) {
-                ++result.notes;
-                if (note->getNoteType() == DJNoteTypeLongNote || note->getLongNoteDuration() > 0) ++result.longNotes;
-                if (std::fabs(note->getSyncTime() - previous) <= NoteListModel::kDoubleNoteWindowSec) ++result.doubleNotes;
-                previous = note->getSyncTime();
-            }
+        double previous = -1e9;
+        for (const ChartNote& note : analysis->analysedNotes()) {
+            ++result.notes;
+            if (note.noteType == DJNoteTypeLongNote || note.longNoteDurationSec > 0) ++result.longNotes;
+            if (std::fabs(note.syncTimeSec - previous) <= NoteListModel::kDoubleNoteWindowSec) ++result.doubleNotes;
+            previous = note.syncTimeSec;
         }
     }
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - startTime).count();

@@ -147,6 +147,7 @@ void MusicLibManager::analyze() {
         setEngineParameters(game->getGameDifficulty());
         analysedSong_ = song;
         analysedChart_ = NoteListModel::sharedInstance();
+        analysedNotes_.clear();
         samplesAnalysed_ = 0;
         framesRefused_ = 0;
         if (song) getAudioFilePathFromSongModel(song);
@@ -192,6 +193,8 @@ bool MusicLibManager::endStream(StreamEnd* end, bool finished) {
         end->song = analysedSong_;
         end->chart = analysedChart_ ? analysedChart_ : vexa::RefPtr<NoteListModel>(NoteListModel::sharedInstance());
         end->difficulty = analysedDifficulty_;
+        end->notes = std::move(analysedNotes_);
+        analysedNotes_.clear();
         end->samplesAnalysed = samplesAnalysed_;
         end->secondsAnalysed =
             sampleRate_ > 0 ? static_cast<double>(samplesAnalysed_) * resampleFactor_ / sampleRate_ : 0.0;

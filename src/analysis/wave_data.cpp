@@ -196,17 +196,15 @@ void WaveData::calcInitalData() {
     computeFeatures(previous, manager->getEngineDataStart(), manager->getEngineDataEnd(),
                     manager->getEngineDataRange());
 
-    // The chart and difficulty the analysis started with, not the selection of the moment.
-    NoteListModel* chart = manager->getAnalysedChart();
-    vexa::RefArray<NoteModel>* notes = nullptr;
+    // The difficulty the analysis started with, not the selection of the moment.
     switch (manager->getAnalysedDifficulty()) {
-        case GameDifficultyEasy: notes = chart->getEasyList(); break;
-        case GameDifficultyNormal: notes = chart->getNormalList(); break;
-        case GameDifficultyHard: notes = chart->getHardList(); break;
-        case GameDifficultyCrazy: notes = chart->getCrazyList(); break;
+        case GameDifficultyEasy:
+        case GameDifficultyNormal:
+        case GameDifficultyHard:
+        case GameDifficultyCrazy: break;
         default: return;
     }
-    manager->analyzeWaveData(this, notes, window);
+    manager->analyzeWaveData(this, &manager->analysedNotes(), window);
 }
 
 float WaveData::getThresholdPeakValueForEasy() const {
