@@ -163,20 +163,64 @@ void scaleToInt16(const float* x, size_t n, float inverse, int16_t* out) {
 // kept as a float; each sample times the float inverse, times 32767, rounded to the nearest) and
 // handed on in the pieces readPcmPieces makes. Starts the stream and sets `*frames`; false, with
 // the file back at its start and nothing sent, when no scratch file can be written.
-// The scratch file holds 4 bytes a sample: 85 MB for 4 minutes of stereo at 44.1 kHz. Longer songs
-// (past about 12 minutes), or a stream that turns out longer than its header said, are read the
-// two-pass way instead of filling the temporary directory.
+// The scratch file holds 4 bytes a sample it keeps: 85 MB for 4 minutes of stereo at 44.1 kHz kept
+// whole. Longer songs (past about 12 minutes of that), or a stream that turns out longer than its
+// header said, are read the two-pass way instead of filling the temporary directory.
 constexpr long long kMaxScratchBytes = 256LL << 20;
+// Scratch file traffic goes in blocks of this many bytes: a few hundred system calls for a song
+// instead of one or two for every piece.
+constexpr size_t kScratchBlockBytes = 1 << 20;
+
+// What of a Vorbis song goes through the scratch file: only the samples the sink reads. They go
+// on as a stream of their own (the channels read, at the rate of the frames read), which is the
+// cheapest to keep and to hand over, and the sink gets from it the very samples it reads of the
+// whole song: the pieces are whole decimation steps (kPcmPieceFrames is a multiple of the step),
+// so the frames kept are every step-th of the song, as the sink takes them piece by piece. That
+// holds only where the rate divides by the step and the sink reads the smaller stream whole;
+// otherwise the song is kept and sent whole. (Sending the song's own format with the unread
+// samples zeroed would hold for any rate, but hands over the whole width of every piece again.)
+EntryPoints::SamplesRead keptOfVorbis(const EntryPoints& sink, int channels, int rateHz) {
+    const EntryPoints::SamplesRead whole{channels, 1};
+    const EntryPoints::SamplesRead read = sink.samplesRead(channels, rateHz);
+    if (read == whole || read.channels < 1 || read.channels > channels || read.frameStep < 1 ||
+        DesktopHost::kPcmPieceFrames % read.frameStep != 0 || rateHz % read.frameStep != 0)
+        return whole;
+    const EntryPoints::SamplesRead ofKept = sink.samplesRead(read.channels, rateHz / read.frameStep);
+    return ofKept == EntryPoints::SamplesRead{read.channels, 1} ? read : whole;
+}
+
+// The first `keep` of `channels` channels of frames 0, step, 2 step, ... of `frames` frames.
+size_t gatherKept(const float* in, long long frames, int channels, EntryPoints::SamplesRead keep, float* out) {
+    const float* const start = out;
+    const long long stride = static_cast<long long>(channels) * keep.frameStep;
+    const float* const end = in + frames * channels;
+    if (keep.channels == 2) {
+        for (; in < end; in += stride, out += 2) std::memcpy(out, in, 2 * sizeof(float));
+    } else if (keep.channels == 1) {
+        for (; in < end; in += stride) *out++ = *in;
+    } else {
+        for (; in < end; in += stride, out += keep.channels) std::memcpy(out, in, keep.channels * sizeof(float));
+    }
+    return static_cast<size_t>(out - start);
+}
 
 template <class Emit>
 bool streamVorbisScaled(SndFile& snd, double claimedSec, EntryPoints& sink, Emit&& emit, long long* frames) {
-    const long long bytesPerFrame = static_cast<long long>(snd.info.channels) * static_cast<long long>(sizeof(float));
-    if (snd.info.frames > kMaxScratchBytes / bytesPerFrame) return false;
+    const int channels = snd.info.channels;
+    const EntryPoints::SamplesRead keep = keptOfVorbis(sink, channels, snd.info.samplerate);
+    const bool whole = keep.channels == channels && keep.frameStep == 1;
+    const int step = keep.frameStep;
+    // Whether `n` frames of the song spool to more than the scratch file may hold.
+    const long long keptFrameBytes = static_cast<long long>(keep.channels) * static_cast<long long>(sizeof(float));
+    auto pastCap = [&](long long n) { return n / step + (n % step != 0) > kMaxScratchBytes / keptFrameBytes; };
+    if (pastCap(snd.info.frames)) return false;
     FILE* spool = openScratchFile();
     if (!spool) return false;
-    const int channels = snd.info.channels;
+    std::setvbuf(spool, nullptr, _IOFBF, kScratchBlockBytes);
     const size_t pieceSamples = static_cast<size_t>(DesktopHost::kPcmPieceFrames) * channels;
+    const size_t keptPieceSamples = static_cast<size_t>(DesktopHost::kPcmPieceFrames / step) * keep.channels;
     std::vector<float> floats(pieceSamples);
+    std::vector<float> kept(whole ? 0 : keptPieceSamples);
     double peak = 0;
     long long total = 0;
     bool written = true;
@@ -189,13 +233,20 @@ bool streamVorbisScaled(SndFile& snd, double claimedSec, EntryPoints& sink, Emit
             filled += got;
         }
         if (filled == 0) break;
-        const size_t n = static_cast<size_t>(filled) * channels;
-        if ((total + filled) * bytesPerFrame > kMaxScratchBytes) {
+        if (pastCap(total + filled)) {
             written = false;
             break;
         }
+        // The scale is libsndfile's, from every sample of every channel, read or not.
+        const size_t n = static_cast<size_t>(filled) * channels;
         peak = std::max(peak, peakOf(floats.data(), n));
-        if (std::fwrite(floats.data(), sizeof(float), n, spool) != n) {
+        const float* out = floats.data();
+        size_t outSamples = n;
+        if (!whole) {
+            outSamples = gatherKept(floats.data(), filled, channels, keep, kept.data());
+            out = kept.data();
+        }
+        if (std::fwrite(out, sizeof(float), outSamples, spool) != outSamples) {
             written = false;
             break;
         }
@@ -207,14 +258,15 @@ bool streamVorbisScaled(SndFile& snd, double claimedSec, EntryPoints& sink, Emit
         sf_seek(snd.file, 0, SEEK_SET);
         return false;
     }
-    sink.onDecodeStarted(channels, snd.info.samplerate, static_cast<float>(claimedSec));
+    sink.onDecodeStarted(keep.channels, snd.info.samplerate / step, static_cast<float>(claimedSec));
     const float floatMax = static_cast<float>((32768.0 / 32767.0) * peak);
     const float inverse = static_cast<float>(1.0 / floatMax);
-    std::vector<int16_t> piece(pieceSamples);
+    std::vector<int16_t> piece(keptPieceSamples);
+    // Counted in frames of the song: each piece sent stands for one piece of it.
     long long left = total;
     while (left > 0) {
         const long long pieceFrames = std::min<long long>(left, DesktopHost::kPcmPieceFrames);
-        const size_t n = static_cast<size_t>(pieceFrames) * channels;
+        const size_t n = static_cast<size_t>((pieceFrames + step - 1) / step) * keep.channels;
         if (std::fread(floats.data(), sizeof(float), n, spool) != n) break;  // the scratch file failed: a cut song
         scaleToInt16(floats.data(), n, inverse, piece.data());
         emit(piece.data(), static_cast<int>(n * sizeof(int16_t)));
