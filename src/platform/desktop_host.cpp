@@ -216,7 +216,10 @@ bool streamVorbisScaled(SndFile& snd, double claimedSec, EntryPoints& sink, Emit
     if (pastCap(snd.info.frames)) return false;
     FILE* spool = openScratchFile();
     if (!spool) return false;
-    std::setvbuf(spool, nullptr, _IOFBF, kScratchBlockBytes);
+    // glibc sizes a buffer it allocates itself by the file system's block (4 KB), whatever size is
+    // asked for: the block is given. It outlives the file, which is closed before every return.
+    std::vector<char> spoolBuffer(kScratchBlockBytes);
+    std::setvbuf(spool, spoolBuffer.data(), _IOFBF, spoolBuffer.size());
     const size_t pieceSamples = static_cast<size_t>(DesktopHost::kPcmPieceFrames) * channels;
     const size_t keptPieceSamples = static_cast<size_t>(DesktopHost::kPcmPieceFrames / step) * keep.channels;
     std::vector<float> floats(pieceSamples);
