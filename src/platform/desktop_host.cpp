@@ -320,15 +320,9 @@ EntryPoints::SamplesRead keptOfVorbis(const EntryPoints& sink, int channels, int
 // The first `keep` of `channels` channels of frames 0, step, 2 step, ... of `frames` frames.
 size_t gatherKept(const float* in, long long frames, int channels, EntryPoints::SamplesRead keep, float* out) {
     const float* const start = out;
-    const long long stride = static_cast<long long>(channels) * keep.frameStep;
-    const float* const end = in + frames * channels;
-    if (keep.channels == 2) {
-        for (; in < end; in += stride, out += 2) std::memcpy(out, in, 2 * sizeof(float));
-    } else if (keep.channels == 1) {
-        for (; in < end; in += stride) *out++ = *in;
-    } else {
-        for (; in < end; in += stride, out += keep.channels) std::memcpy(out, in, keep.channels * sizeof(float));
-    }
+    const size_t width = static_cast<size_t>(keep.channels) * sizeof(float);
+    for (long long f = 0; f < frames; f += keep.frameStep, out += keep.channels)
+        std::memcpy(out, in + f * channels, width);
     return static_cast<size_t>(out - start);
 }
 
@@ -337,8 +331,9 @@ size_t gatherKept(const float* in, long long frames, int channels, EntryPoints::
 // song is decoded once: its floats are kept in a scratch file while the peak is found, then
 // converted as libsndfile's Vorbis reader converts them (the peak, widened by 32768 / 32767 and
 // kept as a float; each sample times the float inverse, times 32767, rounded to the nearest) and
-// handed on in the pieces readPcmPieces makes. Starts the stream and sets `*frames`; false, with
-// the file back at its start and nothing sent, when no scratch file can be written.
+// handed on in pieces that stand for those readPcmPieces makes, holding what keptOfVorbis keeps of
+// them. Starts the stream and sets `*frames` (frames of the song); false, with the file back at
+// its start and nothing sent, when no scratch file can be written.
 template <class Emit>
 bool streamVorbisScaled(SndFile& snd, double claimedSec, EntryPoints& sink, Emit&& emit, long long* frames) {
     const int channels = snd.info.channels;

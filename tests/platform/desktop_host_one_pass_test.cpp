@@ -1,8 +1,10 @@
 // The desktop host's cheaper paths: a PCM song read once for a sink that takes its length at the
 // end, and a file refused from its start alone.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -100,6 +102,20 @@ TEST(DesktopHostOnePass, AVorbisSongWithoutRoomForItsScratchFileIsReadTheTwoPass
     else ::unsetenv("TMPDIR");
     EXPECT_EQ(onePass.shape(), "started pcm* length finished");
     EXPECT_EQ(pcmOf(onePass), pcmOf(twoPass)) << "expected the samples libsndfile's own scaling gives";
+
+    // A scratch file that fails when it is half written (files of this process may not grow past
+    // 256 KB for the while): the song is read again, the two-pass way.
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit small{256 * 1024, limit.rlim_max};
+    void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    LateLengthSink cut;
+    DesktopHost(cut).decodeNow(path);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(cut.shape(), "started pcm* length finished");
+    EXPECT_EQ(pcmOf(cut), pcmOf(twoPass)) << "expected the samples libsndfile's own scaling gives";
 }
 
 // Reads what the analysis reads of a PCM stream: the first two channels of every frame up to
