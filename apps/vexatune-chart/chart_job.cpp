@@ -96,6 +96,10 @@ public:
         progress_.advanceMp3Frame(data, byteCount);
     }
     bool takesLengthAtEnd() const override { return true; }
+    // The game reads these, and mono_ hands it exactly these: nothing else of a piece is used.
+    SamplesRead samplesRead(int channelCount, int sampleRateHz) const override {
+        return gameEntryPoints().samplesRead(channelCount, sampleRateHz);
+    }
     void onDecodeLength(float durationSec) override {
         Item item{Item::Kind::Length};
         item.durationSec = durationSec;

@@ -1,5 +1,7 @@
 // The EntryPoints the hosts stream into outside tests: the game's free entry points. It lives on the
 // game's side, so the platform library holds only the interface and never links the game.
+#include <algorithm>
+
 #include "platform/entry_points.h"
 #include "platform/native_entry_points.h"
 
@@ -16,6 +18,12 @@ public:
     }
     void processEncodedMP3Data(const void* data, int byteCount) override {
         vexatune::processEncodedMP3Data(data, 0, byteCount);
+    }
+    // What MusicLibManager keeps of a PCM stream (onDecodeStarted, processAudioData): a mono mix
+    // of the first two channels, of every frame up to 30 kHz, every 2nd up to 50 kHz, else every 4th.
+    SamplesRead samplesRead(int channelCount, int sampleRateHz) const override {
+        const int step = sampleRateHz > 50000 ? 4 : sampleRateHz > 30000 ? 2 : 1;
+        return {std::min(channelCount, 2), step};
     }
     void onDecodeFinished() override { vexatune::onDecodeFinished(); }
     void onDecodeError() override { vexatune::onDecodeError(); }
