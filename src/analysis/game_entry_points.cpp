@@ -2,6 +2,7 @@
 // game's side, so the platform library holds only the interface and never links the game.
 #include <algorithm>
 
+#include "analysis/music_lib_manager.h"
 #include "platform/entry_points.h"
 #include "platform/native_entry_points.h"
 
@@ -22,8 +23,7 @@ public:
     // What MusicLibManager keeps of a PCM stream (onDecodeStarted, processAudioData): a mono mix
     // of the first two channels, of every frame up to 30 kHz, every 2nd up to 50 kHz, else every 4th.
     SamplesRead samplesRead(int channelCount, int sampleRateHz) const override {
-        const int step = sampleRateHz > 50000 ? 4 : sampleRateHz > 30000 ? 2 : 1;
-        return {std::min(channelCount, 2), step};
+        return {std::min(channelCount, 2), MusicLibManager::resampleFactorFor(sampleRateHz)};
     }
     void onDecodeFinished() override { vexatune::onDecodeFinished(); }
     void onDecodeError() override { vexatune::onDecodeError(); }

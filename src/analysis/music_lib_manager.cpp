@@ -233,13 +233,7 @@ void MusicLibManager::onDecodeStarted(int channelCount, int sampleRateHz, float 
     setChannelCount(channelCount);
     // The song analysed, not the one selected now: the host may have handed in another meanwhile.
     if (SongModel* song = analysedSong_.get()) song->setDuration(durationSec);
-    if (sampleRateHz > 50000) {
-        setResampleFactor(4);
-    } else if (sampleRateHz > 30000) {
-        setResampleFactor(2);
-    } else {
-        setResampleFactor(1);
-    }
+    setResampleFactor(resampleFactorFor(sampleRateHz));
     // A new song must not start with the bit reservoir of the previous one.
     if (mp3Decoder_) mp3Decoder_->reset();
 }

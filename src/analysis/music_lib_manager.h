@@ -182,6 +182,9 @@ public:
 
     // [SECTION] Stream ingestion (the host's decoding thread)
     void onDecodeStarted(int channelCount, int sampleRateHz, float durationSec);
+    /// The analysis keeps every 1st, 2nd or 4th sample frame of a stream at `sampleRateHz` (up to
+    /// 30 kHz, up to 50 kHz, above), of its first two channels.
+    static int resampleFactorFor(int sampleRateHz) { return sampleRateHz > 50000 ? 4 : sampleRateHz > 30000 ? 2 : 1; }
     /// Interleaved 16-bit little-endian PCM of ChannelCount channels.
     void processAudioData(const void* data, int byteCount);
     /// One MP3 frame, decoded with the manager's own decoder.
