@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <uuid/uuid.h>
 
 #include <cmath>
 #include <cstdint>
@@ -25,6 +24,7 @@
 
 #include "engine/core/file_utils.h"
 #include "engine/core/log.h"
+#include "platform/device_id.h"
 #include "platform/native_dialog_presenter.h"
 
 namespace vexatune {
@@ -679,19 +679,7 @@ void DesktopHost::search() {}  // no picker yet: songs come from the command lin
 void DesktopHost::loadAd() {}  // no ads on desktop
 
 std::string DesktopHost::getUUID() {
-    vexa::FileUtils* files = vexa::FileUtils::getInstance();
-    const std::string path = files->getWritablePath() + "device-id";
-    std::string id = files->getStringFromFile(path);
-    while (!id.empty() && (id.back() == '\n' || id.back() == '\r' || id.back() == ' ')) id.pop_back();
-    uuid_t uuid;
-    if (id.size() == 36 && uuid_parse(id.c_str(), uuid) == 0) return id;
-
-    uuid_generate_random(uuid);
-    char text[37];
-    uuid_unparse_lower(uuid, text);
-    id = text;
-    files->writeStringToFile(id + "\n", path);
-    return id;
+    return readOrMakeDeviceId(vexa::FileUtils::getInstance()->getWritablePath() + "device-id");
 }
 
 std::string DesktopHost::showNativeAlert(const std::string& title, const std::string& message,
