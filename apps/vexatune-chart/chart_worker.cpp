@@ -8,6 +8,7 @@
 #include <string>
 
 #include "audio_stream.h"
+#include "fft_warm_up.h"
 #include "chart_job.h"
 #include "chart_options.h"
 #include "chart_reporter.h"
@@ -42,6 +43,8 @@ int runChartWorker(int argc, char** argv) {
     ChartRequest request;
     request.audioPath = argv[2];
     request.difficulty = static_cast<GameDifficulty>(std::atoi(argv[3]));
+    // Planned beside the tag reading, not before the decode can start.
+    FftWarmUp fftWarmUp(request.difficulty);
     // Tags are read here, not in the parent: a file that takes long to read is then a worker
     // that the parent sees go silent and stops.
     const SongNames names = SongNames::of(request.audioPath, given(4), given(6));
@@ -54,6 +57,8 @@ int runChartWorker(int argc, char** argv) {
 
 int runStreamWorker(int argc, char** argv) {
     if (argc != 5) return kExitUsage;
+    // Planned while the decoder process finds the song's start.
+    FftWarmUp fftWarmUp(static_cast<GameDifficulty>(std::atoi(argv[2])));
     AudioStreamReader stream(STDIN_FILENO);
     AudioStreamHeader header{};
     const unsigned char* payload = nullptr;

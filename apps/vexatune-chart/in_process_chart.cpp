@@ -9,6 +9,7 @@
 
 #include "chart_job.h"
 #include "crash_report.h"
+#include "fft_warm_up.h"
 #include "library_output.h"
 #include "progress_bar.h"
 #include "silence_watchdog.h"
@@ -17,6 +18,8 @@
 namespace vexatune {
 
 bool chartInProcess(ChartTask chart, const ChartOptions& options, ChartReporter& reporter) {
+    // Planned beside the tag reading and the set-up below, not before the decode can start.
+    FftWarmUp fftWarmUp(chart.difficulty);
     std::fflush(stderr);
     // The progress bar and the reports go to the real stderr, kept aside on a descriptor of its own.
     int errFd = ::dup(STDERR_FILENO);

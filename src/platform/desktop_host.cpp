@@ -459,25 +459,11 @@ bool startHoldsMp3Run(const std::string& path, bool* endedInWindow = nullptr) {
 
 }  // namespace
 
-AudioProbe probeAudioFile(const std::string& path, const std::atomic<bool>* stop) {
+namespace {
+
+// The MP3 half of probeAudioFile, for a file that libsndfile does not read as PCM.
+AudioProbe probeMp3File(const std::string& path, const std::atomic<bool>* stop) {
     AudioProbe probe;
-    if (!isNonEmptyRegularFile(path)) return probe;
-    {
-        SndFile snd(path);
-        if (snd.isPcmCandidate()) {
-            // Headers of damaged files claim more than is there: count what actually reads.
-            snd.prepareRead();
-            const long long frames = readPcmPieces(snd, [](const int16_t*, int) {}, stop);
-            if (frames > 0) {
-                probe.kind = AudioProbe::Kind::Pcm;
-                probe.channels = snd.info.channels;
-                probe.sampleRateHz = snd.info.samplerate;
-                probe.frames = frames;
-                probe.claimedFrames = snd.info.frames;
-            }
-            return probe;
-        }
-    }
     // The parser takes bytes that merely look like frame headers (in junk, or in files that are
     // not audio at all) for frames. A real song is runs of Layer III frames back to back: a format
     // counts only once it has such a run, and the song is the format most of the file is in. The
@@ -488,6 +474,8 @@ AudioProbe probeAudioFile(const std::string& path, const std::atomic<bool>* stop
         int frames = 0;
         int longestRun = 0;
     };
+    bool endedInWindow = false;
+    if (!startHoldsMp3Run(path, &endedInWindow) && !endedInWindow) return probe;
     Mpg123File mp3(path);
     std::map<FrameFormat, FormatStats> stats;
     std::optional<FrameFormat> previous;
@@ -495,8 +483,6 @@ AudioProbe probeAudioFile(const std::string& path, const std::atomic<bool>* stop
     off_t firstStart = -1;
     int run = 0;
     bool strayFrames = false;
-    bool endedInWindow = false;
-    if (!startHoldsMp3Run(path, &endedInWindow) && !endedInWindow) return probe;
     while (mp3.next()) {
         if (stop && stop->load(std::memory_order_relaxed)) return AudioProbe{};
         const std::optional<FrameFormat> format = mp3.layer3Format();
@@ -538,6 +524,30 @@ AudioProbe probeAudioFile(const std::string& path, const std::atomic<bool>* stop
     if (probe.frames > 0 && probe.sampleRateHz > 0) probe.kind = AudioProbe::Kind::Mp3;
     probe.claimedFrames = probe.frames;
     return probe;
+}
+
+}  // namespace
+
+AudioProbe probeAudioFile(const std::string& path, const std::atomic<bool>* stop) {
+    AudioProbe probe;
+    if (!isNonEmptyRegularFile(path)) return probe;
+    {
+        SndFile snd(path);
+        if (snd.isPcmCandidate()) {
+            // Headers of damaged files claim more than is there: count what actually reads.
+            snd.prepareRead();
+            const long long frames = readPcmPieces(snd, [](const int16_t*, int) {}, stop);
+            if (frames > 0) {
+                probe.kind = AudioProbe::Kind::Pcm;
+                probe.channels = snd.info.channels;
+                probe.sampleRateHz = snd.info.samplerate;
+                probe.frames = frames;
+                probe.claimedFrames = snd.info.frames;
+            }
+            return probe;
+        }
+    }
+    return probeMp3File(path, stop);
 }
 
 bool fileStartHoldsAudio(const std::string& path) {
@@ -634,8 +644,15 @@ bool DesktopHost::streamMp3(const std::string& audioPath, const AudioProbe& prob
 }
 
 void DesktopHost::decodeNow(const std::string& audioPath) {
-    if (sink_.takesLengthAtEnd() && isNonEmptyRegularFile(audioPath) && streamPcmInOnePass(audioPath, sink_)) return;
-    const AudioProbe probe = probeAudioFile(audioPath, &stopRequested_);
+    // A sink that takes the length at the end gets a PCM song in one pass; a file that libsndfile
+    // does not read as PCM is then not opened with it again.
+    bool pcmRuledOut = false;
+    if (sink_.takesLengthAtEnd() && isNonEmptyRegularFile(audioPath)) {
+        if (streamPcmInOnePass(audioPath, sink_)) return;
+        pcmRuledOut = true;
+    }
+    const AudioProbe probe =
+        pcmRuledOut ? probeMp3File(audioPath, &stopRequested_) : probeAudioFile(audioPath, &stopRequested_);
     if (stopping()) return;
     if (probe.kind == AudioProbe::Kind::None) {
         sink_.onDecodeError();
