@@ -8,11 +8,12 @@
 #include <string>
 
 #include "audio_stream.h"
-#include "fft_warm_up.h"
 #include "chart_job.h"
 #include "chart_options.h"
 #include "chart_reporter.h"
+#include "fft_warm_up.h"
 #include "library_output.h"
+#include "platform/audio_probe_ahead.h"
 #include "song_decoder.h"
 #include "song_names.h"
 
@@ -47,6 +48,9 @@ int runChartWorker(int argc, char** argv) {
     FftWarmUp fftWarmUp(request.difficulty);
     // Tags are read here, not in the parent: a file that takes long to read is then a worker
     // that the parent sees go silent and stops.
+    // The song's frames are found beside the tag reading.
+    AudioProbeAhead probe(request.audioPath);
+    request.probeAhead = &probe;
     const SongNames names = SongNames::of(request.audioPath, given(4), given(6));
     request.title = names.title;
     request.artist = names.artist;

@@ -1,4 +1,5 @@
 #include "platform/desktop_host.h"
+#include "platform/audio_probe_ahead.h"
 #include "platform/music_library/music_library.h"
 
 #include <mpg123.h>
@@ -550,6 +551,19 @@ AudioProbe probeAudioFile(const std::string& path, const std::atomic<bool>* stop
     return probeMp3File(path, stop);
 }
 
+AudioProbe probeBeforeOnePass(const std::string& path) {
+    if (!isNonEmptyRegularFile(path)) return {};
+    {
+        SndFile snd(path);
+        if (snd.isPcmCandidate()) {
+            AudioProbe pcm;
+            pcm.kind = AudioProbe::Kind::Pcm;
+            return pcm;
+        }
+    }
+    return probeMp3File(path, nullptr);
+}
+
 bool fileStartHoldsAudio(const std::string& path) {
     if (!isNonEmptyRegularFile(path)) return false;
     {
@@ -645,14 +659,19 @@ bool DesktopHost::streamMp3(const std::string& audioPath, const AudioProbe& prob
 
 void DesktopHost::decodeNow(const std::string& audioPath) {
     // A sink that takes the length at the end gets a PCM song in one pass; a file that libsndfile
-    // does not read as PCM is then not opened with it again.
+    // does not read as PCM is then not opened with it again. A probe made ahead says which.
+    std::optional<AudioProbe> found;
     bool pcmRuledOut = false;
     if (sink_.takesLengthAtEnd() && isNonEmptyRegularFile(audioPath)) {
-        if (streamPcmInOnePass(audioPath, sink_)) return;
+        if (probeAhead_ && probeAhead_->path() == audioPath) {
+            const AudioProbe ahead = probeAhead_->take();
+            if (ahead.kind != AudioProbe::Kind::Pcm) found = ahead;
+        }
+        if (!found && streamPcmInOnePass(audioPath, sink_)) return;
         pcmRuledOut = true;
     }
-    const AudioProbe probe =
-        pcmRuledOut ? probeMp3File(audioPath, &stopRequested_) : probeAudioFile(audioPath, &stopRequested_);
+    if (!found) found = pcmRuledOut ? probeMp3File(audioPath, &stopRequested_) : probeAudioFile(audioPath, &stopRequested_);
+    const AudioProbe& probe = *found;
     if (stopping()) return;
     if (probe.kind == AudioProbe::Kind::None) {
         sink_.onDecodeError();
