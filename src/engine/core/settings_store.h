@@ -1,4 +1,5 @@
-// Typed key-value settings that survive restarts, kept in SQLite in the writable directory.
+// Typed key-value settings: kept in SQLite in the writable directory, so they survive restarts, or
+// in memory where a program needs none on disk.
 #pragma once
 
 #include <memory>
