@@ -29,6 +29,7 @@
 #include "engine/scene/director.h"
 #include "game/game_data_manager.h"
 #include "library/song_model.h"
+#include "platform/audio_probe_ahead.h"
 #include "platform/desktop_host.h"
 #include "platform/entry_points.h"
 #include "platform/mp3_frame_decoder.h"
@@ -301,6 +302,7 @@ ChartResult chartSong(const ChartRequest& request, const std::function<void(doub
     } else {
         sink.emplace(progress, setLength, complete);
         host = std::make_unique<DesktopHost>(*sink);
+        host->useProbeAhead(request.probeAhead);
     }
     HostActivity* previousHost = HostActivity::current();
     HostActivity::setCurrent(host.get());

@@ -1,4 +1,5 @@
 #include "platform/desktop_host.h"
+#include "platform/audio_probe_ahead.h"
 #include "platform/music_library/music_library.h"
 
 #include <mpg123.h>
@@ -6,7 +7,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <uuid/uuid.h>
 
 #include <cerrno>
 #include <cmath>
@@ -30,6 +30,7 @@
 
 #include "engine/core/file_utils.h"
 #include "engine/core/log.h"
+#include "platform/device_id.h"
 #include "platform/native_dialog_presenter.h"
 
 namespace vexatune {
@@ -638,25 +639,11 @@ bool startHoldsMp3Run(const std::string& path, bool* endedInWindow = nullptr) {
 
 }  // namespace
 
-AudioProbe probeAudioFile(const std::string& path, const std::atomic<bool>* stop) {
+namespace {
+
+// The MP3 half of probeAudioFile, for a file that libsndfile does not read as PCM.
+AudioProbe probeMp3File(const std::string& path, const std::atomic<bool>* stop) {
     AudioProbe probe;
-    if (!isNonEmptyRegularFile(path)) return probe;
-    {
-        SndFile snd(path);
-        if (snd.isPcmCandidate()) {
-            // Headers of damaged files claim more than is there: count what actually reads.
-            snd.prepareRead();
-            const long long frames = readPcmPieces(snd, [](const int16_t*, int) {}, stop);
-            if (frames > 0) {
-                probe.kind = AudioProbe::Kind::Pcm;
-                probe.channels = snd.info.channels;
-                probe.sampleRateHz = snd.info.samplerate;
-                probe.frames = frames;
-                probe.claimedFrames = snd.info.frames;
-            }
-            return probe;
-        }
-    }
     // The parser takes bytes that merely look like frame headers (in junk, or in files that are
     // not audio at all) for frames. A real song is runs of Layer III frames back to back: a format
     // counts only once it has such a run, and the song is the format most of the file is in. The
@@ -667,6 +654,8 @@ AudioProbe probeAudioFile(const std::string& path, const std::atomic<bool>* stop
         int frames = 0;
         int longestRun = 0;
     };
+    bool endedInWindow = false;
+    if (!startHoldsMp3Run(path, &endedInWindow) && !endedInWindow) return probe;
     Mpg123File mp3(path);
     std::map<FrameFormat, FormatStats> stats;
     std::optional<FrameFormat> previous;
@@ -674,8 +663,6 @@ AudioProbe probeAudioFile(const std::string& path, const std::atomic<bool>* stop
     off_t firstStart = -1;
     int run = 0;
     bool strayFrames = false;
-    bool endedInWindow = false;
-    if (!startHoldsMp3Run(path, &endedInWindow) && !endedInWindow) return probe;
     while (mp3.next()) {
         if (stop && stop->load(std::memory_order_relaxed)) return AudioProbe{};
         const std::optional<FrameFormat> format = mp3.layer3Format();
@@ -717,6 +704,43 @@ AudioProbe probeAudioFile(const std::string& path, const std::atomic<bool>* stop
     if (probe.frames > 0 && probe.sampleRateHz > 0) probe.kind = AudioProbe::Kind::Mp3;
     probe.claimedFrames = probe.frames;
     return probe;
+}
+
+}  // namespace
+
+AudioProbe probeAudioFile(const std::string& path, const std::atomic<bool>* stop) {
+    AudioProbe probe;
+    if (!isNonEmptyRegularFile(path)) return probe;
+    {
+        SndFile snd(path);
+        if (snd.isPcmCandidate()) {
+            // Headers of damaged files claim more than is there: count what actually reads.
+            snd.prepareRead();
+            const long long frames = readPcmPieces(snd, [](const int16_t*, int) {}, stop);
+            if (frames > 0) {
+                probe.kind = AudioProbe::Kind::Pcm;
+                probe.channels = snd.info.channels;
+                probe.sampleRateHz = snd.info.samplerate;
+                probe.frames = frames;
+                probe.claimedFrames = snd.info.frames;
+            }
+            return probe;
+        }
+    }
+    return probeMp3File(path, stop);
+}
+
+AudioProbe probeBeforeOnePass(const std::string& path) {
+    if (!isNonEmptyRegularFile(path)) return {};
+    {
+        SndFile snd(path);
+        if (snd.isPcmCandidate()) {
+            AudioProbe pcm;
+            pcm.kind = AudioProbe::Kind::Pcm;
+            return pcm;
+        }
+    }
+    return probeMp3File(path, nullptr);
 }
 
 bool fileStartHoldsAudio(const std::string& path) {
@@ -813,8 +837,20 @@ bool DesktopHost::streamMp3(const std::string& audioPath, const AudioProbe& prob
 }
 
 void DesktopHost::decodeNow(const std::string& audioPath) {
-    if (sink_.takesLengthAtEnd() && isNonEmptyRegularFile(audioPath) && streamPcmInOnePass(audioPath, sink_)) return;
-    const AudioProbe probe = probeAudioFile(audioPath, &stopRequested_);
+    // A sink that takes the length at the end gets a PCM song in one pass; a file that libsndfile
+    // does not read as PCM is then not opened with it again. A probe made ahead says which.
+    std::optional<AudioProbe> found;
+    bool pcmRuledOut = false;
+    if (sink_.takesLengthAtEnd() && isNonEmptyRegularFile(audioPath)) {
+        if (probeAhead_ && probeAhead_->path() == audioPath) {
+            const AudioProbe ahead = probeAhead_->take();
+            if (ahead.kind != AudioProbe::Kind::Pcm) found = ahead;
+        }
+        if (!found && streamPcmInOnePass(audioPath, sink_)) return;
+        pcmRuledOut = true;
+    }
+    if (!found) found = pcmRuledOut ? probeMp3File(audioPath, &stopRequested_) : probeAudioFile(audioPath, &stopRequested_);
+    const AudioProbe& probe = *found;
     if (stopping()) return;
     if (probe.kind == AudioProbe::Kind::None) {
         sink_.onDecodeError();
@@ -858,19 +894,7 @@ void DesktopHost::search() {}  // no picker yet: songs come from the command lin
 void DesktopHost::loadAd() {}  // no ads on desktop
 
 std::string DesktopHost::getUUID() {
-    vexa::FileUtils* files = vexa::FileUtils::getInstance();
-    const std::string path = files->getWritablePath() + "device-id";
-    std::string id = files->getStringFromFile(path);
-    while (!id.empty() && (id.back() == '\n' || id.back() == '\r' || id.back() == ' ')) id.pop_back();
-    uuid_t uuid;
-    if (id.size() == 36 && uuid_parse(id.c_str(), uuid) == 0) return id;
-
-    uuid_generate_random(uuid);
-    char text[37];
-    uuid_unparse_lower(uuid, text);
-    id = text;
-    files->writeStringToFile(id + "\n", path);
-    return id;
+    return readOrMakeDeviceId(vexa::FileUtils::getInstance()->getWritablePath() + "device-id");
 }
 
 std::string DesktopHost::showNativeAlert(const std::string& title, const std::string& message,

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio_probe_ahead.h"
 #include "platform/desktop_host.h"
 #include "platform/support/audio_files.h"
 #include "platform/support/recording_entry_points.h"
@@ -30,6 +31,15 @@ public:
 std::string pcmOf(const testing::RecordingEntryPoints& sink) {
     std::string all;
     for (const auto* call : sink.dataCalls()) all += call->bytes;
+    return all;
+}
+
+// Every call in order with what it carried: two decodes that agree on this sent the same stream.
+std::string transcript(const testing::RecordingEntryPoints& sink) {
+    std::string all;
+    for (const auto& call : sink.calls)
+        all += call.name + " " + std::to_string(call.channels) + " " + std::to_string(call.rateHz) + " " +
+               std::to_string(call.durationSec) + " " + call.bytes + "\n";
     return all;
 }
 
@@ -211,6 +221,46 @@ TEST(DesktopHostOnePass, ASongMustStartWithinAMegabyteOfItsTag) {
     const std::string wav = dir.path() + "/tone.wav";
     ASSERT_TRUE(testing::writeAudioFile(wav, AudioFormat::Wav, 22050, 1, testing::makeToneBursts(22050, 1, 22050)));
     EXPECT_TRUE(fileStartHoldsAudio(wav));
+}
+
+TEST(DesktopHostOnePass, AProbeMadeAheadStreamsWhatTheDecodeFindsItself) {
+    vexa::TempDir dir;
+    const std::string mp3 = testing::readBytes(testing::fixturePath("tone_22k_mono.mp3"));
+    const std::string wav = dir.path() + "/tone.wav";
+    ASSERT_TRUE(testing::writeAudioFile(wav, AudioFormat::Wav, 22050, 1, testing::makeToneBursts(22050, 1, 22050 * 2)));
+    struct Case {
+        const char* name;
+        std::string bytes;  // empty: the WAV made above
+        const char* shape;
+    };
+    const Case cases[] = {
+        {"plain.mp3", mp3, "started mp3* finished"},
+        {"junk-first.mp3", randomBytes(50'000, 4) + mp3, "started mp3* finished"},
+        {"tone.wav", "", "started pcm* length finished"},
+        {"text.mp3", std::string(5000, 'x'), "error"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = c.bytes.empty() ? wav : dir.path() + "/" + c.name;
+        if (!c.bytes.empty()) testing::writeBytes(path, c.bytes);
+        LateLengthSink itself;
+        DesktopHost(itself).decodeNow(path);
+        ASSERT_EQ(itself.shape(), c.shape) << c.name;
+
+        AudioProbeAhead ahead(path);
+        LateLengthSink taken;
+        DesktopHost host(taken);
+        host.useProbeAhead(&ahead);
+        host.decodeNow(path);
+        EXPECT_EQ(transcript(taken), transcript(itself)) << c.name << ": expected the stream the decode makes alone";
+
+        // A probe of another file is not taken for this one.
+        AudioProbeAhead other(wav);
+        LateLengthSink notTaken;
+        DesktopHost otherHost(notTaken);
+        otherHost.useProbeAhead(&other);
+        otherHost.decodeNow(path);
+        EXPECT_EQ(transcript(notTaken), transcript(itself)) << c.name << " with a probe of tone.wav ahead";
+    }
 }
 
 }  // namespace
