@@ -1,4 +1,4 @@
-// The desktop's device id: a random (version 4) UUID, made once and kept in a file.
+// The desktop's device id: a random (version 4) UUID from libuuid, made once and kept in a file.
 #pragma once
 
 #include <string>
