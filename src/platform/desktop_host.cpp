@@ -494,6 +494,8 @@ struct FrameFormat {
 struct Mpg123File {
     static constexpr size_t kReadBufferBytes = 64 * 1024;
     mpg123_handle* handle = nullptr;
+    // glibc ignores the size given to setvbuf without a buffer and reads in blocks of 4 kB.
+    std::unique_ptr<char[]> readBuffer{new char[kReadBufferBytes]};
     FILE* file = nullptr;
     BufferedFile source;
     Id3v2Prefix id3;
@@ -514,7 +516,7 @@ struct Mpg123File {
         mpg123_param(handle, MPG123_RESYNC_LIMIT, -1, 0.0);
         file = std::fopen(path.c_str(), "rb");
         if (!file) return;
-        std::setvbuf(file, nullptr, _IOFBF, kReadBufferBytes);
+        std::setvbuf(file, readBuffer.get(), _IOFBF, kReadBufferBytes);
         id3 = readId3v2Prefix(file);
         source.file = file;
         // Past the tag's own header mpg123 no longer sees a tag, and searches the bytes for frames.
