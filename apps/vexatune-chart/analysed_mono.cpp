@@ -2,13 +2,16 @@
 
 #include <bit>
 
+#include "analysis/music_lib_manager.h"
+
 namespace vexatune {
 
 void AnalysedMono::start(int channelCount, int sampleRateHz) {
     channels_ = channelCount;
     rateHz_ = sampleRateHz;
-    factor_ = sampleRateHz > 50000 ? 4 : sampleRateHz > 30000 ? 2 : 1;
-    reduce_ = channelCount >= 1 && sampleRateHz > 0 && sampleRateHz % factor_ == 0 && sampleRateHz / factor_ <= 30000;
+    factor_ = MusicLibManager::resampleFactorFor(sampleRateHz);
+    reduce_ = channelCount >= 1 && sampleRateHz > 0 && sampleRateHz % factor_ == 0 &&
+              MusicLibManager::resampleFactorFor(sampleRateHz / factor_) == 1;
 }
 
 const void* AnalysedMono::reduce(const void* data, int byteCount, int* outBytes) {

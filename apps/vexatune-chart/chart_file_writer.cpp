@@ -7,11 +7,10 @@
 #include <cstring>
 #include <random>
 
-#include "chart/note_list_model.h"
 
 namespace vexatune {
 
-bool ChartFileWriter::write(NoteListModel& chart, SongModel* song, const std::string& path, std::string* whyNot) {
+bool ChartFileWriter::write(const std::string& path, const TextSource& source, std::string* whyNot) {
     auto fail = [&](int error) {
         if (whyNot) *whyNot = "cannot write the chart file " + path + ": " + std::strerror(error);
         return false;
@@ -22,7 +21,7 @@ bool ChartFileWriter::write(NoteListModel& chart, SongModel* song, const std::st
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return fail(errno);
     int error = 0;
-    const bool written = chart.writeCacheText(song, [&](const char* data, std::size_t bytes) {
+    const bool written = source([&](const char* data, std::size_t bytes) {
         while (bytes > 0) {
             const ssize_t n = ::write(fd, data, bytes);
             if (n < 0 && errno == EINTR) continue;

@@ -2,20 +2,22 @@
 // disk: the text is never held whole, and a failure says why.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 
 namespace vexatune {
 
-class NoteListModel;
-class SongModel;
-
 class ChartFileWriter {
 public:
-    /// Writes `chart` (with `song`'s length) to `path` through a temporary file in the same
-    /// directory, flushed to disk and renamed over the target: a reader, or a kill midway, sees the
-    /// old file or the new one, never half of one. False on any failure, the old file left as it
-    /// was and `whyNot` naming the file and the system's reason.
-    static bool write(NoteListModel& chart, SongModel* song, const std::string& path, std::string* whyNot);
+    /// Hands the text to the sink piece by piece; false when the sink refused a piece.
+    using TextSource = std::function<bool(const std::function<bool(const char*, std::size_t)>& sink)>;
+
+    /// Writes the text `source` makes (NoteListModel::writeCacheText) to `path` through a temporary
+    /// file in the same directory, flushed to disk and renamed over the target: a reader, or a kill
+    /// midway, sees the old file or the new one, never half of one. False on any failure, the old
+    /// file left as it was and `whyNot` naming the file and the system's reason.
+    static bool write(const std::string& path, const TextSource& source, std::string* whyNot);
 };
 
 }  // namespace vexatune

@@ -29,6 +29,7 @@
 #include "engine/scene/director.h"
 #include "game/game_data_manager.h"
 #include "library/song_model.h"
+#include "platform/audio_probe_ahead.h"
 #include "platform/desktop_host.h"
 #include "platform/entry_points.h"
 #include "platform/mp3_frame_decoder.h"
@@ -96,6 +97,10 @@ public:
         progress_.advanceMp3Frame(data, byteCount);
     }
     bool takesLengthAtEnd() const override { return true; }
+    // The game reads these, and mono_ hands it exactly these: nothing else of a piece is used.
+    SamplesRead samplesRead(int channelCount, int sampleRateHz) const override {
+        return gameEntryPoints().samplesRead(channelCount, sampleRateHz);
+    }
     void onDecodeLength(float durationSec) override {
         Item item{Item::Kind::Length};
         item.durationSec = durationSec;
@@ -211,16 +216,6 @@ private:
     std::thread consumer_;
 };
 
-NoteArray* listFor(NoteListModel* chart, GameDifficulty difficulty) {
-    switch (difficulty) {
-        case GameDifficultyEasy: return chart->getEasyList();
-        case GameDifficultyNormal: return chart->getNormalList();
-        case GameDifficultyHard: return chart->getHardList();
-        case GameDifficultyCrazy: return chart->getCrazyList();
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 const char* difficultyName(GameDifficulty difficulty) {
@@ -287,7 +282,13 @@ ChartResult chartSong(const ChartRequest& request, const std::function<void(doub
         // The stream ends here: the analysis puts its last windows through the detector.
         analysis->endStream(nullptr, /*finished*/ true);
         finished = true;
-        written = ChartFileWriter::write(*NoteListModel::sharedInstance(), song.get(), cachePath, &whyNotWritten);
+        written = ChartFileWriter::write(
+            cachePath,
+            [&](const auto& sink) {
+                return NoteListModel::sharedInstance()->writeCacheText(song.get(), request.difficulty,
+                                                                       analysis->analysedNotes(), sink);
+            },
+            &whyNotWritten);
         analysis->setIsAnalyzing(false);
     };
 
@@ -303,6 +304,7 @@ ChartResult chartSong(const ChartRequest& request, const std::function<void(doub
     } else {
         sink.emplace(progress, setLength, complete);
         host = std::make_unique<DesktopHost>(*sink);
+        host->useProbeAhead(request.probeAhead);
     }
     HostActivity* previousHost = HostActivity::current();
     HostActivity::setCurrent(host.get());
@@ -334,14 +336,12 @@ ChartResult chartSong(const ChartRequest& request, const std::function<void(doub
     } else {
         result.ok = true;
         result.cachePath = cachePath;
-        if (NoteArray* notes = listFor(NoteListModel::sharedInstance(), request.difficulty)) {
-            double previous = -1e9;
-            for (const auto& note : *notes) {
-                ++result.notes;
-                if (note->getNoteType() == DJNoteTypeLongNote || note->getLongNoteDuration() > 0) ++result.longNotes;
-                if (std::fabs(note->getSyncTime() - previous) <= NoteListModel::kDoubleNoteWindowSec) ++result.doubleNotes;
-                previous = note->getSyncTime();
-            }
+        double previous = -1e9;
+        for (const ChartNote& note : analysis->analysedNotes()) {
+            ++result.notes;
+            if (note.noteType == DJNoteTypeLongNote || note.longNoteDurationSec > 0) ++result.longNotes;
+            if (std::fabs(note.syncTimeSec - previous) <= NoteListModel::kDoubleNoteWindowSec) ++result.doubleNotes;
+            previous = note.syncTimeSec;
         }
     }
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - startTime).count();

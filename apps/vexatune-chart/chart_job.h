@@ -9,6 +9,7 @@
 
 namespace vexatune {
 
+class AudioProbeAhead;
 class AudioStreamReader;
 
 struct ChartRequest {
@@ -23,6 +24,9 @@ struct ChartRequest {
     /// When set, the audio comes from this stream (after its Song message) instead of decoding
     /// `audioPath` here.
     AudioStreamReader* stream = nullptr;
+    /// When set (and no stream is), a probe of `audioPath` already under way, which the decode
+    /// here takes instead of probing the song again.
+    AudioProbeAhead* probeAhead = nullptr;
 };
 
 struct ChartResult {

@@ -11,7 +11,9 @@
 #include "chart_job.h"
 #include "chart_options.h"
 #include "chart_reporter.h"
+#include "fft_warm_up.h"
 #include "library_output.h"
+#include "platform/audio_probe_ahead.h"
 #include "song_decoder.h"
 #include "song_names.h"
 
@@ -42,8 +44,13 @@ int runChartWorker(int argc, char** argv) {
     ChartRequest request;
     request.audioPath = argv[2];
     request.difficulty = static_cast<GameDifficulty>(std::atoi(argv[3]));
+    // Planned beside the tag reading, not before the decode can start.
+    FftWarmUp fftWarmUp(request.difficulty);
     // Tags are read here, not in the parent: a file that takes long to read is then a worker
     // that the parent sees go silent and stops.
+    // The song's frames are found beside the tag reading.
+    AudioProbeAhead probe(request.audioPath);
+    request.probeAhead = &probe;
     const SongNames names = SongNames::of(request.audioPath, given(4), given(6));
     request.title = names.title;
     request.artist = names.artist;
@@ -54,6 +61,8 @@ int runChartWorker(int argc, char** argv) {
 
 int runStreamWorker(int argc, char** argv) {
     if (argc != 5) return kExitUsage;
+    // Planned while the decoder process finds the song's start.
+    FftWarmUp fftWarmUp(static_cast<GameDifficulty>(std::atoi(argv[2])));
     AudioStreamReader stream(STDIN_FILENO);
     AudioStreamHeader header{};
     const unsigned char* payload = nullptr;

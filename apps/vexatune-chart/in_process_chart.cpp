@@ -9,7 +9,9 @@
 
 #include "chart_job.h"
 #include "crash_report.h"
+#include "fft_warm_up.h"
 #include "library_output.h"
+#include "platform/audio_probe_ahead.h"
 #include "progress_bar.h"
 #include "silence_watchdog.h"
 #include "song_names.h"
@@ -17,6 +19,8 @@
 namespace vexatune {
 
 bool chartInProcess(ChartTask chart, const ChartOptions& options, ChartReporter& reporter) {
+    // Planned beside the tag reading and the set-up below, not before the decode can start.
+    FftWarmUp fftWarmUp(chart.difficulty);
     std::fflush(stderr);
     // The progress bar and the reports go to the real stderr, kept aside on a descriptor of its own.
     int errFd = ::dup(STDERR_FILENO);
@@ -53,6 +57,9 @@ bool chartInProcess(ChartTask chart, const ChartOptions& options, ChartReporter&
         ::_exit(kExitSomeFailed);
     });
 
+    // The song's frames are found beside the tag reading and the analysis's set-up, under the
+    // crash report and the watch for silence like every other step.
+    AudioProbeAhead probe(chart.file);
     const SongNames names = SongNames::of(chart.file, options.title, options.artist);
     ChartRequest request;
     request.audioPath = chart.file;
@@ -61,6 +68,7 @@ bool chartInProcess(ChartTask chart, const ChartOptions& options, ChartReporter&
     request.artist = names.artist;
     request.dataDir = options.dataDir;
     request.outPath = options.outPath;
+    request.probeAhead = &probe;
     const ChartResult result = chartSong(request, [&](double p) { watchdog.heard([&] { bar.draw(p, 0, 1); }); });
     watchdog.stop();
     bar.clear();

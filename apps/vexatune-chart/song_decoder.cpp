@@ -39,6 +39,10 @@ public:
         : out_(out), decoder_(Mp3FrameDecoder::create()), progress_([](double p) { say("progress " + std::to_string(p)); }) {}
 
     bool takesLengthAtEnd() const override { return true; }
+    // The analyses read what the game's analysis reads; AnalysedMono hands them exactly that.
+    SamplesRead samplesRead(int channelCount, int sampleRateHz) const override {
+        return gameEntryPoints().samplesRead(channelCount, sampleRateHz);
+    }
     void onDecodeStarted(int channelCount, int sampleRateHz, float durationSec) override {
         channels_ = channelCount > 0 ? channelCount : 1;
         if (decoder_) decoder_->reset();

@@ -78,8 +78,10 @@ void onDecodeFinished() {
     if (end.framesRefused > 0)
         vexa::log("the chart of %s covers %.2f s of its %.2f s: %d MP3 frames did not decode", path.c_str(),
                   end.secondsAnalysed, end.secondsReported, end.framesRefused);
-    // The main thread leaves the chart alone while the analysing flag is set, so the cache write
-    // and the play list are made here, on the decoding thread, for the song that was analysed.
+    // The main thread leaves the chart alone while the analysing flag is set, so the notes go into
+    // it, and the cache write and the play list are made, here on the decoding thread, for the song
+    // that was analysed.
+    end.chart->addNotes(end.difficulty, end.notes);
     std::string whyNot;
     if (!end.chart->save(end.song.get(), end.difficulty, &whyNot)) {
         // The player sees the decode failure's message; the old file, if any, stays as it was.

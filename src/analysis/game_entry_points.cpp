@@ -1,5 +1,8 @@
 // The EntryPoints the hosts stream into outside tests: the game's free entry points. It lives on the
 // game's side, so the platform library holds only the interface and never links the game.
+#include <algorithm>
+
+#include "analysis/music_lib_manager.h"
 #include "platform/entry_points.h"
 #include "platform/native_entry_points.h"
 
@@ -16,6 +19,11 @@ public:
     }
     void processEncodedMP3Data(const void* data, int byteCount) override {
         vexatune::processEncodedMP3Data(data, 0, byteCount);
+    }
+    // What MusicLibManager keeps of a PCM stream (onDecodeStarted, processAudioData): a mono mix
+    // of the first two channels, of every frame up to 30 kHz, every 2nd up to 50 kHz, else every 4th.
+    SamplesRead samplesRead(int channelCount, int sampleRateHz) const override {
+        return {std::min(channelCount, 2), MusicLibManager::resampleFactorFor(sampleRateHz)};
     }
     void onDecodeFinished() override { vexatune::onDecodeFinished(); }
     void onDecodeError() override { vexatune::onDecodeError(); }

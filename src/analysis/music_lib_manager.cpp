@@ -144,13 +144,12 @@ NoteListModel* MusicLibManager::getAnalysedChart() const {
     return analysedChart_ ? analysedChart_.get() : NoteListModel::sharedInstance();
 }
 
-vexa::RefArray<NoteModel>* MusicLibManager::getAnalysedChartList() const {
-    NoteListModel* chart = getAnalysedChart();
+ChartNoteList* MusicLibManager::getAnalysedChartList() {
     switch (analysedDifficulty_) {
-        case GameDifficultyEasy: return chart->getEasyList();
-        case GameDifficultyNormal: return chart->getNormalList();
-        case GameDifficultyHard: return chart->getHardList();
-        case GameDifficultyCrazy: return chart->getCrazyList();
+        case GameDifficultyEasy:
+        case GameDifficultyNormal:
+        case GameDifficultyHard:
+        case GameDifficultyCrazy: return &analysedNotes_;
     }
     return nullptr;
 }
@@ -187,6 +186,7 @@ void MusicLibManager::analyze() {
         setEngineParameters(game->getGameDifficulty());
         analysedSong_ = song;
         analysedChart_ = NoteListModel::sharedInstance();
+        analysedNotes_.clear();
         samplesAnalysed_ = 0;
         framesRefused_ = 0;
         analysisSpectrumThreads_ = spectrumThreads();
@@ -235,6 +235,8 @@ bool MusicLibManager::endStream(StreamEnd* end, bool finished) {
         end->song = analysedSong_;
         end->chart = analysedChart_ ? analysedChart_ : vexa::RefPtr<NoteListModel>(NoteListModel::sharedInstance());
         end->difficulty = analysedDifficulty_;
+        end->notes = std::move(analysedNotes_);
+        analysedNotes_.clear();
         end->samplesAnalysed = samplesAnalysed_;
         end->secondsAnalysed =
             sampleRate_ > 0 ? static_cast<double>(samplesAnalysed_) * resampleFactor_ / sampleRate_ : 0.0;
@@ -276,13 +278,7 @@ void MusicLibManager::onDecodeStarted(int channelCount, int sampleRateHz, float 
     setChannelCount(channelCount);
     // The song analysed, not the one selected now: the host may have handed in another meanwhile.
     if (SongModel* song = analysedSong_.get()) song->setDuration(durationSec);
-    if (sampleRateHz > 50000) {
-        setResampleFactor(4);
-    } else if (sampleRateHz > 30000) {
-        setResampleFactor(2);
-    } else {
-        setResampleFactor(1);
-    }
+    setResampleFactor(resampleFactorFor(sampleRateHz));
     // A new song must not start with the bit reservoir of the previous one.
     if (mp3Decoder_) mp3Decoder_->reset();
 }
@@ -428,11 +424,12 @@ bool MusicLibManager::usesSpectrumThreads() const {
     // A window compares with the newest frame of the detector's window, which the spectrum threads
     // take to be the window before it: with no chart list the detector keeps no frame, and with
     // W < 1 it drops each one at once.
-    return analysisSpectrumThreads_ > 0 && getEngineDataThresholdWindowSize() >= 1 && getAnalysedChartList();
+    return analysisSpectrumThreads_ > 0 && getEngineDataThresholdWindowSize() >= 1 &&
+           analysedDifficulty_ >= GameDifficultyEasy && analysedDifficulty_ <= GameDifficultyCrazy;
 }
 
 void MusicLibManager::detectFrames(const std::vector<WaveData*>& frames) {
-    vexa::RefArray<NoteModel>* chartList = getAnalysedChartList();
+    ChartNoteList* chartList = getAnalysedChartList();
     vexa::RefArray<WaveData>* window = getWaveDataList();
     for (WaveData* frame : frames) {
         analyzeWaveData(frame, chartList, window);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "analysis/wave_data.h"
+#include "chart/chart_note.h"
 #include "chart/note_model.h"
 #include "engine/core/ref.h"
 #include "engine/core/ref_array.h"
@@ -125,17 +126,23 @@ public:
     /// The analysis started last, as the stream sees it.
     SongModel* getAnalysedSong() const { return analysedSong_.get(); }
     GameDifficulty getAnalysedDifficulty() const { return analysedDifficulty_; }
-    /// The chart the stream fills; the shared chart when analyze() ran, never null.
+    /// The chart the stream's notes go to when it ends; the shared chart when analyze() ran, never
+    /// null.
     NoteListModel* getAnalysedChart() const;
-    /// The list of the analysed chart the detector fills: the analysed difficulty's; null for a
-    /// difficulty outside 0..3.
-    vexa::RefArray<NoteModel>* getAnalysedChartList() const;
+    /// The notes the detector has placed so far in this analysis, of its difficulty. Read them on
+    /// the thread that feeds the stream, or once nothing feeds it any more; a finished stream hands
+    /// them over to its end (`StreamEnd::notes`).
+    ChartNoteList& analysedNotes() { return analysedNotes_; }
+    /// The list the detector fills: analysedNotes(), or null for a difficulty outside 0..3.
+    ChartNoteList* getAnalysedChartList();
 
     /// What the end of a stream hands to the completion (the host's decoding thread).
     struct StreamEnd {
         vexa::RefPtr<SongModel> song;
         vexa::RefPtr<NoteListModel> chart;
         GameDifficulty difficulty = GameDifficultyEasy;
+        /// The notes placed, to be added to `chart`'s list of `difficulty`.
+        ChartNoteList notes;
         /// Sample frames of the song that reached the analysis (after mixing and decimation).
         long long samplesAnalysed = 0;
         /// Seconds of the song those samples are, and the length the host reported at the start.
@@ -191,6 +198,9 @@ public:
 
     // [SECTION] Stream ingestion (the host's decoding thread)
     void onDecodeStarted(int channelCount, int sampleRateHz, float durationSec);
+    /// The analysis keeps every 1st, 2nd or 4th sample frame of a stream at `sampleRateHz` (up to
+    /// 30 kHz, up to 50 kHz, above), of its first two channels.
+    static int resampleFactorFor(int sampleRateHz) { return sampleRateHz > 50000 ? 4 : sampleRateHz > 30000 ? 2 : 1; }
     /// Interleaved 16-bit little-endian PCM of ChannelCount channels.
     void processAudioData(const void* data, int byteCount);
     /// One MP3 frame, decoded with the manager's own decoder.
@@ -201,8 +211,8 @@ public:
 
     // [SECTION] Onset detector (the host's decoding thread)
     /// Appends `frame` to `frameList`, handles the frame in the middle of the window when it is new,
-    /// and trims the window to 2W frames. Notes go to `chartList`.
-    void analyzeWaveData(WaveData* frame, vexa::RefArray<NoteModel>* chartList, vexa::RefArray<WaveData>* frameList);
+    /// and trims the window to 2W frames. Notes go to `chartList` (none when it is null).
+    void analyzeWaveData(WaveData* frame, ChartNoteList* chartList, vexa::RefArray<WaveData>* frameList);
     /// Writes the total and band thresholds of `frame` from the frames now in WaveDataList.
     void calculateThresholdSpectralFlux(WaveData* frame);
 
@@ -244,10 +254,10 @@ private:
     std::uint32_t nextRandom();
 
     // Detector steps on the centre frame M and its predecessor P.
-    void handleLongNote(WaveData* m, WaveData* p, vexa::RefArray<NoteModel>* chartList, const bool steady[3]);
+    void handleLongNote(WaveData* m, WaveData* p, ChartNoteList* chartList, const bool steady[3]);
     bool passesPeakDecision(WaveData* m, WaveData* p) const;
     bool passesLoudnessGate(WaveData* m, WaveData* p) const;
-    void placeNotes(WaveData* m, WaveData* p, vexa::RefArray<NoteModel>* chartList);
+    void placeNotes(WaveData* m, WaveData* p, ChartNoteList& chartList);
 
     vexa::RefPtr<vexa::RefArray<SongModel>> songs_;
     LibraryScanSource libraryScanSource_;
@@ -298,6 +308,7 @@ private:
     vexa::RefPtr<SongModel> analysedSong_;
     vexa::RefPtr<NoteListModel> analysedChart_;
     GameDifficulty analysedDifficulty_ = GameDifficultyEasy;
+    ChartNoteList analysedNotes_;
     long long samplesAnalysed_ = 0;
     int framesRefused_ = 0;
     float reportedDurationSec_ = 0;

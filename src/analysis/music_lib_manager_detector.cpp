@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "analysis/music_lib_manager.h"
-#include "chart/note_list_model.h"
 #include "game/game_data_manager.h"
 
 namespace vexatune {
@@ -53,8 +52,7 @@ void MusicLibManager::calculateThresholdSpectralFlux(WaveData* frame) {
         frame->setBandThresholdForEasy(k, static_cast<float>(m * sumBand[k - 1] / count));
 }
 
-void MusicLibManager::analyzeWaveData(WaveData* frame, vexa::RefArray<NoteModel>* chartList,
-                                      vexa::RefArray<WaveData>* frameList) {
+void MusicLibManager::analyzeWaveData(WaveData* frame, ChartNoteList* chartList, vexa::RefArray<WaveData>* frameList) {
     if (!frame || !frameList) return;
     frameList->append(frame);
     if (frameList == getWaveDataList() && frame->isRecycled()) frame->addHolder(WaveData::kHeldByWindow);
@@ -87,7 +85,7 @@ void MusicLibManager::analyzeWaveData(WaveData* frame, vexa::RefArray<NoteModel>
                 if (!passesPeakDecision(m, p)) {
                     m->setIsPeakForEasy(false);
                 } else if (passesLoudnessGate(m, p) && chartList) {
-                    placeNotes(m, p, chartList);
+                    placeNotes(m, p, *chartList);
                 }
             }
             m->setIsComplete(true);
@@ -100,8 +98,7 @@ void MusicLibManager::analyzeWaveData(WaveData* frame, vexa::RefArray<NoteModel>
     }
 }
 
-void MusicLibManager::handleLongNote(WaveData* m, WaveData* p, vexa::RefArray<NoteModel>* chartList,
-                                     const bool steady[3]) {
+void MusicLibManager::handleLongNote(WaveData* m, WaveData* p, ChartNoteList* chartList, const bool steady[3]) {
     vexa::RefArray<WaveData>* longNote = getLongNoteWaveformsForEasy();
     auto markSteadyBands = [&] {
         for (int k = kFirstSteadyBand; k <= kLastSteadyBand; ++k)
@@ -113,7 +110,7 @@ void MusicLibManager::handleLongNote(WaveData* m, WaveData* p, vexa::RefArray<No
         holdInLongNote(p);
         holdInLongNote(m);
         markSteadyBands();
-        if (chartList && !chartList->empty()) chartList->back()->setNoteType(DJNoteTypeLongNote);
+        if (chartList && !chartList->empty()) chartList->back()->noteType = DJNoteTypeLongNote;
         return;
     }
     const bool running = p->getIsLongnoteForEasy3() || p->getIsLongnoteForEasy4() || p->getIsLongnoteForEasy5();
@@ -134,12 +131,12 @@ void MusicLibManager::handleLongNote(WaveData* m, WaveData* p, vexa::RefArray<No
         emptyLongNoteList();
         if (!chartList) return;
         for (std::size_t i = chartList->count(); i-- > 0;) {
-            NoteModel* note = chartList->at(i);
-            if (note->getIsCandidate()) {
-                note->setIsCandidate(false);
-                note->setNoteType(DJNoteTypeNormal);
-            } else if (note->getNoteType() == DJNoteTypeLongNote) {
-                note->setNoteType(DJNoteTypeNormal);
+            ChartNote& note = chartList->at(i);
+            if (note.isCandidate) {
+                note.isCandidate = false;
+                note.noteType = DJNoteTypeNormal;
+            } else if (note.noteType == DJNoteTypeLongNote) {
+                note.noteType = DJNoteTypeNormal;
                 return;
             }
         }
@@ -150,9 +147,9 @@ void MusicLibManager::handleLongNote(WaveData* m, WaveData* p, vexa::RefArray<No
     if (!chartList) return;
     // The candidates keep their type and flag; the play list drops them or makes them taps.
     for (std::size_t i = chartList->count(); i-- > 0;) {
-        NoteModel* note = chartList->at(i);
-        if (note->getNoteType() == DJNoteTypeLongNote) {
-            note->setLongNoteDuration(duration);
+        ChartNote& note = chartList->at(i);
+        if (note.noteType == DJNoteTypeLongNote) {
+            note.longNoteDurationSec = duration;
             return;
         }
     }
@@ -189,21 +186,20 @@ bool MusicLibManager::passesLoudnessGate(WaveData* m, WaveData* p) const {
     }
 }
 
-void MusicLibManager::placeNotes(WaveData* m, WaveData* p, vexa::RefArray<NoteModel>* chartList) {
-    NoteListModel* chart = getAnalysedChart();
+void MusicLibManager::placeNotes(WaveData* m, WaveData* p, ChartNoteList& chartList) {
     const float halfWindow = static_cast<float>(getEngineDataFFTWindowSize()) / kNominalRate * 0.5f;
     const double t = p->getTimestamp() - halfWindow;
     WaveData* louder = m->getTotalEnergy() > p->getTotalEnergy() ? m : p;
     const double louderTime = louder->getTimestamp();
     const float louderEnergy = louder->getTotalEnergy();
-    NoteModel* q = chartList->back();
-    auto addNote = [&](int lane) { return chart->addNoteByData(chartList, t, lane, lane, GameDifficultyEasy); };
+    const ChartNote* q = chartList.back();
+    auto addNote = [&](int lane) -> ChartNote& { return chartList.append(t, lane); };
 
     vexa::RefArray<WaveData>* longNote = getLongNoteWaveformsForEasy();
     if (!longNote->empty()) {
         // A note found while a long note is held becomes a candidate on another lane.
         int lane = 0;
-        switch (q ? q->getLaneIndex() : 0) {
+        switch (q ? q->laneIndex : 0) {
             case 0: lane = 1 + static_cast<int>(nextRandom() % 3); break;
             case 1: lane = 2 + static_cast<int>(nextRandom() % 2); break;
             case 2: lane = static_cast<int>(nextRandom() % 2); break;
@@ -211,9 +207,9 @@ void MusicLibManager::placeNotes(WaveData* m, WaveData* p, vexa::RefArray<NoteMo
             default: lane = 0; break;
         }
         if (longNote->count() >= 2) {
-            NoteModel* candidate = addNote(lane);
-            candidate->setIsCandidate(true);
-            candidate->setNoteType(DJNoteTypeLongNoteCandidate);
+            ChartNote& candidate = addNote(lane);
+            candidate.isCandidate = true;
+            candidate.noteType = DJNoteTypeLongNoteCandidate;
             m->setHasCandidateForEasy(true);
         }
         return;
@@ -221,22 +217,22 @@ void MusicLibManager::placeNotes(WaveData* m, WaveData* p, vexa::RefArray<NoteMo
 
     m->setIsPeakForEasy(true);
     int firstLane;
-    if (!q || std::fabs(q->getSyncTime() - louderTime) >= 1.0) {
+    if (!q || std::fabs(q->syncTimeSec - louderTime) >= 1.0) {
         firstLane = static_cast<int>(nextRandom() % 4);
     } else {
-        firstLane = (q->getLaneIndex() + 1 + static_cast<int>(nextRandom() % 3)) % kLaneCount;
-        NoteModel* beforeQ = chartList->count() >= 3 ? chartList->at(chartList->count() - 2) : nullptr;
+        firstLane = (q->laneIndex + 1 + static_cast<int>(nextRandom() % 3)) % kLaneCount;
+        const ChartNote* beforeQ = chartList.count() >= 3 ? &chartList.at(chartList.count() - 2) : nullptr;
         // Q ends a double note: take the lane neither of the pair uses.
-        if (beforeQ && beforeQ->getSyncTime() == q->getSyncTime())
-            firstLane = lowestFreeLane(beforeQ->getLaneIndex(), q->getLaneIndex(), firstLane);
+        if (beforeQ && beforeQ->syncTimeSec == q->syncTimeSec)
+            firstLane = lowestFreeLane(beforeQ->laneIndex, q->laneIndex, firstLane);
     }
     const bool doubleNote = (m->getIsPeakForEasy1() || m->getIsPeakForEasy2()) &&
                             (m->getIsPeakForEasy3() || m->getIsPeakForEasy4() || m->getIsPeakForEasy5());
     addNote(firstLane);
     if (louderEnergy > 0.01 && doubleNote) {
         int secondLane = (firstLane + 1 + static_cast<int>(nextRandom() % 3)) % kLaneCount;
-        if (q && std::fabs(q->getSyncTime() - louderTime) < 0.5)
-            secondLane = lowestFreeLane(q->getLaneIndex(), firstLane, secondLane);
+        if (q && std::fabs(q->syncTimeSec - louderTime) < 0.5)
+            secondLane = lowestFreeLane(q->laneIndex, firstLane, secondLane);
         addNote(secondLane);
     }
 }

@@ -208,8 +208,8 @@ void WaveData::calcInitalData() {
     computeFeatures(previous, manager->getEngineDataStart(), manager->getEngineDataEnd(),
                     manager->getEngineDataRange());
 
-    // The chart and difficulty the analysis started with, not the selection of the moment.
-    vexa::RefArray<NoteModel>* notes = manager->getAnalysedChartList();
+    // The difficulty the analysis started with, not the selection of the moment.
+    ChartNoteList* notes = manager->getAnalysedChartList();
     if (!notes) return;
     manager->analyzeWaveData(this, notes, window);
 }

@@ -79,6 +79,17 @@ NoteModel* NoteListModel::addNoteByData(NoteArray* array, double time, int /*val
     return note.get();
 }
 
+void NoteListModel::addNotes(GameDifficulty difficulty, const ChartNoteList& notes) {
+    NoteArray* list = listForDifficulty(difficulty);
+    if (!list) return;
+    for (const ChartNote& n : notes) {
+        NoteModel* note = addNoteByData(list, n.syncTimeSec, n.laneIndex, n.laneIndex, difficulty);
+        note->setNoteType(n.noteType);
+        note->setLongNoteDuration(n.longNoteDurationSec);
+        note->setIsCandidate(n.isCandidate);
+    }
+}
+
 NoteModel* NoteListModel::addBarLine(double time) {
     vexa::RefPtr<NoteModel> bar = NoteModel::create();
     bar->setSyncTime(time);

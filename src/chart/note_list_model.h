@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "chart/chart_note.h"
 #include "chart/keyed_archiver_interface.h"
 #include "chart/note_model.h"
 #include "engine/core/ref.h"
@@ -82,6 +83,9 @@ public:
     /// Appends a new note at `time` on `lane` to `array` (its index is the array's count before)
     /// and returns it. `value` and `difficulty` take no part. Null when `array` is null.
     NoteModel* addNoteByData(NoteArray* array, double time, int value, int lane, GameDifficulty difficulty);
+    /// Appends a note made from each of `notes`, in order, to the list of `difficulty` (nothing for
+    /// a difficulty outside 0..3).
+    void addNotes(GameDifficulty difficulty, const ChartNoteList& notes);
     /// Appends a bar line at `time` to the bar-line list and returns it.
     NoteModel* addBarLine(double time);
     /// Builds the play list from the list of `difficulty` with the player's options, and adds its
@@ -108,6 +112,10 @@ public:
     /// The text save() writes, handed to `sink` piece by piece as it is made instead of held
     /// whole; stops at the first piece `sink` refuses. True when every piece was taken.
     bool writeCacheText(SongModel* song, const std::function<bool(const char*, std::size_t)>& sink);
+    /// The same text with `notes` as the list of `difficulty`: what a chart made of those notes
+    /// would write, without making a NoteModel of each.
+    bool writeCacheText(SongModel* song, GameDifficulty difficulty, const ChartNoteList& notes,
+                        const std::function<bool(const char*, std::size_t)>& sink);
     void useCache();
 
     /// Fills the chart from the selected song's score file (reset first; a missing or broken file

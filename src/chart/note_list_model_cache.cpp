@@ -61,33 +61,53 @@ std::size_t noteCount(NoteArray* notes) { return notes ? notes->count() : 0; }
 double finiteOrZero(double value) { return std::isfinite(value) ? value : 0.0; }
 
 template <class Writer>
+void writeNote(Writer& writer, double syncTimeSec, int laneIndex, double longNoteDurationSec, int noteType) {
+    writer.StartObject();
+    writer.Key("timestamp");
+    writer.Double(finiteOrZero(syncTimeSec));
+    writer.Key("laneIndex");
+    writer.Int(laneIndex);
+    writer.Key("longNoteDuration");
+    writer.Double(finiteOrZero(longNoteDurationSec));
+    writer.Key("noteType");
+    writer.Int(noteType);
+    writer.EndObject();
+}
+
+template <class Writer>
 void writeNotes(Writer& writer, const char* member, NoteArray* notes) {
     writer.Key(member);
     writer.StartArray();
     if (notes) {
-        for (const auto& note : *notes) {
-            writer.StartObject();
-            writer.Key("timestamp");
-            writer.Double(finiteOrZero(note->getSyncTime()));
-            writer.Key("laneIndex");
-            writer.Int(note->getLaneIndex());
-            writer.Key("longNoteDuration");
-            writer.Double(finiteOrZero(note->getLongNoteDuration()));
-            writer.Key("noteType");
-            writer.Int(note->getNoteType());
-            writer.EndObject();
-        }
+        for (const auto& note : *notes)
+            writeNote(writer, note->getSyncTime(), note->getLaneIndex(), note->getLongNoteDuration(), note->getNoteType());
     }
     writer.EndArray();
 }
 
 template <class Writer>
-void writeChart(Writer& writer, NoteListModel& chart, SongModel* song) {
+void writeNotes(Writer& writer, const char* member, const ChartNoteList& notes) {
+    writer.Key(member);
+    writer.StartArray();
+    for (const ChartNote& note : notes)
+        writeNote(writer, note.syncTimeSec, note.laneIndex, note.longNoteDurationSec, note.noteType);
+    writer.EndArray();
+}
+
+template <class Writer>
+void writeChart(Writer& writer, NoteListModel& chart, SongModel* song, GameDifficulty replaced = GameDifficulty(-1),
+                const ChartNoteList* replacement = nullptr) {
+    auto list = [&](const char* member, GameDifficulty difficulty, NoteArray* notes) {
+        if (replacement && difficulty == replaced)
+            writeNotes(writer, member, *replacement);
+        else
+            writeNotes(writer, member, notes);
+    };
     writer.StartObject();
-    writeNotes(writer, "easy", chart.getEasyList());
-    writeNotes(writer, "normal", chart.getNormalList());
-    writeNotes(writer, "hard", chart.getHardList());
-    writeNotes(writer, "crazy", chart.getCrazyList());
+    list("easy", GameDifficultyEasy, chart.getEasyList());
+    list("normal", GameDifficultyNormal, chart.getNormalList());
+    list("hard", GameDifficultyHard, chart.getHardList());
+    list("crazy", GameDifficultyCrazy, chart.getCrazyList());
     writeNotes(writer, "bar", chart.getBarLineList());
     writer.Key("duration");
     writer.Double(finiteOrZero(song ? static_cast<double>(song->getDuration()) : 0.0));
@@ -276,6 +296,15 @@ bool NoteListModel::writeCacheText(SongModel* song, const std::function<bool(con
     ChunkOutput output{&sink, {}, true};
     rapidjson::Writer<ChunkOutput> writer(output);
     writeChart(writer, *this, song);
+    output.Flush();
+    return output.ok;
+}
+
+bool NoteListModel::writeCacheText(SongModel* song, GameDifficulty difficulty, const ChartNoteList& notes,
+                                   const std::function<bool(const char*, std::size_t)>& sink) {
+    ChunkOutput output{&sink, {}, true};
+    rapidjson::Writer<ChunkOutput> writer(output);
+    writeChart(writer, *this, song, difficulty, &notes);
     output.Flush();
     return output.ok;
 }

@@ -1,4 +1,5 @@
 #include "platform/desktop_host.h"
+#include "platform/audio_probe_ahead.h"
 #include "platform/music_library/music_library.h"
 
 #include <mpg123.h>
@@ -6,17 +7,21 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <uuid/uuid.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -25,6 +30,7 @@
 
 #include "engine/core/file_utils.h"
 #include "engine/core/log.h"
+#include "platform/device_id.h"
 #include "platform/native_dialog_presenter.h"
 
 namespace vexatune {
@@ -104,17 +110,155 @@ long long readPcmPieces(SndFile& snd, Emit&& emit, const std::atomic<bool>* stop
 
 // [SECTION] PCM in one pass
 
-// An unlinked file in $TMPDIR (else /tmp); null when none can be made.
-FILE* openScratchFile() {
-    const char* dir = std::getenv("TMPDIR");
-    std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/vexatune-pcm-XXXXXX";
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    ::unlink(pattern.c_str());
-    FILE* file = ::fdopen(fd, "w+b");
-    if (!file) ::close(fd);
-    return file;
-}
+// The scratch file holds 4 bytes a sample it keeps: 85 MB for 4 minutes of stereo at 44.1 kHz kept
+// whole. Longer songs (past about 12 minutes of that), or a stream that turns out longer than its
+// header said, are read the two-pass way instead of filling the temporary directory.
+constexpr long long kMaxScratchBytes = 256LL << 20;
+// Scratch file traffic goes in blocks of this many bytes: a few hundred system calls for a song
+// instead of one or two for every piece, and the page cache takes each in large folios.
+constexpr size_t kScratchBlockBytes = 1 << 20;
+constexpr size_t kScratchBlockFloats = kScratchBlockBytes / sizeof(float);
+
+// The scratch file of a Vorbis song's floats: an unlinked file in $TMPDIR (else /tmp). The floats
+// are written in blocks on a thread of its own, so the decoding, which all else waits for, never
+// waits for the file system; they are read back in order, and each block read is cut from the
+// file at once, while the analysis still works on the samples before it, instead of all at the
+// close.
+class ScratchSpool {
+public:
+    /// Null when no file can be made.
+    static std::unique_ptr<ScratchSpool> open() {
+        const char* dir = std::getenv("TMPDIR");
+        std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/vexatune-pcm-XXXXXX";
+        const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+        if (fd < 0) return nullptr;
+        ::unlink(pattern.c_str());
+        return std::unique_ptr<ScratchSpool>(new ScratchSpool(fd));
+    }
+    ~ScratchSpool() {
+        finishWriting();
+        ::close(fd_);
+    }
+    ScratchSpool(const ScratchSpool&) = delete;
+    ScratchSpool& operator=(const ScratchSpool&) = delete;
+
+    /// Appends `n` floats; false once a block could not be written.
+    bool append(const float* x, size_t n) {
+        while (n > 0) {
+            const size_t take = std::min(n, kScratchBlockFloats - filling_.size());
+            filling_.insert(filling_.end(), x, x + take);
+            x += take;
+            n -= take;
+            if (filling_.size() == kScratchBlockFloats) handOver();
+        }
+        return !failed_.load(std::memory_order_relaxed);
+    }
+    /// Waits until every float appended is in the file; false when one is not.
+    bool finishWriting() {
+        if (writer_.joinable()) {
+            if (!filling_.empty()) handOver();
+            {
+                std::lock_guard lock(mutex_);
+                done_ = true;
+            }
+            blockWaits_.notify_one();
+            writer_.join();
+        }
+        return !failed_.load(std::memory_order_relaxed);
+    }
+    /// The next `n` floats in the order they were appended (after finishWriting); false when the
+    /// file holds fewer.
+    bool read(float* out, size_t n) {
+        while (n > 0) {
+            if (readAt_ == readBlock_.size() && !readNextBlock()) return false;
+            const size_t take = std::min(n, readBlock_.size() - readAt_);
+            std::memcpy(out, readBlock_.data() + readAt_, take * sizeof(float));
+            readAt_ += take;
+            out += take;
+            n -= take;
+        }
+        return true;
+    }
+
+private:
+    explicit ScratchSpool(int fd) : fd_(fd) {
+        filling_.reserve(kScratchBlockFloats);
+        writer_ = std::thread([this] { writeBlocks(); });
+    }
+
+    // One full block waits while another is written: the decoding thread waits only when the
+    // file system falls two blocks behind.
+    void handOver() {
+        {
+            std::unique_lock lock(mutex_);
+            roomForBlock_.wait(lock, [this] { return !blockWaiting_; });
+            waiting_.swap(filling_);
+            blockWaiting_ = true;
+        }
+        blockWaits_.notify_one();
+        filling_.clear();
+        filling_.reserve(kScratchBlockFloats);
+    }
+
+    void writeBlocks() {
+        std::vector<float> block;
+        for (;;) {
+            {
+                std::unique_lock lock(mutex_);
+                blockWaits_.wait(lock, [this] { return blockWaiting_ || done_; });
+                if (!blockWaiting_) return;
+                block.swap(waiting_);
+                blockWaiting_ = false;
+            }
+            roomForBlock_.notify_one();
+            if (!failed_.load(std::memory_order_relaxed) && !writeWhole(block)) failed_.store(true);
+        }
+    }
+
+    bool writeWhole(const std::vector<float>& block) {
+        const char* p = reinterpret_cast<const char*>(block.data());
+        size_t left = block.size() * sizeof(float);
+        while (left > 0) {
+            const ssize_t n = ::write(fd_, p, left);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            p += n;
+            left -= static_cast<size_t>(n);
+        }
+        return true;
+    }
+
+    bool readNextBlock() {
+        readBlock_.resize(kScratchBlockFloats);
+        char* p = reinterpret_cast<char*>(readBlock_.data());
+        size_t got = 0;
+        while (got < kScratchBlockBytes) {
+            const ssize_t n = ::pread(fd_, p + got, kScratchBlockBytes - got, readOffset_ + static_cast<off_t>(got));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += static_cast<size_t>(n);
+        }
+        // Where the file system cannot cut a hole the pages simply wait for the close.
+        if (got > 0) ::fallocate(fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, readOffset_, static_cast<off_t>(got));
+        readOffset_ += static_cast<off_t>(got);
+        readBlock_.resize(got / sizeof(float));
+        readAt_ = 0;
+        return !readBlock_.empty();
+    }
+
+    const int fd_;
+    std::vector<float> filling_;  // the block the decoding thread appends to
+    std::vector<float> waiting_;  // a full block for the writer (or an empty one to reuse)
+    bool blockWaiting_ = false;
+    bool done_ = false;
+    std::atomic<bool> failed_{false};
+    std::mutex mutex_;
+    std::condition_variable blockWaits_, roomForBlock_;
+    std::thread writer_;
+    std::vector<float> readBlock_;
+    size_t readAt_ = 0;
+    off_t readOffset_ = 0;
+};
 
 // The largest magnitude of `n` samples, 0 for none; a NaN is passed over, as libsndfile's scan
 // passes it over. Widening to double changes no magnitude, so the float maximum is the same.
@@ -156,27 +300,57 @@ void scaleToInt16(const float* x, size_t n, float inverse, int16_t* out) {
     for (; i < n; ++i) out[i] = static_cast<int16_t>(static_cast<long>(std::lrintf((x[i] * inverse) * 32767.0f)));
 }
 
+// What of a Vorbis song goes through the scratch file: only the samples the sink reads. They go
+// on as a stream of their own (the channels read, at the rate of the frames read), which is the
+// cheapest to keep and to hand over, and the sink gets from it the very samples it reads of the
+// whole song: the pieces are whole decimation steps (kPcmPieceFrames is a multiple of the step),
+// so the frames kept are every step-th of the song, as the sink takes them piece by piece. That
+// holds only where the rate divides by the step and the sink reads the smaller stream whole;
+// otherwise the song is kept and sent whole. (Sending the song's own format with the unread
+// samples zeroed would hold for any rate, but hands over the whole width of every piece again.)
+EntryPoints::SamplesRead keptOfVorbis(const EntryPoints& sink, int channels, int rateHz) {
+    const EntryPoints::SamplesRead whole{channels, 1};
+    const EntryPoints::SamplesRead read = sink.samplesRead(channels, rateHz);
+    if (read == whole || read.channels < 1 || read.channels > channels || read.frameStep < 1 ||
+        DesktopHost::kPcmPieceFrames % read.frameStep != 0 || rateHz % read.frameStep != 0)
+        return whole;
+    const EntryPoints::SamplesRead ofKept = sink.samplesRead(read.channels, rateHz / read.frameStep);
+    return ofKept == EntryPoints::SamplesRead{read.channels, 1} ? read : whole;
+}
+
+// The first `keep` of `channels` channels of frames 0, step, 2 step, ... of `frames` frames.
+size_t gatherKept(const float* in, long long frames, int channels, EntryPoints::SamplesRead keep, float* out) {
+    const float* const start = out;
+    const size_t width = static_cast<size_t>(keep.channels) * sizeof(float);
+    for (long long f = 0; f < frames; f += keep.frameStep, out += keep.channels)
+        std::memcpy(out, in + f * channels, width);
+    return static_cast<size_t>(out - start);
+}
+
 // Vorbis decodes to floats, which libsndfile scales to 16 bits by the song's peak; to find that
 // peak it decodes the whole song once more, which costs as much as the decode itself. Here the
 // song is decoded once: its floats are kept in a scratch file while the peak is found, then
 // converted as libsndfile's Vorbis reader converts them (the peak, widened by 32768 / 32767 and
 // kept as a float; each sample times the float inverse, times 32767, rounded to the nearest) and
-// handed on in the pieces readPcmPieces makes. Starts the stream and sets `*frames`; false, with
-// the file back at its start and nothing sent, when no scratch file can be written.
-// The scratch file holds 4 bytes a sample: 85 MB for 4 minutes of stereo at 44.1 kHz. Longer songs
-// (past about 12 minutes), or a stream that turns out longer than its header said, are read the
-// two-pass way instead of filling the temporary directory.
-constexpr long long kMaxScratchBytes = 256LL << 20;
-
+// handed on in pieces that stand for those readPcmPieces makes, holding what keptOfVorbis keeps of
+// them. Starts the stream and sets `*frames` (frames of the song); false, with the file back at
+// its start and nothing sent, when no scratch file can be written.
 template <class Emit>
 bool streamVorbisScaled(SndFile& snd, double claimedSec, EntryPoints& sink, Emit&& emit, long long* frames) {
-    const long long bytesPerFrame = static_cast<long long>(snd.info.channels) * static_cast<long long>(sizeof(float));
-    if (snd.info.frames > kMaxScratchBytes / bytesPerFrame) return false;
-    FILE* spool = openScratchFile();
-    if (!spool) return false;
     const int channels = snd.info.channels;
+    const EntryPoints::SamplesRead keep = keptOfVorbis(sink, channels, snd.info.samplerate);
+    const bool whole = keep.channels == channels && keep.frameStep == 1;
+    const int step = keep.frameStep;
+    // Whether `n` frames of the song spool to more than the scratch file may hold.
+    const long long keptFrameBytes = static_cast<long long>(keep.channels) * static_cast<long long>(sizeof(float));
+    auto pastCap = [&](long long n) { return n / step + (n % step != 0) > kMaxScratchBytes / keptFrameBytes; };
+    if (pastCap(snd.info.frames)) return false;
+    const std::unique_ptr<ScratchSpool> spool = ScratchSpool::open();
+    if (!spool) return false;
     const size_t pieceSamples = static_cast<size_t>(DesktopHost::kPcmPieceFrames) * channels;
+    const size_t keptPieceSamples = static_cast<size_t>(DesktopHost::kPcmPieceFrames / step) * keep.channels;
     std::vector<float> floats(pieceSamples);
+    std::vector<float> kept(whole ? 0 : keptPieceSamples);
     double peak = 0;
     long long total = 0;
     bool written = true;
@@ -189,38 +363,44 @@ bool streamVorbisScaled(SndFile& snd, double claimedSec, EntryPoints& sink, Emit
             filled += got;
         }
         if (filled == 0) break;
-        const size_t n = static_cast<size_t>(filled) * channels;
-        if ((total + filled) * bytesPerFrame > kMaxScratchBytes) {
+        if (pastCap(total + filled)) {
             written = false;
             break;
         }
+        // The scale is libsndfile's, from every sample of every channel, read or not.
+        const size_t n = static_cast<size_t>(filled) * channels;
         peak = std::max(peak, peakOf(floats.data(), n));
-        if (std::fwrite(floats.data(), sizeof(float), n, spool) != n) {
+        const float* out = floats.data();
+        size_t outSamples = n;
+        if (!whole) {
+            outSamples = gatherKept(floats.data(), filled, channels, keep, kept.data());
+            out = kept.data();
+        }
+        if (!spool->append(out, outSamples)) {
             written = false;
             break;
         }
         total += filled;
         if (filled < DesktopHost::kPcmPieceFrames) break;
     }
-    if (!written || std::fflush(spool) != 0 || std::fseek(spool, 0, SEEK_SET) != 0) {
-        std::fclose(spool);
+    if (!spool->finishWriting() || !written) {
         sf_seek(snd.file, 0, SEEK_SET);
         return false;
     }
-    sink.onDecodeStarted(channels, snd.info.samplerate, static_cast<float>(claimedSec));
+    sink.onDecodeStarted(keep.channels, snd.info.samplerate / step, static_cast<float>(claimedSec));
     const float floatMax = static_cast<float>((32768.0 / 32767.0) * peak);
     const float inverse = static_cast<float>(1.0 / floatMax);
-    std::vector<int16_t> piece(pieceSamples);
+    std::vector<int16_t> piece(keptPieceSamples);
+    // Counted in frames of the song: each piece sent stands for one piece of it.
     long long left = total;
     while (left > 0) {
         const long long pieceFrames = std::min<long long>(left, DesktopHost::kPcmPieceFrames);
-        const size_t n = static_cast<size_t>(pieceFrames) * channels;
-        if (std::fread(floats.data(), sizeof(float), n, spool) != n) break;  // the scratch file failed: a cut song
+        const size_t n = static_cast<size_t>((pieceFrames + step - 1) / step) * keep.channels;
+        if (!spool->read(floats.data(), n)) break;  // the scratch file failed: a cut song
         scaleToInt16(floats.data(), n, inverse, piece.data());
         emit(piece.data(), static_cast<int>(n * sizeof(int16_t)));
         left -= pieceFrames;
     }
-    std::fclose(spool);
     *frames = total - left;
     return true;
 }
@@ -314,6 +494,8 @@ struct FrameFormat {
 struct Mpg123File {
     static constexpr size_t kReadBufferBytes = 64 * 1024;
     mpg123_handle* handle = nullptr;
+    // glibc ignores the size given to setvbuf without a buffer and reads in blocks of 4 kB.
+    std::unique_ptr<char[]> readBuffer{new char[kReadBufferBytes]};
     FILE* file = nullptr;
     BufferedFile source;
     Id3v2Prefix id3;
@@ -334,7 +516,7 @@ struct Mpg123File {
         mpg123_param(handle, MPG123_RESYNC_LIMIT, -1, 0.0);
         file = std::fopen(path.c_str(), "rb");
         if (!file) return;
-        std::setvbuf(file, nullptr, _IOFBF, kReadBufferBytes);
+        std::setvbuf(file, readBuffer.get(), _IOFBF, kReadBufferBytes);
         id3 = readId3v2Prefix(file);
         source.file = file;
         // Past the tag's own header mpg123 no longer sees a tag, and searches the bytes for frames.
@@ -459,25 +641,11 @@ bool startHoldsMp3Run(const std::string& path, bool* endedInWindow = nullptr) {
 
 }  // namespace
 
-AudioProbe probeAudioFile(const std::string& path, const std::atomic<bool>* stop) {
+namespace {
+
+// The MP3 half of probeAudioFile, for a file that libsndfile does not read as PCM.
+AudioProbe probeMp3File(const std::string& path, const std::atomic<bool>* stop) {
     AudioProbe probe;
-    if (!isNonEmptyRegularFile(path)) return probe;
-    {
-        SndFile snd(path);
-        if (snd.isPcmCandidate()) {
-            // Headers of damaged files claim more than is there: count what actually reads.
-            snd.prepareRead();
-            const long long frames = readPcmPieces(snd, [](const int16_t*, int) {}, stop);
-            if (frames > 0) {
-                probe.kind = AudioProbe::Kind::Pcm;
-                probe.channels = snd.info.channels;
-                probe.sampleRateHz = snd.info.samplerate;
-                probe.frames = frames;
-                probe.claimedFrames = snd.info.frames;
-            }
-            return probe;
-        }
-    }
     // The parser takes bytes that merely look like frame headers (in junk, or in files that are
     // not audio at all) for frames. A real song is runs of Layer III frames back to back: a format
     // counts only once it has such a run, and the song is the format most of the file is in. The
@@ -488,6 +656,8 @@ AudioProbe probeAudioFile(const std::string& path, const std::atomic<bool>* stop
         int frames = 0;
         int longestRun = 0;
     };
+    bool endedInWindow = false;
+    if (!startHoldsMp3Run(path, &endedInWindow) && !endedInWindow) return probe;
     Mpg123File mp3(path);
     std::map<FrameFormat, FormatStats> stats;
     std::optional<FrameFormat> previous;
@@ -495,8 +665,6 @@ AudioProbe probeAudioFile(const std::string& path, const std::atomic<bool>* stop
     off_t firstStart = -1;
     int run = 0;
     bool strayFrames = false;
-    bool endedInWindow = false;
-    if (!startHoldsMp3Run(path, &endedInWindow) && !endedInWindow) return probe;
     while (mp3.next()) {
         if (stop && stop->load(std::memory_order_relaxed)) return AudioProbe{};
         const std::optional<FrameFormat> format = mp3.layer3Format();
@@ -538,6 +706,43 @@ AudioProbe probeAudioFile(const std::string& path, const std::atomic<bool>* stop
     if (probe.frames > 0 && probe.sampleRateHz > 0) probe.kind = AudioProbe::Kind::Mp3;
     probe.claimedFrames = probe.frames;
     return probe;
+}
+
+}  // namespace
+
+AudioProbe probeAudioFile(const std::string& path, const std::atomic<bool>* stop) {
+    AudioProbe probe;
+    if (!isNonEmptyRegularFile(path)) return probe;
+    {
+        SndFile snd(path);
+        if (snd.isPcmCandidate()) {
+            // Headers of damaged files claim more than is there: count what actually reads.
+            snd.prepareRead();
+            const long long frames = readPcmPieces(snd, [](const int16_t*, int) {}, stop);
+            if (frames > 0) {
+                probe.kind = AudioProbe::Kind::Pcm;
+                probe.channels = snd.info.channels;
+                probe.sampleRateHz = snd.info.samplerate;
+                probe.frames = frames;
+                probe.claimedFrames = snd.info.frames;
+            }
+            return probe;
+        }
+    }
+    return probeMp3File(path, stop);
+}
+
+AudioProbe probeBeforeOnePass(const std::string& path) {
+    if (!isNonEmptyRegularFile(path)) return {};
+    {
+        SndFile snd(path);
+        if (snd.isPcmCandidate()) {
+            AudioProbe pcm;
+            pcm.kind = AudioProbe::Kind::Pcm;
+            return pcm;
+        }
+    }
+    return probeMp3File(path, nullptr);
 }
 
 bool fileStartHoldsAudio(const std::string& path) {
@@ -634,8 +839,20 @@ bool DesktopHost::streamMp3(const std::string& audioPath, const AudioProbe& prob
 }
 
 void DesktopHost::decodeNow(const std::string& audioPath) {
-    if (sink_.takesLengthAtEnd() && isNonEmptyRegularFile(audioPath) && streamPcmInOnePass(audioPath, sink_)) return;
-    const AudioProbe probe = probeAudioFile(audioPath, &stopRequested_);
+    // A sink that takes the length at the end gets a PCM song in one pass; a file that libsndfile
+    // does not read as PCM is then not opened with it again. A probe made ahead says which.
+    std::optional<AudioProbe> found;
+    bool pcmRuledOut = false;
+    if (sink_.takesLengthAtEnd() && isNonEmptyRegularFile(audioPath)) {
+        if (probeAhead_ && probeAhead_->path() == audioPath) {
+            const AudioProbe ahead = probeAhead_->take();
+            if (ahead.kind != AudioProbe::Kind::Pcm) found = ahead;
+        }
+        if (!found && streamPcmInOnePass(audioPath, sink_)) return;
+        pcmRuledOut = true;
+    }
+    if (!found) found = pcmRuledOut ? probeMp3File(audioPath, &stopRequested_) : probeAudioFile(audioPath, &stopRequested_);
+    const AudioProbe& probe = *found;
     if (stopping()) return;
     if (probe.kind == AudioProbe::Kind::None) {
         sink_.onDecodeError();
@@ -679,19 +896,7 @@ void DesktopHost::search() {}  // no picker yet: songs come from the command lin
 void DesktopHost::loadAd() {}  // no ads on desktop
 
 std::string DesktopHost::getUUID() {
-    vexa::FileUtils* files = vexa::FileUtils::getInstance();
-    const std::string path = files->getWritablePath() + "device-id";
-    std::string id = files->getStringFromFile(path);
-    while (!id.empty() && (id.back() == '\n' || id.back() == '\r' || id.back() == ' ')) id.pop_back();
-    uuid_t uuid;
-    if (id.size() == 36 && uuid_parse(id.c_str(), uuid) == 0) return id;
-
-    uuid_generate_random(uuid);
-    char text[37];
-    uuid_unparse_lower(uuid, text);
-    id = text;
-    files->writeStringToFile(id + "\n", path);
-    return id;
+    return readOrMakeDeviceId(vexa::FileUtils::getInstance()->getWritablePath() + "device-id");
 }
 
 std::string DesktopHost::showNativeAlert(const std::string& title, const std::string& message,

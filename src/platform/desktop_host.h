@@ -18,6 +18,7 @@
 namespace vexatune {
 
 struct AudioProbe;
+class AudioProbeAhead;
 
 class DesktopHost : public HostActivity {
 public:
@@ -46,6 +47,10 @@ public:
     void waitForDecode();
     /// Decodes on the calling thread (what the decoding thread runs).
     void decodeNow(const std::string& audioPath);
+    /// A probe already under way (not owned; must outlive the host, or be cleared first): a
+    /// decode of its path takes it instead of probing the file again, when the sink takes the
+    /// length at the end. Null clears it.
+    void useProbeAhead(AudioProbeAhead* probe) { probeAhead_ = probe; }
 
     std::string getSongListJSON(const std::string& keyword) override;
     std::string getAllArtist(const std::string& keyword) override;
@@ -69,6 +74,7 @@ private:
     bool onDecodingThread() const;
 
     EntryPoints& sink_;
+    AudioProbeAhead* probeAhead_ = nullptr;
     std::thread decodeThread_;
     std::atomic<bool> stopRequested_{false};
     std::atomic<std::thread::id> decodingThread_{};
@@ -93,6 +99,12 @@ struct AudioProbe {
 /// scanned for MPEG audio frames. Kind::None when the file holds no decodable audio, or when
 /// `stop` was set during the pass.
 AudioProbe probeAudioFile(const std::string& path, const std::atomic<bool>* stop = nullptr);
+
+/// What a decode into a sink that takes the length at the end needs to know before it streams:
+/// Kind::Pcm (with nothing counted) for a file libsndfile reads as PCM, which then streams in one
+/// pass; probeAudioFile's answer for any other file. Kind::None for what is not a non-empty
+/// regular file.
+AudioProbe probeBeforeOnePass(const std::string& path);
 
 /// Whether the start of `path` is audio a song can be: a file libsndfile reads as PCM, or one
 /// whose first megabyte after its ID3v2 tag holds a run of MP3 frames. Reads only the start, so

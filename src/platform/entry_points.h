@@ -17,6 +17,20 @@ public:
     /// header's claim, and the host need not read the song twice to count what really decodes.
     virtual void onDecodeLength(float /*durationSec*/) {}
     virtual bool takesLengthAtEnd() const { return false; }
+
+    /// The samples of a stream a sink reads: the first `channels` channels of frames 0, frameStep,
+    /// 2 frameStep, ... of each piece.
+    struct SamplesRead {
+        int channels = 1;
+        int frameStep = 1;
+        bool operator==(const SamplesRead&) const = default;
+    };
+    /// What the sink would read of a stream of `channelCount` channels at `sampleRateHz`: every
+    /// sample unless it says otherwise. A host that has to hold a song's samples before it sends
+    /// them keeps only these, and may then send them as a stream of their own (`channels` channels
+    /// at sampleRateHz / frameStep), provided the sink reads that stream whole; the durations it
+    /// gives stay the song's.
+    virtual SamplesRead samplesRead(int channelCount, int /*sampleRateHz*/) const { return {channelCount, 1}; }
     virtual void onDecodeFinished() = 0;
     virtual void onDecodeError() = 0;
 };

@@ -25,14 +25,8 @@ protected:
         firstSec_ = firstSec;
         w_ = manager()->getEngineDataThresholdWindowSize();
     }
-    NoteArray* notes() {
-        switch (GameDataManager::sharedInstance()->getGameDifficulty()) {
-            case GameDifficultyEasy: return chart()->getEasyList();
-            case GameDifficultyNormal: return chart()->getNormalList();
-            case GameDifficultyHard: return chart()->getHardList();
-            default: return chart()->getCrazyList();
-        }
-    }
+    /// The notes the detector placed (of the difficulty in use).
+    ChartNoteList* notes() { return &manager()->analysedNotes(); }
     WaveData* push(const FrameFeatures& features) {
         vexa::RefPtr<WaveData> f = WaveData::create(manager()->getEngineDataFFTWindowSize());
         f->setTimestamp(static_cast<float>(firstSec_ + kSpacingSec * static_cast<double>(frames_.size())));
@@ -86,7 +80,7 @@ protected:
     }
     std::vector<int> lanes() {
         std::vector<int> out;
-        for (const auto& n : *notes()) out.push_back(n->getLaneIndex());
+        for (const ChartNote& n : *notes()) out.push_back(n.laneIndex);
         return out;
     }
 
@@ -120,7 +114,7 @@ TEST_F(AnalysisDetectorTest, TheFirstCentreFramesPredecessorCountsItsWholeFlux) 
     push(spike(0.25f));  // frame 9 = W - 1, never a centre frame
     flush();
     ASSERT_EQ(notes()->count(), 1u);
-    EXPECT_DOUBLE_EQ(notes()->at(0)->getSyncTime(), noteTimeOf(9));
+    EXPECT_DOUBLE_EQ(notes()->at(0).syncTimeSec, noteTimeOf(9));
 }
 
 TEST_F(AnalysisDetectorTest, APeakGivesOneNoteAtTheMiddleOfItsWindowAndTheNextFrameIsGated) {
@@ -132,14 +126,14 @@ TEST_F(AnalysisDetectorTest, APeakGivesOneNoteAtTheMiddleOfItsWindowAndTheNextFr
     push(spike(1.0f));  // 30
     flush();
     ASSERT_EQ(notes()->count(), 2u);
-    EXPECT_DOUBLE_EQ(notes()->at(0)->getSyncTime(), noteTimeOf(20));
-    EXPECT_DOUBLE_EQ(notes()->at(1)->getSyncTime(), noteTimeOf(30));
+    EXPECT_DOUBLE_EQ(notes()->at(0).syncTimeSec, noteTimeOf(20));
+    EXPECT_DOUBLE_EQ(notes()->at(1).syncTimeSec, noteTimeOf(30));
     EXPECT_TRUE(frames_[21]->getIsPeakForEasy()) << "the note is marked on the frame after the peak";
     EXPECT_FALSE(frames_[22]->getIsPeakForEasy());
-    for (const auto& n : *notes()) {
-        EXPECT_EQ(n->getNoteType(), DJNoteTypeNormal);
-        EXPECT_GE(n->getLaneIndex(), 0);
-        EXPECT_LT(n->getLaneIndex(), 4);
+    for (const ChartNote& n : *notes()) {
+        EXPECT_EQ(n.noteType, DJNoteTypeNormal);
+        EXPECT_GE(n.laneIndex, 0);
+        EXPECT_LT(n.laneIndex, 4);
     }
 }
 
@@ -234,25 +228,25 @@ TEST_P(AnalysisLongNoteTest, ASteadyMiddleBandHoldsTheNoteAndShortHoldsAreCancel
     manager()->setRandomSource(ScriptedRandom({1}));
     playLongNote(c.framesHeld);
     ASSERT_EQ(notes()->count(), 2u) << "the head and one candidate";
-    NoteModel* head = notes()->at(0);
-    NoteModel* candidate = notes()->at(1);
+    const ChartNote* head = &notes()->at(0);
+    const ChartNote* candidate = &notes()->at(1);
     EXPECT_TRUE(manager()->getLongNoteWaveformsForEasy()->empty()) << "the hold has ended";
     EXPECT_TRUE(frames_[22]->getIsLongnoteForEasy4());
     EXPECT_FALSE(frames_[22]->getIsLongnoteForEasy3());
-    EXPECT_DOUBLE_EQ(candidate->getSyncTime(), noteTimeOf(23));
+    EXPECT_DOUBLE_EQ(candidate->syncTimeSec, noteTimeOf(23));
     EXPECT_TRUE(frames_[24]->getHasCandidateForEasy());
     EXPECT_FALSE(frames_[24]->getIsPeakForEasy());
     if (c.stands) {
-        EXPECT_EQ(head->getNoteType(), DJNoteTypeLongNote);
+        EXPECT_EQ(head->noteType, DJNoteTypeLongNote);
         const double expected = static_cast<double>(frames_[20 + c.framesHeld]->getTimestamp()) - frames_[21]->getTimestamp();
-        EXPECT_DOUBLE_EQ(head->getLongNoteDuration(), expected) << "first to last frame of the hold";
-        EXPECT_EQ(candidate->getNoteType(), DJNoteTypeLongNoteCandidate);
-        EXPECT_TRUE(candidate->getIsCandidate());
+        EXPECT_DOUBLE_EQ(head->longNoteDurationSec, expected) << "first to last frame of the hold";
+        EXPECT_EQ(candidate->noteType, DJNoteTypeLongNoteCandidate);
+        EXPECT_TRUE(candidate->isCandidate);
     } else {
-        EXPECT_EQ(head->getNoteType(), DJNoteTypeNormal);
-        EXPECT_EQ(head->getLongNoteDuration(), 0.0);
-        EXPECT_EQ(candidate->getNoteType(), DJNoteTypeNormal);
-        EXPECT_FALSE(candidate->getIsCandidate());
+        EXPECT_EQ(head->noteType, DJNoteTypeNormal);
+        EXPECT_EQ(head->longNoteDurationSec, 0.0);
+        EXPECT_EQ(candidate->noteType, DJNoteTypeNormal);
+        EXPECT_FALSE(candidate->isCandidate);
     }
 }
 
@@ -279,8 +273,8 @@ TEST_F(AnalysisDetectorTest, CandidatesDuringAHoldTakeALaneAwayFromTheLastNote) 
             push(steady);
         }
         ASSERT_EQ(notes()->count(), 2u);
-        EXPECT_EQ(notes()->at(0)->getLaneIndex(), static_cast<int>(v % 4));
-        EXPECT_EQ(notes()->at(1)->getLaneIndex(), expected) << "draw " << v;
+        EXPECT_EQ(notes()->at(0).laneIndex, static_cast<int>(v % 4));
+        EXPECT_EQ(notes()->at(1).laneIndex, expected) << "draw " << v;
     }
 }
 
@@ -304,7 +298,7 @@ TEST_F(AnalysisDetectorTest, ASecondAnalysisStartsWithoutTheUnfinishedHoldOfTheF
     push(spike(1.0f));
     flush();
     ASSERT_EQ(notes()->count(), 1u);
-    EXPECT_EQ(notes()->at(0)->getNoteType(), DJNoteTypeNormal);
+    EXPECT_EQ(notes()->at(0).noteType, DJNoteTypeNormal);
 }
 
 TEST_F(AnalysisDetectorTest, PeaksInALowAndAMiddleBandOfALoudFrameGiveADoubleNote) {
@@ -315,7 +309,7 @@ TEST_F(AnalysisDetectorTest, PeaksInALowAndAMiddleBandOfALoudFrameGiveADoubleNot
     push(afterDoubleSpike());
     flush();
     ASSERT_EQ(notes()->count(), 2u);
-    EXPECT_EQ(notes()->at(0)->getSyncTime(), notes()->at(1)->getSyncTime());
+    EXPECT_EQ(notes()->at(0).syncTimeSec, notes()->at(1).syncTimeSec);
     EXPECT_EQ(lanes(), (std::vector<int>{0, 1})) << "no earlier note: both lanes drawn";
     EXPECT_TRUE(frames_[21]->getIsPeakForEasy1()) << "band peaks are marked on the frame after the peak";
     EXPECT_TRUE(frames_[21]->getIsPeakForEasy3());

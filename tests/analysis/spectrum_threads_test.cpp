@@ -79,8 +79,8 @@ protected:
         }
         manager()->endStream(nullptr, /*finished*/ true);
         look();
-        for (const auto& n : *manager()->getAnalysedChartList())
-            r.notes.emplace_back(n->getSyncTime(), n->getLaneIndex(), n->getNoteType(), n->getLongNoteDuration());
+        for (const ChartNote& n : manager()->analysedNotes())
+            r.notes.emplace_back(n.syncTimeSec, n.laneIndex, n.noteType, n.longNoteDurationSec);
         return r;
     }
 };
@@ -152,17 +152,17 @@ TEST_F(SpectrumThreadsTest, AStopWithWindowsInFlightLeavesNothingBehind) {
     // Runs of 8 windows, 8 of them in flight: windows on the threads, and a run half filled.
     feed(std::vector<std::int16_t>(first.begin(), first.begin() + 512 * 200));
     ASSERT_GT(threadsOfThisProcess(), threadsBefore) << "the spectrum threads run";
-    const std::size_t notesBefore = chart()->getCrazyList()->count();
+    const std::size_t notesBefore = manager()->analysedNotes().count();
     const std::size_t framesBefore = manager()->getWaveDataList()->count();
 
     manager()->stopAnalysis();
     EXPECT_EQ(threadsOfThisProcess(), threadsBefore) << "the spectrum threads were joined";
-    EXPECT_EQ(chart()->getCrazyList()->count(), notesBefore) << "no window in flight reached the detector";
+    EXPECT_EQ(manager()->analysedNotes().count(), notesBefore) << "no window in flight reached the detector";
     EXPECT_EQ(manager()->getWaveDataList()->count(), framesBefore);
     // What the stopped stream still sends changes nothing.
     feed(std::vector<std::int16_t>(first.begin() + 512 * 200, first.end()));
     EXPECT_FALSE(manager()->endStream(nullptr, /*finished*/ true));
-    EXPECT_EQ(chart()->getCrazyList()->count(), notesBefore);
+    EXPECT_EQ(manager()->analysedNotes().count(), notesBefore);
 
     // Nor does anything of it reach the next analysis.
     EXPECT_EQ(analyse(GameDifficultyCrazy, second, 2048).notes, fresh);

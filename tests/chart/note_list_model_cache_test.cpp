@@ -70,6 +70,38 @@ TEST_F(ChartCacheTest, SaveWritesOneCompactObjectNamedForTheSongAndDifficulty) {
     EXPECT_EQ(log_.front(), "JsonData1 = " + text);
 }
 
+TEST_F(ChartCacheTest, NoteRecordsWriteTheSameTextAsTheNoteModelsMadeFromThem) {
+    ChartNoteList records;
+    records.append(3.1, 1);
+    ChartNote& held = records.append(3.3, 2);
+    held.noteType = DJNoteTypeLongNote;
+    held.longNoteDurationSec = 1.25;
+    ChartNote& candidate = records.append(3.7, 3);
+    candidate.noteType = DJNoteTypeLongNoteCandidate;
+    candidate.isCandidate = true;
+    records.append(3.7, 0);
+    add(chart()->getEasyList(), 1.5, 0, DJNoteTypeNormal);  // another difficulty's notes stay as they are
+    chart()->addBarLine(2.0);
+
+    auto textOf = [&](auto write) {
+        std::string text;
+        EXPECT_TRUE(write([&](const char* data, std::size_t bytes) {
+            text.append(data, bytes);
+            return true;
+        }));
+        return text;
+    };
+    const std::string fromRecords =
+        textOf([&](const auto& sink) { return chart()->writeCacheText(song_, GameDifficultyHard, records, sink); });
+    chart()->addNotes(GameDifficultyHard, records);
+    ASSERT_EQ(chart()->getHardList()->count(), 4u);
+    EXPECT_TRUE(chart()->getHardList()->at(2)->getIsCandidate());
+    EXPECT_EQ(chart()->getHardList()->at(3)->getIndex(), 3);
+    EXPECT_EQ(fromRecords, textOf([&](const auto& sink) { return chart()->writeCacheText(song_, sink); }));
+    EXPECT_NE(fromRecords.find("\"easy\":[{\"timestamp\":1.5"), std::string::npos);
+    EXPECT_NE(fromRecords.find("\"longNoteDuration\":1.25,\"noteType\":4"), std::string::npos);
+}
+
 TEST_F(ChartCacheTest, ReadingBackGivesTheSameNotesNumberedAfreshAndBuildsThePlayList) {
     add(chart()->getHardList(), 3.1, 1, DJNoteTypeNormal);
     add(chart()->getHardList(), 3.3, 2, DJNoteTypeLongNote, 1.25);

@@ -37,7 +37,7 @@ protected:
             s.window.assign(manager()->sampleBuffer(), manager()->sampleBuffer() + manager()->sampleBufferSize());
             s.sampleIndex = manager()->getSampleIndex();
             s.fftCount = manager()->getFFTCount();
-            for (const auto& note : *chart()->getCrazyList()) s.noteTimes.push_back(note->getSyncTime());
+            for (const ChartNote& note : manager()->analysedNotes()) s.noteTimes.push_back(note.syncTimeSec);
             states.push_back(std::move(s));
         };
         for (const auto& piece : pieces) {

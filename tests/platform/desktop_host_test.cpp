@@ -165,6 +165,7 @@ TEST(DesktopHost, KeepsOneDeviceIdInTheWritableDirectory) {
     const std::string id = DesktopHost(sink).getUUID();
     EXPECT_EQ(id.size(), 36u);
     EXPECT_EQ(id[14], '4') << id;
+    EXPECT_NE(std::string("89ab").find(id[19]), std::string::npos) << "the RFC 4122 variant: " << id;
     EXPECT_EQ(DesktopHost(sink).getUUID(), id) << "a second host reads the same id back";
     vexa::FileUtils::getInstance()->writeStringToFile(std::string(36, 'x') + "\n", dir.path() + "/device-id");
     const std::string fresh = DesktopHost(sink).getUUID();

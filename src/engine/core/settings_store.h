@@ -1,14 +1,28 @@
-// Typed key-value settings that survive restarts, kept in SQLite in the writable directory.
+// Typed key-value settings: kept in SQLite in the writable directory, so they survive restarts, or
+// in memory where a program needs none on disk.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace vexa {
 
 class SettingsStore {
 public:
-    /// The store in "settings.sqlite" of the writable directory, opened on first use.
+    /// Where a store keeps its values as text. Each call is safe from any thread.
+    class Backend {
+    public:
+        virtual ~Backend() = default;
+        /// The stored value, or nothing when the key is absent.
+        virtual std::optional<std::string> get(const std::string& key) = 0;
+        virtual void set(const std::string& key, const std::string& value) = 0;
+        virtual void erase(const std::string& key) = 0;
+    };
+
+    /// The program's shared store, opened on first use: "settings.sqlite" of the writable
+    /// directory, or one in memory in a program linked with the in-memory shared store (the chart
+    /// tool, which reads no setting a chart depends on and must leave no files behind).
     static SettingsStore* getInstance();
     /// Closes the shared store; the next getInstance() opens it again (at the current writable path).
     static void purgeSharedInstance();
@@ -16,8 +30,10 @@ public:
     /// default and nothing is written to disk (a program that must leave no files behind).
     static void useMemoryOnly();
 
-    /// Opens (creating if needed) a store at `path`. Null when the file cannot be opened.
+    /// Opens (creating if needed) an SQLite store at `path`. Null when the file cannot be opened.
     static std::unique_ptr<SettingsStore> open(const std::string& path);
+    /// A store in memory that starts empty.
+    static std::unique_ptr<SettingsStore> inMemory();
     ~SettingsStore();
 
     bool getBoolForKey(const std::string& key, bool defaultValue = false);
@@ -35,9 +51,12 @@ public:
     void removeKey(const std::string& key);
 
 private:
-    struct Db;
-    explicit SettingsStore(std::unique_ptr<Db> db);
-    std::unique_ptr<Db> db_;
+    /// What getInstance() opens. Defined once per program, by the shared-store library it links
+    /// (settings_store_sqlite.cpp or settings_store_in_memory.cpp; src/engine/CMakeLists.txt).
+    static std::unique_ptr<SettingsStore> openShared();
+
+    explicit SettingsStore(std::unique_ptr<Backend> backend);
+    std::unique_ptr<Backend> backend_;
 };
 
 }  // namespace vexa

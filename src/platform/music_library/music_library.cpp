@@ -34,8 +34,6 @@ constexpr std::size_t kBatchSize = 64;
 /// Shorter keywords than this are not matched through the trigram index, which needs three.
 constexpr int kTrigramMinimum = 3;
 
-std::atomic<MusicLibrary*> currentLibrary{nullptr};
-
 struct Statement {
     sqlite3_stmt* stmt = nullptr;
     Statement(sqlite3* db, const char* sql) {
@@ -147,12 +145,10 @@ MusicLibrary::MusicLibrary(std::string dataDir) : dataDir_(std::move(dataDir)) {
 
 MusicLibrary::~MusicLibrary() {
     stopScan();
-    if (currentLibrary.load() == this) currentLibrary.store(nullptr);
+    if (current() == this) setCurrent(nullptr);
     if (db_) sqlite3_close(db_);
 }
 
-MusicLibrary* MusicLibrary::current() { return currentLibrary.load(); }
-void MusicLibrary::setCurrent(MusicLibrary* library) { currentLibrary.store(library); }
 
 bool MusicLibrary::open() {
     std::lock_guard lock(dbMutex_);
@@ -232,11 +228,6 @@ void MusicLibrary::stopScan() {
 
 void MusicLibrary::waitForScan() {
     if (worker_.joinable() && worker_.get_id() != std::this_thread::get_id()) worker_.join();
-}
-
-MusicLibrary::Progress MusicLibrary::progress() const {
-    return {found_.load(std::memory_order_acquire), scanned_.load(std::memory_order_acquire),
-            done_.load(std::memory_order_acquire)};
 }
 
 MusicLibrary::ScanStats MusicLibrary::lastScanStats() const {

@@ -40,7 +40,7 @@ public:
     /// The index and pictures go to `dataDir` (the writable directory).
     explicit MusicLibrary(std::string dataDir);
     /// Stops a running scan first.
-    ~MusicLibrary();
+    virtual ~MusicLibrary();
     MusicLibrary(const MusicLibrary&) = delete;
     MusicLibrary& operator=(const MusicLibrary&) = delete;
 
@@ -56,23 +56,30 @@ public:
     /// Asks a running scan to stop and waits for it; what it had read stays in the index.
     void stopScan();
     void waitForScan();
-    Progress progress() const;
+    Progress progress() const {
+        return {found_.load(std::memory_order_acquire), scanned_.load(std::memory_order_acquire),
+                done_.load(std::memory_order_acquire)};
+    }
     ScanStats lastScanStats() const;
     /// Grows each time songs read by a scan become visible in the lists.
     std::uint64_t revision() const { return revision_.load(std::memory_order_acquire); }
 
+    // The lists are virtual so that the host and the game, which reach the library through
+    // current(), call them through its table: a program that never makes a library (the chart
+    // tool) then links none of the index, and loads neither SQLite nor ICU.
+
     /// The host song list: every playable song whose title, artist or album contains `keyword`
     /// (all songs when it is empty), by title.
-    std::string songListJSON(const std::string& keyword);
+    virtual std::string songListJSON(const std::string& keyword);
     /// The host artist list: the artists of those songs with their song counts and a picture.
-    std::string artistListJSON(const std::string& keyword);
+    virtual std::string artistListJSON(const std::string& keyword);
 
     /// The XDG music directory of the user ($XDG_CONFIG_HOME/user-dirs.dirs), else ~/Music.
     static std::string defaultMusicDir();
     /// `text` case-folded (Unicode full case folding), as the short-keyword search compares it.
     static std::string foldCase(const std::string& text);
 
-    /// The library the desktop program scans; null when none is set.
+    /// The library the desktop program scans; null when none is set (music_library_current.cpp).
     static MusicLibrary* current();
     static void setCurrent(MusicLibrary* library);
 
