@@ -175,8 +175,8 @@ TEST_F(AnalysisStreamTest, PiecesOfWholeDecimationStepsGiveTheSameChartAsOnePiec
         }
         onDecodeFinished();
         Result r{{}, 1024L * manager()->getFFTCount() + manager()->getSampleIndex()};
-        for (const ChartNote& note : manager()->analysedNotes())
-            r.notes.emplace_back(note.syncTimeSec, note.laneIndex, note.noteType);
+        for (const auto& note : *chart()->getNormalList())
+            r.notes.emplace_back(note->getSyncTime(), note->getLaneIndex(), note->getNoteType());
         return r;
     };
     const Result whole = runIn(signal.size());
@@ -235,8 +235,9 @@ TEST_F(AnalysisStreamTest, EachMp3FrameGivesTheSameChartAsThePcmItDecodesTo) {
                 }
                 onDecodeFinished();
                 std::vector<std::tuple<double, int, int, double>> notes;
-                for (const ChartNote& note : manager()->analysedNotes())
-                    notes.emplace_back(note.syncTimeSec, note.laneIndex, note.noteType, note.longNoteDurationSec);
+                for (const auto& note : *(difficulty == 0 ? chart()->getEasyList() : chart()->getCrazyList()))
+                    notes.emplace_back(note->getSyncTime(), note->getLaneIndex(), note->getNoteType(),
+                                       note->getLongNoteDuration());
                 return std::pair{notes, manager()->getFFTCount()};
             };
             const auto fromFrames = chartOf(false);
