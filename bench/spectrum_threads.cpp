@@ -23,20 +23,10 @@
 #include "library/song_model.h"
 #include "platform/host_activity.h"
 #include "platform/native_entry_points.h"
+#include "platform/silent_host.h"
 
 namespace {
 
-class SilentHost : public vexatune::HostActivity {
-public:
-    void startDecode(const std::string&) override {}
-    std::string getSongListJSON(const std::string&) override { return "[]"; }
-    std::string getAllArtist(const std::string&) override { return "[]"; }
-    void search() override {}
-    std::string getUUID() override { return {}; }
-    void loadAd() override {}
-    std::string showNativeAlert(const std::string&, const std::string&, const std::string&, const std::string&,
-                                const std::string&) override {
-        return {};
     }
 };
 
@@ -80,7 +70,7 @@ int main(int argc, char** argv) {
     vexa::setLogSink([](const std::string&) {});
     vexa::SettingsStore::useMemoryOnly();
     UserDataManager::sharedInstance()->getGameSpeed();
-    SilentHost host;
+    vexatune::SilentHost host;
     HostActivity::setCurrent(&host);
     vexa::RefPtr<SongModel> song = SongModel::create();
     song->setTitle("Bench");

@@ -13,21 +13,10 @@
 #include "persistence/user_data_manager.h"
 #include "platform/entry_points.h"
 #include "platform/host_activity.h"
+#include "platform/silent_host.h"
 
 namespace vexa::fuzz {
 
-/// A host that is asked to decode and does nothing: the input is the stream.
-class SilentHost : public vexatune::HostActivity {
-public:
-    void startDecode(const std::string&) override {}
-    std::string getSongListJSON(const std::string&) override { return "[]"; }
-    std::string getAllArtist(const std::string&) override { return "[]"; }
-    void search() override {}
-    std::string getUUID() override { return {}; }
-    void loadAd() override {}
-    std::string showNativeAlert(const std::string&, const std::string&, const std::string&, const std::string&,
-                                const std::string&) override {
-        return {};
     }
 };
 
@@ -36,7 +25,7 @@ public:
 inline void analyseInput(const std::uint8_t* data, std::size_t size,
                          const std::function<void(Cursor&, vexatune::EntryPoints&)>& feed) {
     setUpOnce();
-    static SilentHost host;
+    static vexatune::SilentHost host;
     static const bool ready = [] {
         vexatune::HostActivity::setCurrent(&host);
         vexatune::UserDataManager::sharedInstance()->getGameSpeed();

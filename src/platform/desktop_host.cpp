@@ -48,10 +48,20 @@ bool isNonEmptyRegularFile(const std::string& path) {
 
 // [SECTION] PCM through libsndfile
 
+// libsndfile writes the reason of a failed open to one buffer for the whole process, so opens on
+// two threads at once (the chart tool probes a song while it reads the tags) take turns.
+std::mutex& sndfileOpenMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
 struct SndFile {
     SNDFILE* file = nullptr;
     SF_INFO info{};
-    explicit SndFile(const std::string& path) { file = sf_open(path.c_str(), SFM_READ, &info); }
+    explicit SndFile(const std::string& path) {
+        std::lock_guard lock(sndfileOpenMutex());
+        file = sf_open(path.c_str(), SFM_READ, &info);
+    }
     ~SndFile() {
         if (file) sf_close(file);
     }

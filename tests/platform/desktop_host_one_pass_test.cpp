@@ -246,20 +246,18 @@ TEST(DesktopHostOnePass, AProbeMadeAheadStreamsWhatTheDecodeFindsItself) {
         DesktopHost(itself).decodeNow(path);
         ASSERT_EQ(itself.shape(), c.shape) << c.name;
 
-        AudioProbeAhead ahead(path);
-        LateLengthSink taken;
-        DesktopHost host(taken);
-        host.useProbeAhead(&ahead);
-        host.decodeNow(path);
-        EXPECT_EQ(transcript(taken), transcript(itself)) << c.name << ": expected the stream the decode makes alone";
-
+        // The stream of `path` decoded with a probe of `probed` made ahead.
+        auto withProbeOf = [&](const std::string& probed) {
+            AudioProbeAhead ahead(probed);
+            LateLengthSink sink;
+            DesktopHost host(sink);
+            host.useProbeAhead(&ahead);
+            host.decodeNow(path);
+            return transcript(sink);
+        };
+        EXPECT_EQ(withProbeOf(path), transcript(itself)) << c.name << ": expected the stream the decode makes alone";
         // A probe of another file is not taken for this one.
-        AudioProbeAhead other(wav);
-        LateLengthSink notTaken;
-        DesktopHost otherHost(notTaken);
-        otherHost.useProbeAhead(&other);
-        otherHost.decodeNow(path);
-        EXPECT_EQ(transcript(notTaken), transcript(itself)) << c.name << " with a probe of tone.wav ahead";
+        EXPECT_EQ(withProbeOf(wav), transcript(itself)) << c.name << " with a probe of tone.wav ahead";
     }
 }
 

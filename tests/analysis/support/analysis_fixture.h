@@ -17,24 +17,16 @@
 #include "engine/scene/director.h"
 #include "library/song_model.h"
 #include "platform/host_activity.h"
+#include "platform/silent_host.h"
 #include "platform/native_entry_points.h"
 #include "support/fresh_game_state.h"
 
 namespace vexatune::testing {
 
 /// Records startDecode and answers everything else with nothing.
-class RecordingHost : public HostActivity {
+class RecordingHost : public SilentHost {
 public:
     void startDecode(const std::string& audioPath) override { decoded.push_back(audioPath); }
-    std::string getSongListJSON(const std::string&) override { return "[]"; }
-    std::string getAllArtist(const std::string&) override { return "[]"; }
-    void search() override {}
-    std::string getUUID() override { return {}; }
-    void loadAd() override {}
-    std::string showNativeAlert(const std::string&, const std::string&, const std::string&, const std::string&,
-                                const std::string&) override {
-        return {};
-    }
     std::vector<std::string> decoded;
 };
 
