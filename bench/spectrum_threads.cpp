@@ -27,9 +27,6 @@
 
 namespace {
 
-    }
-};
-
 /// The song as 16-bit mono at half its rate, in pieces of 2048 samples (one desktop piece each).
 std::vector<std::vector<std::int16_t>> monoPieces(const std::string& path, int* rateHz) {
     SF_INFO info{};

@@ -17,9 +17,6 @@
 
 namespace vexa::fuzz {
 
-    }
-};
-
 /// Input: difficulty, channel count, sample rate (one of a table, odd ones included), then what
 /// `feed` makes of the rest.
 inline void analyseInput(const std::uint8_t* data, std::size_t size,
