@@ -163,7 +163,9 @@ TEST(DesktopHostOnePass, AVorbisSongSpooledAsTheSamplesTheSinkReadsGivesItTheSam
         bool loudUnread = false;  // the channels not read are 8 times louder: they alone set the scale
     };
     const Case cases[] = {
-        {1, 44100, 1, 22050},      {2, 44100, 2, 22050}, {2, 22050, 2, 22050}, {6, 48000, 2, 24000, true},
+        // Six channels at 32 kHz: libvorbisenc leaks a block of its set-up when it encodes six
+        // channels at 44.1 or 48 kHz, which fails the suite under LeakSanitizer.
+        {1, 44100, 1, 22050},      {2, 44100, 2, 22050}, {2, 22050, 2, 22050}, {6, 32000, 2, 16000, true},
         {2, 96000, 2, 24000},      {6, 22050, 2, 22050, true},
         {2, 32001, 2, 32001},  // a rate the step does not divide: the song goes whole
     };
