@@ -28,7 +28,10 @@ void pause() {
     _mm_pause();
 #endif
 }
+std::atomic<int> threadsAliveCount{0};
 }  // namespace
+
+int SpectrumWorkers::threadsAlive() { return threadsAliveCount.load(); }
 
 SpectrumWorkers::SpectrumWorkers(vexa::RefPtr<Fft> fft, Bands bands, int threads, int windowsPerRun, int runsInFlight)
     : fft_(std::move(fft)),
@@ -50,6 +53,7 @@ SpectrumWorkers::SpectrumWorkers(vexa::RefPtr<Fft> fft, Bands bands, int threads
     for (int i = 1; i <= count; ++i) {
         try {
             threads_.emplace_back([this, i] { threadMain(i); });
+            ++threadsAliveCount;
         } catch (const std::system_error&) {
             break;  // fewer threads, or none: the decoding thread computes what they do not
         }
@@ -65,7 +69,10 @@ SpectrumWorkers::~SpectrumWorkers() {
         stop_.store(true, std::memory_order_relaxed);
     }
     wake_.notify_all();
-    for (std::thread& t : threads_) t.join();
+    for (std::thread& t : threads_) {
+        t.join();
+        --threadsAliveCount;
+    }
 }
 
 void SpectrumWorkers::add(const float* samples, WaveData* frame) {

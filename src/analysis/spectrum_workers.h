@@ -36,6 +36,8 @@ public:
     /// Waits for the runs handed to the threads (their frames are not handed back; the run being
     /// filled is dropped), then stops and joins the threads.
     ~SpectrumWorkers();
+    /// The spectrum threads of every SpectrumWorkers of the process, started and not yet joined.
+    static int threadsAlive();
     SpectrumWorkers(const SpectrumWorkers&) = delete;
     SpectrumWorkers& operator=(const SpectrumWorkers&) = delete;
 

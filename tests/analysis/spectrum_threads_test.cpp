@@ -1,11 +1,10 @@
 // The windows' spectra computed on the spectrum threads: the detector sees every frame with the
 // values the decoding thread alone gives it, and a stopped analysis leaves nothing behind.
 // Built for the ThreadSanitizer preset too.
-#include <dirent.h>
-
 #include <map>
 #include <tuple>
 
+#include "analysis/spectrum_workers.h"
 #include "support/analysis_fixture.h"
 
 namespace vexatune::testing {
@@ -128,16 +127,6 @@ TEST_F(SpectrumThreadsTest, EveryThreadCountGivesTheChartAndTheFramesOfTheInline
     }
 }
 
-int threadsOfThisProcess() {
-    int count = 0;
-    if (DIR* tasks = ::opendir("/proc/self/task")) {
-        while (const dirent* entry = ::readdir(tasks))
-            if (entry->d_name[0] != '.') ++count;
-        ::closedir(tasks);
-    }
-    return count;
-}
-
 TEST_F(SpectrumThreadsTest, AStopWithWindowsInFlightLeavesNothingBehind) {
     SpectrumThreads set(3);
     const auto first = burstSignal(22050, 1, 22050 * 6, 0.3);
@@ -146,17 +135,17 @@ TEST_F(SpectrumThreadsTest, AStopWithWindowsInFlightLeavesNothingBehind) {
     const auto fresh = analyse(GameDifficultyCrazy, second, 2048).notes;
     ASSERT_FALSE(fresh.empty());
 
-    const int threadsBefore = threadsOfThisProcess();
+    const int threadsBefore = SpectrumWorkers::threadsAlive();
     startAnalysis(GameDifficultyCrazy, "/music/first.wav", "First");
     onDecodeStarted(1, 22050, 6.0f);
     // Runs of 8 windows, 8 of them in flight: windows on the threads, and a run half filled.
     feed(std::vector<std::int16_t>(first.begin(), first.begin() + 512 * 200));
-    ASSERT_GT(threadsOfThisProcess(), threadsBefore) << "the spectrum threads run";
+    ASSERT_GT(SpectrumWorkers::threadsAlive(), threadsBefore) << "the spectrum threads run";
     const std::size_t notesBefore = manager()->analysedNotes().count();
     const std::size_t framesBefore = manager()->getWaveDataList()->count();
 
     manager()->stopAnalysis();
-    EXPECT_EQ(threadsOfThisProcess(), threadsBefore) << "the spectrum threads were joined";
+    EXPECT_EQ(SpectrumWorkers::threadsAlive(), threadsBefore) << "the spectrum threads were joined";
     EXPECT_EQ(manager()->analysedNotes().count(), notesBefore) << "no window in flight reached the detector";
     EXPECT_EQ(manager()->getWaveDataList()->count(), framesBefore);
     // What the stopped stream still sends changes nothing.
@@ -166,7 +155,7 @@ TEST_F(SpectrumThreadsTest, AStopWithWindowsInFlightLeavesNothingBehind) {
 
     // Nor does anything of it reach the next analysis.
     EXPECT_EQ(analyse(GameDifficultyCrazy, second, 2048).notes, fresh);
-    EXPECT_EQ(threadsOfThisProcess(), threadsBefore) << "the stream's end joined its threads";
+    EXPECT_EQ(SpectrumWorkers::threadsAlive(), threadsBefore) << "the stream's end joined its threads";
 }
 
 }  // namespace
