@@ -290,18 +290,17 @@ bool MusicLibManager::canIngest() const {
     return sampleBuffer_ && fft_ && sampleRate_ > 0 && channelCount_ >= 1 && resampleFactor_ >= 1;
 }
 
-template <class SampleAt>
-void MusicLibManager::ingestSamples(long count, SampleAt sampleAt) {
-    // Per kept sample only a store and a counter step: the buffer is filled in runs up to the end of
-    // the window, and SampleIndex is 0 again before a full window becomes a frame.
+template <class FillRun>
+void MusicLibManager::ingestRuns(long count, FillRun fillRun) {
+    // The buffer is filled in runs up to the end of the window, and SampleIndex is 0 again before a
+    // full window becomes a frame.
     float* buffer = sampleBuffer_.get();
     const int n = sampleBufferSize_;
     int index = static_cast<unsigned>(sampleIndex_) < static_cast<unsigned>(n) ? sampleIndex_ : 0;
     long k = 0;
     while (k < count) {
         const long run = std::min<long>(count - k, n - index);
-        float* out = buffer + index;
-        for (long j = 0; j < run; ++j) out[j] = static_cast<float>(sampleAt(k + j)) * kSampleScale;
+        fillRun(buffer + index, k, run);
         k += run;
         index += static_cast<int>(run);
         if (index == n) {
@@ -313,6 +312,14 @@ void MusicLibManager::ingestSamples(long count, SampleAt sampleAt) {
     }
     sampleIndex_ = index;
     samplesAnalysed_ += count;
+}
+
+template <class SampleAt>
+void MusicLibManager::ingestSamples(long count, SampleAt sampleAt) {
+    // Per kept sample only a store and a counter step.
+    ingestRuns(count, [&](float* out, long k, long run) {
+        for (long j = 0; j < run; ++j) out[j] = static_cast<float>(sampleAt(k + j)) * kSampleScale;
+    });
 }
 
 void MusicLibManager::processAudioData(const void* data, int byteCount) {
@@ -343,14 +350,8 @@ void MusicLibManager::ingestMono16(const std::uint8_t* bytes, long count) {
     // as in the scalar loop, so the window holds the same values.
 #if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
     static_assert(std::endian::native == std::endian::little, "the 16-bit samples are read as they lie");
-    float* buffer = sampleBuffer_.get();
-    const int n = sampleBufferSize_;
-    int index = static_cast<unsigned>(sampleIndex_) < static_cast<unsigned>(n) ? sampleIndex_ : 0;
     const __m128 scale = _mm_set1_ps(kSampleScale);
-    long k = 0;
-    while (k < count) {
-        const long run = std::min<long>(count - k, n - index);
-        float* out = buffer + index;
+    ingestRuns(count, [&](float* out, long k, long run) {
         const std::uint8_t* in = bytes + 2 * k;
         long j = 0;
         for (; j + 8 <= run; j += 8) {
@@ -361,17 +362,7 @@ void MusicLibManager::ingestMono16(const std::uint8_t* bytes, long count) {
             _mm_storeu_ps(out + j + 4, _mm_mul_ps(_mm_cvtepi32_ps(hi), scale));
         }
         for (; j < run; ++j) out[j] = static_cast<float>(readLittleEndian16(in + 2 * j)) * kSampleScale;
-        k += run;
-        index += static_cast<int>(run);
-        if (index == n) {
-            index = 0;
-            sampleIndex_ = 0;
-            ++fftCount_;
-            processAudioBufferInternal();
-        }
-    }
-    sampleIndex_ = index;
-    samplesAnalysed_ += count;
+    });
 #else
     ingestSamples(count, [&](long k) { return static_cast<int>(readLittleEndian16(bytes + 2 * k)); });
 #endif

@@ -228,6 +228,10 @@ private:
         void operator()(float* p) const;
     };
 
+    /// Fills the window buffer with `count` samples, `fillRun(out, k, run)` writing samples
+    /// k .. k + run - 1 to out[0 .. run), and turns every full window into a frame.
+    template <class FillRun>
+    void ingestRuns(long count, FillRun fillRun);
     template <class SampleAt>
     void ingestSamples(long count, SampleAt sampleAt);
     /// ingestSamples of `count` mono 16-bit little-endian samples, every one kept.

@@ -261,18 +261,26 @@ def game_problems(game, scratch, song_path, expected, kind):
                 check_chart(os.path.join(scratch.after, chart))
             except Exception as e:  # noqa: BLE001 - any failure to read back is the finding
                 problems.append(f"chart {chart!r} does not read back: {e}")
-        try:
-            with open(scratch.report, "rb") as f:
-                report = json.loads(f.read())
-            if report["ended"] != "finished":
-                problems.append(f"expected the play to finish, got {report['ended']!r}")
-            misplayed = [j for j in report["judgements"] if j[2] != "Perfect" or not 0 <= j[1] <= 3]
-            if misplayed:
-                problems.append(f"expected the autoplay to play every note Perfect on lanes 0-3, got {misplayed[:5]}")
-        except (OSError, ValueError, KeyError, TypeError, IndexError) as e:
-            problems.append(f"the play report does not read back: {e}")
+        problems += played_to_the_end_problems(scratch.report)
     problems += old_files_problems(scratch.after, may_add_results=status == 0)
     return status, err, problems
+
+
+def played_to_the_end_problems(report_path):
+    """What is wrong with an autoplay's report: the play must have finished with every note it kept
+    Perfect on lanes 0-3."""
+    problems = []
+    try:
+        with open(report_path, "rb") as f:
+            report = json.loads(f.read())
+        if report["ended"] != "finished":
+            problems.append(f"expected the play to finish, got {report['ended']!r}")
+        misplayed = [j for j in report["judgements"] if j[2] != "Perfect" or not 0 <= j[1] <= 3]
+        if misplayed:
+            problems.append(f"expected the autoplay to play every note Perfect on lanes 0-3, got {misplayed[:5]}")
+    except (OSError, ValueError, KeyError, TypeError, IndexError) as e:
+        problems.append(f"the play report does not read back: {e}")
+    return problems
 
 
 def game_cache_problems(game, scratch, cache_text, kind):
@@ -284,16 +292,7 @@ def game_cache_problems(game, scratch, cache_text, kind):
             "--autoplay", "--report", scratch.report]
     status, err = run_program(argv, scratch, kind, {CACHED_CHART: cache_text})
     problems = [] if status == 0 else [f"expected exit 0, got {status}"]
-    try:
-        with open(scratch.report, "rb") as f:
-            report = json.loads(f.read())
-        if report["ended"] != "finished":
-            problems.append(f"expected the play to finish, got {report['ended']!r}")
-        misplayed = [j for j in report["judgements"] if j[2] != "Perfect" or not 0 <= j[1] <= 3]
-        if misplayed:
-            problems.append(f"expected the autoplay to play every note Perfect on lanes 0-3, got {misplayed[:5]}")
-    except (OSError, ValueError, KeyError, TypeError, IndexError) as e:
-        problems.append(f"the play report does not read back: {e}")
+    problems += played_to_the_end_problems(scratch.report)
     problems += old_files_problems(scratch.after, may_add_results=True)
     return status, err, problems
 
