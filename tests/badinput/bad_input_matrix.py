@@ -217,13 +217,8 @@ def tool_problems(tool, scratch, song_path, expected, kind):
         problems.append(f"stderr does not name {shown!r}: {err.strip()[:300]!r}")
     if status == 0:
         charts = chart_files(scratch.after)
-        if len(charts) != 1:
-            problems.append(f"expected one chart file, found {charts}")
+        problems += one_chart_problems(scratch.after, charts)
         for chart in charts:
-            try:
-                check_chart(os.path.join(scratch.after, chart))
-            except Exception as e:  # noqa: BLE001 - any failure to read back is the finding
-                problems.append(f"chart {chart!r} does not read back: {e}")
             if len(os.fsencode(chart)) > 255:
                 problems.append(f"chart name longer than a file name may be: {len(os.fsencode(chart))} bytes")
     problems += old_files_problems(scratch.after, may_add_results=False)
@@ -254,16 +249,22 @@ def game_problems(game, scratch, song_path, expected, kind):
         if charts:
             problems.append(f"a chart was left of a song that could not be played: {charts}")
     if status == 0:
-        if len(charts) != 1:
-            problems.append(f"expected one chart file, found {charts}")
-        for chart in charts:
-            try:
-                check_chart(os.path.join(scratch.after, chart))
-            except Exception as e:  # noqa: BLE001 - any failure to read back is the finding
-                problems.append(f"chart {chart!r} does not read back: {e}")
+        problems += one_chart_problems(scratch.after, charts)
         problems += played_to_the_end_problems(scratch.report)
     problems += old_files_problems(scratch.after, may_add_results=status == 0)
     return status, err, problems
+
+
+def one_chart_problems(data_dir, charts):
+    """What is wrong with the chart files a charted song left: there must be one, and it must read
+    back."""
+    problems = [] if len(charts) == 1 else [f"expected one chart file, found {charts}"]
+    for chart in charts:
+        try:
+            check_chart(os.path.join(data_dir, chart))
+        except Exception as e:  # noqa: BLE001 - any failure to read back is the finding
+            problems.append(f"chart {chart!r} does not read back: {e}")
+    return problems
 
 
 def played_to_the_end_problems(report_path):
