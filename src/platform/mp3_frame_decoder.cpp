@@ -34,6 +34,7 @@ bool Mp3FrameDecoder::openFeed() {
         handle_ = nullptr;
     }
     infoFrameSeen_ = false;
+    infoFrame_ = InfoFrame{};
     int err = MPG123_OK;
     handle_ = mpg123_new(nullptr, &err);
     if (!handle_) return false;
@@ -42,7 +43,8 @@ bool Mp3FrameDecoder::openFeed() {
     // Gapless: when the stream opens with a LAME/Xing info frame, the encoder delay, the decoder's
     // own delay (529 samples) and the end padding are cut, so the samples line up with the song as
     // it was encoded and as a music player plays it. Without an info frame nothing is cut.
-    mpg123_param(handle_, MPG123_ADD_FLAGS, MPG123_NO_READAHEAD | MPG123_QUIET | MPG123_GAPLESS, 0.0);
+    mpg123_param(handle_, MPG123_ADD_FLAGS, MPG123_NO_READAHEAD | MPG123_QUIET, 0.0);
+    mpg123_param(handle_, gaplessCut_ ? MPG123_ADD_FLAGS : MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0.0);
     mpg123_param(handle_, MPG123_RESYNC_LIMIT, -1, 0.0);
     mpg123_format_none(handle_);
     const long* rates = nullptr;
@@ -61,6 +63,9 @@ bool Mp3FrameDecoder::isInfoFrameJustRead() {
     double unused = 0;
     if (mpg123_getstate(handle_, MPG123_ENC_DELAY, &delay, &unused) != MPG123_OK || delay < 0) return false;
     infoFrameSeen_ = true;
+    infoFrame_.encoderDelay = delay;
+    long padding = -1;
+    if (mpg123_getstate(handle_, MPG123_ENC_PADDING, &padding, &unused) == MPG123_OK) infoFrame_.padding = padding;
     return true;
 }
 

@@ -28,6 +28,18 @@ public:
     int decodeFrame(const void* frame, int byteCount, int16_t* out, int outCapacitySamples);
     /// Forgets the previous stream (its bit reservoir and any bytes left over), for a new song.
     bool reset();
+    /// Whether a LAME/Xing info frame turns on the gapless cut (the default); takes effect at the
+    /// next init() or reset(). A decoder that starts in the middle of a stream keeps every sample:
+    /// the cut is counted from the stream's first frame.
+    void setGaplessCut(bool on) { gaplessCut_ = on; }
+
+    /// What the stream's info frame says of the gapless cut, once the decoder has read it.
+    struct InfoFrame {
+        long encoderDelay = -1;  // samples per channel the encoder put before the song
+        long padding = -1;       // samples per channel it added after it
+    };
+    /// Null until an info frame has been read, and for a stream without one.
+    const InfoFrame* infoFrame() const { return infoFrameSeen_ ? &infoFrame_ : nullptr; }
 
 private:
     bool openFeed();
@@ -35,7 +47,9 @@ private:
     bool isInfoFrameJustRead();
 
     mpg123_handle_struct* handle_ = nullptr;
+    bool gaplessCut_ = true;
     bool infoFrameSeen_ = false;
+    InfoFrame infoFrame_;
 };
 
 }  // namespace vexatune
