@@ -32,7 +32,7 @@
 #include "platform/audio_probe_ahead.h"
 #include "platform/desktop_host.h"
 #include "platform/entry_points.h"
-#include "platform/mp3_frame_decoder.h"
+#include "platform/mp3_parallel_decoder.h"
 #include "progress_meter.h"
 #include "streamed_song_host.h"
 
@@ -47,9 +47,10 @@ constexpr int kMaxFramesAfterDecode = 1000;
 // Watches the stream go by (how far it is, and whether it failed) and passes it to the game on a
 // thread of its own: the host's thread reads and decodes the song while the analysis works on the
 // audio before it, so the analysis costs next to no time beside the decoding. MP3 frames are
-// decoded here, with the same frame decoder the analysis would use, and reach the game as the
-// 16-bit PCM that decoder yields for each frame; the analysis mixes and keeps exactly the same
-// samples from one frame's PCM as from the frame itself, so the chart is the same. Each piece is
+// decoded here, on several threads, into the very 16-bit PCM the analysis's own frame decoder
+// yields for each frame (mp3_parallel_decoder.h), and reach the game as that PCM; the analysis
+// mixes and keeps exactly the same samples from one frame's PCM as from the frame itself, so the
+// chart is the same. Each piece is
 // handed over as the mono samples the analysis keeps of it (analysed_mono.h): the queue then holds
 // four times the audio, and a short stall of either thread does not hold up the other.
 class PipelinedEntryPoints final : public EntryPoints {
@@ -61,7 +62,8 @@ public:
         : progress_(std::move(progress)),
           onLength_(std::move(onLength)),
           onFinished_(std::move(onFinished)),
-          decoder_(Mp3FrameDecoder::create()) {
+          frames_(Mp3ParallelDecoder::threadsForThisMachine(),
+                  [this](const std::int16_t* pcm, int count) { pushAudio(pcm, count * static_cast<int>(sizeof(std::int16_t))); }) {
         consumer_ = std::thread([this] { forwardToGame(); });
     }
     ~PipelinedEntryPoints() override { finish(); }
@@ -76,7 +78,7 @@ public:
     void onDecodeStarted(int channelCount, int sampleRateHz, float durationSec) override {
         channels_ = channelCount > 0 ? channelCount : 1;
         progress_.start(sampleRateHz, durationSec);
-        if (decoder_) decoder_->reset();
+        frames_.start();
         Item item{Item::Kind::Started};
         mono_.start(channelCount, sampleRateHz);
         item.channels = mono_.channels();
@@ -90,10 +92,7 @@ public:
     }
     void processEncodedMP3Data(const void* data, int byteCount) override {
         static_assert(std::endian::native == std::endian::little, "the PCM is handed on as little-endian bytes");
-        if (decoder_ && data && byteCount > 0) {
-            const int written = decoder_->decodeFrame(data, byteCount, pcm_, Mp3FrameDecoder::kOutputCapacitySamples);
-            if (written > 0) pushAudio(pcm_, written * static_cast<int>(sizeof(std::int16_t)));  // a rejected frame is skipped
-        }
+        frames_.feed(data, byteCount);  // a rejected frame yields nothing
         progress_.advanceMp3Frame(data, byteCount);
     }
     bool takesLengthAtEnd() const override { return true; }
@@ -102,12 +101,17 @@ public:
         return gameEntryPoints().samplesRead(channelCount, sampleRateHz);
     }
     void onDecodeLength(float durationSec) override {
+        frames_.finish();
         Item item{Item::Kind::Length};
         item.durationSec = durationSec;
         push(std::move(item));
     }
-    void onDecodeFinished() override { push(Item{Item::Kind::Finished}); }
+    void onDecodeFinished() override {
+        frames_.finish();
+        push(Item{Item::Kind::Finished});
+    }
     void onDecodeError() override {
+        frames_.finish();
         failed_ = true;
         push(Item{Item::Kind::Error});
     }
@@ -201,8 +205,6 @@ private:
     ProgressMeter progress_;
     std::function<void(float)> onLength_;
     std::function<void()> onFinished_;
-    vexa::RefPtr<Mp3FrameDecoder> decoder_;
-    std::int16_t pcm_[Mp3FrameDecoder::kOutputCapacitySamples];
     int channels_ = 1;
     AnalysedMono mono_;
     std::atomic<bool> failed_{false};
@@ -214,6 +216,8 @@ private:
     size_t queuedBytes_ = 0;
     std::vector<std::vector<unsigned char>> spare_;  // byte buffers of forwarded pieces, for reuse
     std::thread consumer_;
+    // Last: its threads are gone before anything it hands frames to.
+    Mp3ParallelDecoder frames_;
 };
 
 }  // namespace

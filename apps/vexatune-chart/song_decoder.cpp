@@ -16,7 +16,7 @@
 #include "chart_options.h"
 #include "platform/desktop_host.h"
 #include "platform/entry_points.h"
-#include "platform/mp3_frame_decoder.h"
+#include "platform/mp3_parallel_decoder.h"
 #include "progress_meter.h"
 #include "song_names.h"
 
@@ -29,14 +29,17 @@ void say(const std::string& line) {
     [[maybe_unused]] ssize_t n = ::write(STDOUT_FILENO, text.data(), text.size());
 }
 
-// Turns the host's calls into the stream. MP3 frames are decoded here, once, with the frame
-// decoder the analysis would use, and go on as the PCM it yields for each frame: the analysis
-// keeps exactly the same samples from one frame's PCM as from the frame itself. Every piece goes
-// on as the mono samples the analyses keep of it (analysed_mono.h).
+// Turns the host's calls into the stream. MP3 frames are decoded here, once, on several threads,
+// into the very PCM the analysis's own frame decoder yields for each frame, and go on as that:
+// the analysis keeps exactly the same samples from one frame's PCM as from the frame itself.
+// Every piece goes on as the mono samples the analyses keep of it (analysed_mono.h).
 class StreamingEntryPoints final : public EntryPoints {
 public:
     explicit StreamingEntryPoints(AudioStreamWriter& out)
-        : out_(out), decoder_(Mp3FrameDecoder::create()), progress_([](double p) { say("progress " + std::to_string(p)); }) {}
+        : out_(out),
+          frames_(Mp3ParallelDecoder::threadsForThisMachine(),
+                  [this](const std::int16_t* pcm, int count) { putAudio(pcm, count * static_cast<int>(sizeof(std::int16_t))); }),
+          progress_([](double p) { say("progress " + std::to_string(p)); }) {}
 
     bool takesLengthAtEnd() const override { return true; }
     // The analyses read what the game's analysis reads; AnalysedMono hands them exactly that.
@@ -45,7 +48,7 @@ public:
     }
     void onDecodeStarted(int channelCount, int sampleRateHz, float durationSec) override {
         channels_ = channelCount > 0 ? channelCount : 1;
-        if (decoder_) decoder_->reset();
+        frames_.start();
         progress_.start(sampleRateHz, durationSec);
         mono_.start(channelCount, sampleRateHz);
         const struct {
@@ -60,18 +63,20 @@ public:
     }
     void processEncodedMP3Data(const void* data, int byteCount) override {
         static_assert(std::endian::native == std::endian::little, "the PCM is handed on as little-endian bytes");
-        if (decoder_ && data && byteCount > 0) {
-            const int written = decoder_->decodeFrame(data, byteCount, pcm_, Mp3FrameDecoder::kOutputCapacitySamples);
-            if (written > 0) putAudio(pcm_, written * static_cast<int>(sizeof(std::int16_t)));  // a rejected frame is skipped
-        }
+        frames_.feed(data, byteCount);  // a rejected frame yields nothing
         progress_.advanceMp3Frame(data, byteCount);
     }
-    void onDecodeLength(float durationSec) override { out_.put(AudioStreamKind::Length, &durationSec, sizeof durationSec); }
+    void onDecodeLength(float durationSec) override {
+        frames_.finish();
+        out_.put(AudioStreamKind::Length, &durationSec, sizeof durationSec);
+    }
     void onDecodeFinished() override {
+        frames_.finish();
         out_.put(AudioStreamKind::Finished, nullptr, 0);
         out_.flush();
     }
     void onDecodeError() override {
+        frames_.finish();
         out_.put(AudioStreamKind::Error, nullptr, 0);
         out_.flush();
     }
@@ -87,8 +92,7 @@ private:
     }
 
     AudioStreamWriter& out_;
-    vexa::RefPtr<Mp3FrameDecoder> decoder_;
-    std::int16_t pcm_[Mp3FrameDecoder::kOutputCapacitySamples];
+    Mp3ParallelDecoder frames_;
     int channels_ = 1;
     AnalysedMono mono_;
     ProgressMeter progress_;
