@@ -176,7 +176,12 @@ void Mp3ParallelDecoder::finish() {
 }
 
 void Mp3ParallelDecoder::startRun() {
-    filling_ = std::make_unique<Run>();
+    if (spare_.empty()) {
+        filling_ = std::make_unique<Run>();
+    } else {
+        filling_ = std::move(spare_.back());
+        spare_.pop_back();
+    }
     filling_->first = framesFed_ == 0;
     filling_->firstFrame = framesFed_;
     if (!filling_->first) chooseLeadIn(*filling_);
@@ -226,7 +231,26 @@ void Mp3ParallelDecoder::handOnDone(bool all) {
             inFlight_.pop_front();
         }
         handOn(*run);
+        recycle(std::move(run));
     }
+}
+
+// A run handed on keeps its buffers for a later one: each run's samples would otherwise be a
+// fresh mapping of half a megabyte, faulted in page by page.
+void Mp3ParallelDecoder::recycle(std::unique_ptr<Run> run) {
+    if (spare_.size() >= static_cast<size_t>(threads_) + 3) return;
+    for (Frames* f : {&run->leadIn, &run->frames, &run->leadOut}) {
+        f->bytes.clear();
+        f->ends.clear();
+    }
+    for (Decoded* d : {&run->out, &run->leadOutOut}) {
+        d->samples.clear();
+        d->counts.clear();
+    }
+    run->decoder = nullptr;
+    run->infoFrame.reset();
+    run->done = false;
+    spare_.push_back(std::move(run));
 }
 
 void Mp3ParallelDecoder::handOn(Run& run) {

@@ -103,6 +103,7 @@ private:
     /// otherwise only while more runs are in flight than the threads can use.
     void handOnDone(bool all);
     void handOn(Run& run);
+    void recycle(std::unique_ptr<Run> run);
     void redecode(Run& run);
     void emitFrames(const Run& run, bool cutAtEnd);
     int cutAtEnd(long long frameNumber, int values) const;
@@ -118,6 +119,7 @@ private:
     // Used by the feeding thread only.
     vexa::RefPtr<Mp3FrameDecoder> inline_;
     std::unique_ptr<Run> filling_;
+    std::vector<std::unique_ptr<Run>> spare_;  // handed on, for the runs to come
     std::unique_ptr<Run> awaitingLeadOut_;  // full, waiting for the next run's first frames
     long long framesFed_ = 0;
     std::array<Recent, kRecentFrames> recent_;
