@@ -78,7 +78,7 @@ int Mp3ParallelDecoder::threadsForThisMachine() {
     cpu_set_t set;
     CPU_ZERO(&set);
     const int cpus = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
-    return cpus <= 1 ? 0 : std::min(cpus, 8);
+    return cpus <= 1 ? 0 : std::min(cpus, 4);
 }
 
 void Mp3ParallelDecoder::start() {

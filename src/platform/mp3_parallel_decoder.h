@@ -60,7 +60,8 @@ public:
     /// Runs decoded again because their lead-out did not match, since the last start().
     int runsRedecoded() const { return runsRedecoded_; }
 
-    /// The threads worth running here: the CPUs this process may run on (at most 8), none on one.
+    /// The threads worth running here: the CPUs this process may run on, at most 4 (more gain
+    /// nothing once the analysis, not the decoding, sets the pace), and none on one CPU.
     static int threadsForThisMachine();
 
 private:
