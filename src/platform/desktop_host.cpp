@@ -474,8 +474,9 @@ void decodeVorbisSegment(const std::string& path, const SF_INFO& song, EntryPoin
 }
 
 // Whether every segment read as planned and each starts where the one before it ends: its lead-in
-// is, bit for bit, the last piece of the one before. A lead-in that is all one value (silence)
-// would match itself shifted, so it proves nothing and the song is decoded in order instead.
+// is, bit for bit, the last piece of the one before. A lead-in that is all one value (silence, its
+// zeros of either sign) would match itself shifted, so it proves nothing and the song is decoded
+// in order instead.
 bool segmentsJoinUp(const std::vector<VorbisSegment>& segments) {
     for (size_t i = 0; i < segments.size(); ++i) {
         const VorbisSegment& s = segments[i];
@@ -485,8 +486,8 @@ bool segmentsJoinUp(const std::vector<VorbisSegment>& segments) {
         if (s.leadIn.size() != before.size() ||
             std::memcmp(s.leadIn.data(), before.data(), before.size() * sizeof(float)) != 0)
             return false;
-        const auto differs = [&](float x) { return std::memcmp(&x, &s.leadIn.front(), sizeof x) != 0; };
-        if (std::none_of(s.leadIn.begin(), s.leadIn.end(), differs)) return false;
+        const float first = s.leadIn.front();
+        if (std::all_of(s.leadIn.begin(), s.leadIn.end(), [first](float x) { return x == first; })) return false;
     }
     return true;
 }
