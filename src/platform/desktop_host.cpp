@@ -406,35 +406,28 @@ long long readFloatFrames(SNDFILE* file, int channels, float* out, long long wan
 }
 
 // Decodes `segment` of the song at `path` (whose header `song` says): its peak, and what `keep`
-// keeps of its floats written to `spool` where they fall in the order of the whole song. Gives up
-// at the next piece once `abandon` is set, and sets it when the segment cannot be read as planned.
-void decodeVorbisSegment(const std::string& path, const SF_INFO& song, EntryPoints::SamplesRead keep,
-                         ScratchSpool& spool, std::atomic<bool>& abandon, VorbisSegment& segment) {
+// keeps of its floats written to `spool` where they fall in the order of the whole song. False
+// when it cannot be read as planned, or once `abandon` is set (it is checked at every piece).
+bool decodeVorbisSegment(const std::string& path, const SF_INFO& song, EntryPoints::SamplesRead keep,
+                         ScratchSpool& spool, const std::atomic<bool>& abandon, VorbisSegment& segment) {
     const int channels = song.channels;
     const int step = keep.frameStep;
     const bool whole = keep.channels == channels && step == 1;
     const long long pieceFrames = DesktopHost::kPcmPieceFrames;
     const size_t pieceSamples = static_cast<size_t>(pieceFrames) * channels;
-    struct Abandon {
-        std::atomic<bool>& flag;
-        const bool& read;
-        ~Abandon() {
-            if (!read) flag.store(true, std::memory_order_relaxed);
-        }
-    } abandonUnlessRead{abandon, segment.read};
     SndFile snd(path);
     if (!snd.file || snd.info.channels != channels || snd.info.samplerate != song.samplerate ||
         snd.info.frames != song.frames || snd.info.format != song.format)
-        return;
+        return false;
     std::vector<float> floats(pieceSamples);
     if (segment.start > 0) {
         // A seek may land a little off where the stream's pages do not tell their place (the last
         // page, past its trimmed end): the piece before the segment must be the one decoded before
         // it in order.
         const long long from = segment.start - pieceFrames;
-        if (sf_seek(snd.file, from, SEEK_SET) != from) return;
+        if (sf_seek(snd.file, from, SEEK_SET) != from) return false;
         segment.leadIn.resize(pieceSamples);
-        if (readFloatFrames(snd.file, channels, segment.leadIn.data(), pieceFrames) != pieceFrames) return;
+        if (readFloatFrames(snd.file, channels, segment.leadIn.data(), pieceFrames) != pieceFrames) return false;
     }
     std::vector<float> kept(whole ? 0 : static_cast<size_t>(pieceFrames / step) * keep.channels);
     std::vector<float> block;
@@ -447,9 +440,9 @@ void decodeVorbisSegment(const std::string& path, const SF_INFO& song, EntryPoin
         return written;
     };
     for (long long done = 0; done < segment.frames;) {
-        if (abandon.load(std::memory_order_relaxed)) return;
+        if (abandon.load(std::memory_order_relaxed)) return false;
         const long long want = std::min(pieceFrames, segment.frames - done);
-        if (readFloatFrames(snd.file, channels, floats.data(), want) != want) return;
+        if (readFloatFrames(snd.file, channels, floats.data(), want) != want) return false;
         const size_t n = static_cast<size_t>(want) * channels;
         segment.peak = std::max(segment.peak, peakOf(floats.data(), n));
         const float* out = floats.data();
@@ -458,19 +451,19 @@ void decodeVorbisSegment(const std::string& path, const SF_INFO& song, EntryPoin
             outSamples = gatherKept(floats.data(), want, channels, keep, kept.data());
             out = kept.data();
         }
-        if (block.size() + outSamples > kScratchBlockFloats && !flush()) return;
+        if (block.size() + outSamples > kScratchBlockFloats && !flush()) return false;
         block.insert(block.end(), out, out + outSamples);
         done += want;
     }
-    if (!block.empty() && !flush()) return;
+    if (!block.empty() && !flush()) return false;
     if (segment.last) {
         // libsndfile stops at the length it claims; a stream that would go on is not split.
         float after[kMaxChannels];
-        if (sf_readf_float(snd.file, after, 1) > 0) return;
+        if (sf_readf_float(snd.file, after, 1) > 0) return false;
     } else {
         segment.lastPiece = std::move(floats);
     }
-    segment.read = true;
+    return true;
 }
 
 // Whether every segment read as planned and each starts where the one before it ends: its lead-in
@@ -498,19 +491,23 @@ bool segmentsJoinUp(const std::vector<VorbisSegment>& segments) {
 bool decodeVorbisInSegments(const std::string& path, const SF_INFO& song, EntryPoints::SamplesRead keep,
                             std::vector<VorbisSegment>& segments, ScratchSpool& spool, double* peak,
                             long long* frames) {
+    // A segment that cannot be read stops the others: the song is then decoded in order.
     std::atomic<bool> abandon{false};
+    auto decode = [&](VorbisSegment& segment) {
+        segment.read = decodeVorbisSegment(path, song, keep, spool, abandon, segment);
+        if (!segment.read) abandon.store(true, std::memory_order_relaxed);
+    };
     std::vector<std::thread> threads;
     threads.reserve(segments.size() - 1);
     for (size_t i = 1; i < segments.size(); ++i) {
         try {
-            threads.emplace_back(
-                [&, i] { decodeVorbisSegment(path, song, keep, spool, abandon, segments[i]); });
+            threads.emplace_back([&decode, &segment = segments[i]] { decode(segment); });
         } catch (const std::system_error&) {
-            abandon.store(true);  // no thread for a segment: the song is decoded in order
+            abandon.store(true, std::memory_order_relaxed);  // no thread for a segment
             break;
         }
     }
-    decodeVorbisSegment(path, song, keep, spool, abandon, segments[0]);
+    decode(segments[0]);
     for (std::thread& t : threads) t.join();
     if (threads.size() + 1 != segments.size() || !segmentsJoinUp(segments)) return false;
     *peak = 0;
