@@ -130,6 +130,9 @@ constexpr long long kMaxScratchBytes = 256LL << 20;
 // instead of one or two for every piece, and the page cache takes each in large folios.
 constexpr size_t kScratchBlockBytes = 1 << 20;
 constexpr size_t kScratchBlockFloats = kScratchBlockBytes / sizeof(float);
+// A segment decoded on a thread of its own writes smaller blocks itself: as fast, and the threads
+// together hold little more than one decode in order does.
+constexpr size_t kSegmentBlockFloats = kScratchBlockFloats / 4;
 
 // The scratch file of a Vorbis song's floats: an unlinked file in $TMPDIR (else /tmp). The floats
 // are appended in blocks written on a thread of its own, so the decoding, which all else waits for,
@@ -431,7 +434,7 @@ bool decodeVorbisSegment(const std::string& path, const SF_INFO& song, EntryPoin
     }
     std::vector<float> kept(whole ? 0 : static_cast<size_t>(pieceFrames / step) * keep.channels);
     std::vector<float> block;
-    block.reserve(kScratchBlockFloats);
+    block.reserve(kSegmentBlockFloats);
     size_t blockAt = static_cast<size_t>(segment.start / step) * keep.channels;
     auto flush = [&] {
         const bool written = spool.writeAt(blockAt, block.data(), block.size());
@@ -451,7 +454,7 @@ bool decodeVorbisSegment(const std::string& path, const SF_INFO& song, EntryPoin
             outSamples = gatherKept(floats.data(), want, channels, keep, kept.data());
             out = kept.data();
         }
-        if (block.size() + outSamples > kScratchBlockFloats && !flush()) return false;
+        if (block.size() + outSamples > kSegmentBlockFloats && !flush()) return false;
         block.insert(block.end(), out, out + outSamples);
         done += want;
     }
