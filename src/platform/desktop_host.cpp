@@ -5,6 +5,7 @@
 #include <mpg123.h>
 #include <sndfile.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -128,12 +130,15 @@ constexpr long long kMaxScratchBytes = 256LL << 20;
 // instead of one or two for every piece, and the page cache takes each in large folios.
 constexpr size_t kScratchBlockBytes = 1 << 20;
 constexpr size_t kScratchBlockFloats = kScratchBlockBytes / sizeof(float);
+// A segment decoded on a thread of its own writes smaller blocks itself: as fast, and the threads
+// together hold little more than one decode in order does.
+constexpr size_t kSegmentBlockFloats = kScratchBlockFloats / 4;
 
 // The scratch file of a Vorbis song's floats: an unlinked file in $TMPDIR (else /tmp). The floats
-// are written in blocks on a thread of its own, so the decoding, which all else waits for, never
-// waits for the file system; they are read back in order, and each block read is cut from the
-// file at once, while the analysis still works on the samples before it, instead of all at the
-// close.
+// are appended in blocks written on a thread of its own, so the decoding, which all else waits for,
+// never waits for the file system; or, decoded in segments on several threads, each written where
+// it falls in the song. They are read back in order, and each block read is cut from the file at
+// once, while the analysis still works on the samples before it, instead of all at the close.
 class ScratchSpool {
 public:
     /// Null when no file can be made.
@@ -154,6 +159,7 @@ public:
 
     /// Appends `n` floats; false once a block could not be written.
     bool append(const float* x, size_t n) {
+        if (filling_.capacity() == 0) filling_.reserve(kScratchBlockFloats);
         while (n > 0) {
             const size_t take = std::min(n, kScratchBlockFloats - filling_.size());
             filling_.insert(filling_.end(), x, x + take);
@@ -163,10 +169,27 @@ public:
         }
         return !failed_.load(std::memory_order_relaxed);
     }
+    /// Writes `n` floats where float `at` of the file goes, from any thread; false when they could
+    /// not be written (and so is finishWriting then).
+    bool writeAt(size_t at, const float* x, size_t n) {
+        const char* p = reinterpret_cast<const char*>(x);
+        const off_t offset = static_cast<off_t>(at * sizeof(float));
+        size_t done = 0;
+        while (done < n * sizeof(float)) {
+            const ssize_t w = ::pwrite(fd_, p + done, n * sizeof(float) - done, offset + static_cast<off_t>(done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) {
+                failed_.store(true);
+                return false;
+            }
+            done += static_cast<size_t>(w);
+        }
+        return true;
+    }
     /// Waits until every float appended is in the file; false when one is not.
     bool finishWriting() {
+        if (!filling_.empty()) handOver();
         if (writer_.joinable()) {
-            if (!filling_.empty()) handOver();
             {
                 std::lock_guard lock(mutex_);
                 done_ = true;
@@ -191,14 +214,12 @@ public:
     }
 
 private:
-    explicit ScratchSpool(int fd) : fd_(fd) {
-        filling_.reserve(kScratchBlockFloats);
-        writer_ = std::thread([this] { writeBlocks(); });
-    }
+    explicit ScratchSpool(int fd) : fd_(fd) {}
 
     // One full block waits while another is written: the decoding thread waits only when the
-    // file system falls two blocks behind.
+    // file system falls two blocks behind. The writer starts with the first block.
     void handOver() {
+        if (!writer_.joinable()) writer_ = std::thread([this] { writeBlocks(); });
         {
             std::unique_lock lock(mutex_);
             roomForBlock_.wait(lock, [this] { return !blockWaiting_; });
@@ -337,69 +358,259 @@ size_t gatherKept(const float* in, long long frames, int channels, EntryPoints::
     return static_cast<size_t>(out - start);
 }
 
-// Vorbis decodes to floats, which libsndfile scales to 16 bits by the song's peak; to find that
-// peak it decodes the whole song once more, which costs as much as the decode itself. Here the
-// song is decoded once: its floats are kept in a scratch file while the peak is found, then
-// converted as libsndfile's Vorbis reader converts them (the peak, widened by 32768 / 32767 and
-// kept as a float; each sample times the float inverse, times 32767, rounded to the nearest) and
-// handed on in pieces that stand for those readPcmPieces makes, holding what keptOfVorbis keeps of
-// them. Starts the stream and sets `*frames` (frames of the song); false, with the file back at
-// its start and nothing sent, when no scratch file can be written.
-template <class Emit>
-bool streamVorbisScaled(SndFile& snd, double claimedSec, EntryPoints& sink, Emit&& emit, long long* frames) {
+// [SECTION] Vorbis in segments on several threads
+
+// The CPUs this process may run on (`taskset` narrows them), at least 1.
+int cpusToRunOn() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+    return std::max(1, CPU_COUNT(&set));
+}
+
+// Frames [start, start + frames) of a Vorbis song, decoded on a libsndfile handle of its own: a
+// whole number of pieces, but for the last segment, which runs to the end the song claims.
+struct VorbisSegment {
+    long long start = 0;
+    long long frames = 0;
+    bool last = false;
+    // What its decode found.
+    bool read = false;  // every frame planned, and for the last segment nothing after them
+    double peak = 0;
+    std::vector<float> leadIn;     // the piece before `start`, decoded after the seek
+    std::vector<float> lastPiece;  // the segment's last piece, which the next one's lead-in must be
+};
+
+// A song of `frames` frames cut at whole pieces into at most `threads` segments of at least
+// `minPieces` pieces each. Empty when the song is too short to be worth it.
+std::vector<VorbisSegment> planVorbisSegments(long long frames, int threads, int minPieces) {
+    const long long pieces = (frames + DesktopHost::kPcmPieceFrames - 1) / DesktopHost::kPcmPieceFrames;
+    const long long count = std::min<long long>(threads, pieces / std::max(1, minPieces));
+    if (count < 2) return {};
+    std::vector<VorbisSegment> segments(static_cast<size_t>(count));
+    for (long long i = 0; i < count; ++i) {
+        VorbisSegment& s = segments[static_cast<size_t>(i)];
+        s.start = pieces * i / count * DesktopHost::kPcmPieceFrames;
+        s.last = i == count - 1;
+        s.frames = (s.last ? frames : pieces * (i + 1) / count * DesktopHost::kPcmPieceFrames) - s.start;
+    }
+    return segments;
+}
+
+// Up to `want` frames of `file` into `out`, fewer only at the end of the stream.
+long long readFloatFrames(SNDFILE* file, int channels, float* out, long long want) {
+    long long filled = 0;
+    while (filled < want) {
+        const sf_count_t got = sf_readf_float(file, out + filled * channels, want - filled);
+        if (got <= 0) break;
+        filled += got;
+    }
+    return filled;
+}
+
+// Decodes `segment` of the song at `path` (whose header `song` says): its peak, and what `keep`
+// keeps of its floats written to `spool` where they fall in the order of the whole song. False
+// when it cannot be read as planned, or once `abandon` is set (it is checked at every piece).
+bool decodeVorbisSegment(const std::string& path, const SF_INFO& song, EntryPoints::SamplesRead keep,
+                         ScratchSpool& spool, const std::atomic<bool>& abandon, VorbisSegment& segment) {
+    const int channels = song.channels;
+    const int step = keep.frameStep;
+    const bool whole = keep.channels == channels && step == 1;
+    const long long pieceFrames = DesktopHost::kPcmPieceFrames;
+    const size_t pieceSamples = static_cast<size_t>(pieceFrames) * channels;
+    SndFile snd(path);
+    if (!snd.file || snd.info.channels != channels || snd.info.samplerate != song.samplerate ||
+        snd.info.frames != song.frames || snd.info.format != song.format)
+        return false;
+    std::vector<float> floats(pieceSamples);
+    if (segment.start > 0) {
+        // A seek may land a little off where the stream's pages do not tell their place (the last
+        // page, past its trimmed end): the piece before the segment must be the one decoded before
+        // it in order.
+        const long long from = segment.start - pieceFrames;
+        if (sf_seek(snd.file, from, SEEK_SET) != from) return false;
+        segment.leadIn.resize(pieceSamples);
+        if (readFloatFrames(snd.file, channels, segment.leadIn.data(), pieceFrames) != pieceFrames) return false;
+    }
+    std::vector<float> kept(whole ? 0 : static_cast<size_t>(pieceFrames / step) * keep.channels);
+    std::vector<float> block;
+    block.reserve(kSegmentBlockFloats);
+    size_t blockAt = static_cast<size_t>(segment.start / step) * keep.channels;
+    auto flush = [&] {
+        const bool written = spool.writeAt(blockAt, block.data(), block.size());
+        blockAt += block.size();
+        block.clear();
+        return written;
+    };
+    for (long long done = 0; done < segment.frames;) {
+        if (abandon.load(std::memory_order_relaxed)) return false;
+        const long long want = std::min(pieceFrames, segment.frames - done);
+        if (readFloatFrames(snd.file, channels, floats.data(), want) != want) return false;
+        const size_t n = static_cast<size_t>(want) * channels;
+        segment.peak = std::max(segment.peak, peakOf(floats.data(), n));
+        const float* out = floats.data();
+        size_t outSamples = n;
+        if (!whole) {
+            outSamples = gatherKept(floats.data(), want, channels, keep, kept.data());
+            out = kept.data();
+        }
+        if (block.size() + outSamples > kSegmentBlockFloats && !flush()) return false;
+        block.insert(block.end(), out, out + outSamples);
+        done += want;
+    }
+    if (!block.empty() && !flush()) return false;
+    if (segment.last) {
+        // libsndfile stops at the length it claims; a stream that would go on is not split.
+        float after[kMaxChannels];
+        if (sf_readf_float(snd.file, after, 1) > 0) return false;
+    } else {
+        segment.lastPiece = std::move(floats);
+    }
+    return true;
+}
+
+// Whether every segment read as planned and each starts where the one before it ends: its lead-in
+// is, bit for bit, the last piece of the one before. A lead-in that is all one value (silence, its
+// zeros of either sign) would match itself shifted, so it proves nothing and the song is decoded
+// in order instead.
+bool segmentsJoinUp(const std::vector<VorbisSegment>& segments) {
+    for (size_t i = 0; i < segments.size(); ++i) {
+        const VorbisSegment& s = segments[i];
+        if (!s.read) return false;
+        if (i == 0) continue;
+        const std::vector<float>& before = segments[i - 1].lastPiece;
+        if (s.leadIn.size() != before.size() ||
+            std::memcmp(s.leadIn.data(), before.data(), before.size() * sizeof(float)) != 0)
+            return false;
+        const float first = s.leadIn.front();
+        if (std::all_of(s.leadIn.begin(), s.leadIn.end(), [first](float x) { return x == first; })) return false;
+    }
+    return true;
+}
+
+// Decodes the Vorbis song at `path` in `segments`, each on a thread of its own (the first on the
+// calling thread), into `spool`. Sets `*peak` and `*frames` and returns true when the segments
+// join up into the song as a decode in order reads it.
+bool decodeVorbisInSegments(const std::string& path, const SF_INFO& song, EntryPoints::SamplesRead keep,
+                            std::vector<VorbisSegment>& segments, ScratchSpool& spool, double* peak,
+                            long long* frames) {
+    // A segment that cannot be read stops the others: the song is then decoded in order.
+    std::atomic<bool> abandon{false};
+    auto decode = [&](VorbisSegment& segment) {
+        segment.read = decodeVorbisSegment(path, song, keep, spool, abandon, segment);
+        if (!segment.read) abandon.store(true, std::memory_order_relaxed);
+    };
+    std::vector<std::thread> threads;
+    threads.reserve(segments.size() - 1);
+    for (size_t i = 1; i < segments.size(); ++i) {
+        try {
+            threads.emplace_back([&decode, &segment = segments[i]] { decode(segment); });
+        } catch (const std::system_error&) {
+            abandon.store(true, std::memory_order_relaxed);  // no thread for a segment
+            break;
+        }
+    }
+    decode(segments[0]);
+    for (std::thread& t : threads) t.join();
+    if (threads.size() + 1 != segments.size() || !segmentsJoinUp(segments)) return false;
+    *peak = 0;
+    *frames = 0;
+    for (const VorbisSegment& s : segments) {
+        *peak = std::max(*peak, s.peak);
+        *frames += s.frames;
+    }
+    return true;
+}
+
+// Decodes the Vorbis song open in `snd` in order, from its start: its peak, and what `keep` keeps of
+// its floats appended to `spool`. Sets `*frames`; false when the song spools to more than the cap
+// or the scratch file fails.
+bool decodeVorbisInOrder(SndFile& snd, EntryPoints::SamplesRead keep, ScratchSpool& spool, double* peak,
+                         long long* frames) {
     const int channels = snd.info.channels;
-    const EntryPoints::SamplesRead keep = keptOfVorbis(sink, channels, snd.info.samplerate);
     const bool whole = keep.channels == channels && keep.frameStep == 1;
     const int step = keep.frameStep;
     // Whether `n` frames of the song spool to more than the scratch file may hold.
     const long long keptFrameBytes = static_cast<long long>(keep.channels) * static_cast<long long>(sizeof(float));
     auto pastCap = [&](long long n) { return n / step + (n % step != 0) > kMaxScratchBytes / keptFrameBytes; };
-    if (pastCap(snd.info.frames)) return false;
-    const std::unique_ptr<ScratchSpool> spool = ScratchSpool::open();
-    if (!spool) return false;
     const size_t pieceSamples = static_cast<size_t>(DesktopHost::kPcmPieceFrames) * channels;
-    const size_t keptPieceSamples = static_cast<size_t>(DesktopHost::kPcmPieceFrames / step) * keep.channels;
     std::vector<float> floats(pieceSamples);
-    std::vector<float> kept(whole ? 0 : keptPieceSamples);
-    double peak = 0;
+    std::vector<float> kept(whole ? 0 : static_cast<size_t>(DesktopHost::kPcmPieceFrames / step) * keep.channels);
+    *peak = 0;
     long long total = 0;
-    bool written = true;
     for (;;) {
-        sf_count_t filled = 0;
-        while (filled < DesktopHost::kPcmPieceFrames) {
-            const sf_count_t got =
-                sf_readf_float(snd.file, floats.data() + filled * channels, DesktopHost::kPcmPieceFrames - filled);
-            if (got <= 0) break;
-            filled += got;
-        }
+        const long long filled = readFloatFrames(snd.file, channels, floats.data(), DesktopHost::kPcmPieceFrames);
         if (filled == 0) break;
-        if (pastCap(total + filled)) {
-            written = false;
-            break;
-        }
+        if (pastCap(total + filled)) return false;
         // The scale is libsndfile's, from every sample of every channel, read or not.
         const size_t n = static_cast<size_t>(filled) * channels;
-        peak = std::max(peak, peakOf(floats.data(), n));
+        *peak = std::max(*peak, peakOf(floats.data(), n));
         const float* out = floats.data();
         size_t outSamples = n;
         if (!whole) {
             outSamples = gatherKept(floats.data(), filled, channels, keep, kept.data());
             out = kept.data();
         }
-        if (!spool->append(out, outSamples)) {
-            written = false;
-            break;
-        }
+        if (!spool.append(out, outSamples)) return false;
         total += filled;
         if (filled < DesktopHost::kPcmPieceFrames) break;
     }
-    if (!spool->finishWriting() || !written) {
+    *frames = total;
+    return true;
+}
+
+// Vorbis decodes to floats, which libsndfile scales to 16 bits by the song's peak; to find that
+// peak it decodes the whole song once more, which costs as much as the decode itself. Here the
+// song is decoded once: its floats are kept in a scratch file while the peak is found, then
+// converted as libsndfile's Vorbis reader converts them (the peak, widened by 32768 / 32767 and
+// kept as a float; each sample times the float inverse, times 32767, rounded to the nearest) and
+// handed on in pieces that stand for those readPcmPieces makes, holding what keptOfVorbis keeps of
+// them. The decode, which all else waits for, runs in segments on several threads where the song
+// is long enough and they join up into the very floats a decode in order gives; else in order.
+// Starts the stream and sets `*frames` (frames of the song) and `*segmentsDecoded`; false, with
+// the file back at its start and nothing sent, when no scratch file can be written.
+template <class Emit>
+bool streamVorbisScaled(const std::string& path, SndFile& snd, double claimedSec, DesktopHost::VorbisThreads split,
+                        EntryPoints& sink, Emit&& emit, long long* frames, int* segmentsDecoded) {
+    const int channels = snd.info.channels;
+    const EntryPoints::SamplesRead keep = keptOfVorbis(sink, channels, snd.info.samplerate);
+    const int step = keep.frameStep;
+    const long long keptFrameBytes = static_cast<long long>(keep.channels) * static_cast<long long>(sizeof(float));
+    const long long claimed = snd.info.frames;
+    if (claimed / step + (claimed % step != 0) > kMaxScratchBytes / keptFrameBytes) return false;
+    std::unique_ptr<ScratchSpool> spool = ScratchSpool::open();
+    if (!spool) return false;
+    double peak = 0;
+    long long total = 0;
+    bool decoded = false;
+    int segments = 1;
+    // A song whose length is unknown, or that libsndfile cannot seek in, is decoded in order.
+    std::vector<VorbisSegment> plan;
+    if (snd.info.seekable && claimed > 0 && claimed < SF_COUNT_MAX)
+        plan = planVorbisSegments(claimed, split.threads > 0 ? split.threads : std::min(8, cpusToRunOn()),
+                                  split.minSegmentPieces);
+    if (!plan.empty()) {
+        decoded = decodeVorbisInSegments(path, snd.info, keep, plan, *spool, &peak, &total);
+        if (!spool->finishWriting()) return false;
+        if (decoded) segments = static_cast<int>(plan.size());
+        // Segments that do not join up leave floats in the file where the song's go in order.
+        else if (!(spool = ScratchSpool::open())) return false;
+    }
+    if (!decoded && !decodeVorbisInOrder(snd, keep, *spool, &peak, &total)) {
+        spool->finishWriting();
         sf_seek(snd.file, 0, SEEK_SET);
         return false;
     }
+    if (!spool->finishWriting()) {
+        sf_seek(snd.file, 0, SEEK_SET);
+        return false;
+    }
+    *segmentsDecoded = segments;
     sink.onDecodeStarted(keep.channels, snd.info.samplerate / step, static_cast<float>(claimedSec));
     const float floatMax = static_cast<float>((32768.0 / 32767.0) * peak);
     const float inverse = static_cast<float>(1.0 / floatMax);
+    const size_t keptPieceSamples = static_cast<size_t>(DesktopHost::kPcmPieceFrames / step) * keep.channels;
+    std::vector<float> floats(keptPieceSamples);
     std::vector<int16_t> piece(keptPieceSamples);
     // Counted in frames of the song: each piece sent stands for one piece of it.
     long long left = total;
@@ -418,14 +629,17 @@ bool streamVorbisScaled(SndFile& snd, double claimedSec, EntryPoints& sink, Emit
 // For a sink that takes the song's true length at the end: the start gives the header's claim
 // (the progress needs nothing better) and the end gives what really read, so a header that lies
 // changes nothing the chart keeps, and the song is decoded once instead of once to count and once
-// to stream. False when the file is not a PCM song (nothing has been sent then).
-bool streamPcmInOnePass(const std::string& path, EntryPoints& sink) {
+// to stream. False when the file is not a PCM song (nothing has been sent then). Sets
+// `*vorbisSegments` to the segments a Vorbis song was decoded in, 0 when it was read another way.
+bool streamPcmInOnePass(const std::string& path, EntryPoints& sink, DesktopHost::VorbisThreads split,
+                        int* vorbisSegments) {
+    *vorbisSegments = 0;
     SndFile snd(path);
     if (!snd.isPcmCandidate()) return false;
     const double claimedSec = snd.info.frames > 0 ? double(snd.info.frames) / snd.info.samplerate : 0.0;
     auto emit = [&sink](const int16_t* data, int bytes) { sink.processAudioData(data, bytes); };
     long long frames = 0;
-    if (!snd.isVorbis() || !streamVorbisScaled(snd, claimedSec, sink, emit, &frames)) {
+    if (!snd.isVorbis() || !streamVorbisScaled(path, snd, claimedSec, split, sink, emit, &frames, vorbisSegments)) {
         snd.prepareRead();
         sink.onDecodeStarted(snd.info.channels, snd.info.samplerate, static_cast<float>(claimedSec));
         frames = readPcmPieces(snd, emit);
@@ -851,6 +1065,7 @@ bool DesktopHost::streamMp3(const std::string& audioPath, const AudioProbe& prob
 void DesktopHost::decodeNow(const std::string& audioPath) {
     // A sink that takes the length at the end gets a PCM song in one pass; a file that libsndfile
     // does not read as PCM is then not opened with it again. A probe made ahead says which.
+    vorbisSegments_.store(0, std::memory_order_relaxed);
     std::optional<AudioProbe> found;
     bool pcmRuledOut = false;
     if (sink_.takesLengthAtEnd() && isNonEmptyRegularFile(audioPath)) {
@@ -858,7 +1073,10 @@ void DesktopHost::decodeNow(const std::string& audioPath) {
             const AudioProbe ahead = probeAhead_->take();
             if (ahead.kind != AudioProbe::Kind::Pcm) found = ahead;
         }
-        if (!found && streamPcmInOnePass(audioPath, sink_)) return;
+        int segments = 0;
+        const bool streamed = !found && streamPcmInOnePass(audioPath, sink_, vorbisThreads_, &segments);
+        vorbisSegments_.store(segments, std::memory_order_relaxed);
+        if (streamed) return;
         pcmRuledOut = true;
     }
     if (!found) found = pcmRuledOut ? probeMp3File(audioPath, &stopRequested_) : probeAudioFile(audioPath, &stopRequested_);

@@ -26,6 +26,15 @@ public:
     /// decimation steps at any resample factor and the frames never depend on where pieces end.
     static constexpr int kPcmPieceFrames = 4096;
 
+    /// How a Vorbis song streamed in one pass is decoded: cut at whole pieces into segments, each
+    /// decoded on a thread of its own, as many as there are threads but none shorter than
+    /// `minSegmentPieces` pieces (so a song of a few seconds is decoded on one thread).
+    struct VorbisThreads {
+        /// 0: the CPUs this process may run on, at most 8.
+        int threads = 0;
+        int minSegmentPieces = 64;
+    };
+
     /// Streams to `sink` (not owned; must outlive the host).
     explicit DesktopHost(EntryPoints& sink = gameEntryPoints());
     ~DesktopHost() override;
@@ -51,6 +60,12 @@ public:
     /// decode of its path takes it instead of probing the file again, when the sink takes the
     /// length at the end. Null clears it.
     void useProbeAhead(AudioProbeAhead* probe) { probeAhead_ = probe; }
+    /// For the decodes that start after this call.
+    void setVorbisThreads(VorbisThreads threads) { vorbisThreads_ = threads; }
+    /// The segments the last decode's Vorbis song was decoded in, once it has sent its stream: 1
+    /// when in order (a short song, or segments that did not join up into the song), 0 when the
+    /// song was not a Vorbis song streamed in one pass.
+    int vorbisSegmentsDecoded() const { return vorbisSegments_.load(std::memory_order_relaxed); }
 
     std::string getSongListJSON(const std::string& keyword) override;
     std::string getAllArtist(const std::string& keyword) override;
@@ -75,6 +90,8 @@ private:
 
     EntryPoints& sink_;
     AudioProbeAhead* probeAhead_ = nullptr;
+    VorbisThreads vorbisThreads_;
+    std::atomic<int> vorbisSegments_{0};
     std::thread decodeThread_;
     std::atomic<bool> stopRequested_{false};
     std::atomic<std::thread::id> decodingThread_{};

@@ -4,8 +4,11 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -114,18 +117,26 @@ TEST(DesktopHostOnePass, AVorbisSongWithoutRoomForItsScratchFileIsReadTheTwoPass
     EXPECT_EQ(pcmOf(onePass), pcmOf(twoPass)) << "expected the samples libsndfile's own scaling gives";
 
     // A scratch file that fails when it is half written (files of this process may not grow past
-    // 256 KB for the while): the song is read again, the two-pass way.
+    // 256 KB for the while), appended in order or written in segments on several threads: the song
+    // is read again, the two-pass way.
     rlimit limit{};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
     const rlimit small{256 * 1024, limit.rlim_max};
     void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    LateLengthSink cut;
-    DesktopHost(cut).decodeNow(path);
+    LateLengthSink inOrder, inSegments;
+    DesktopHost(inOrder).decodeNow(path);
+    DesktopHost split(inSegments);
+    split.setVorbisThreads({4, /*minSegmentPieces*/ 4});
+    split.decodeNow(path);
     ::setrlimit(RLIMIT_FSIZE, &limit);
     std::signal(SIGXFSZ, previous);
-    EXPECT_EQ(cut.shape(), "started pcm* length finished");
-    EXPECT_EQ(pcmOf(cut), pcmOf(twoPass)) << "expected the samples libsndfile's own scaling gives";
+    for (const LateLengthSink* cut : {&inOrder, &inSegments}) {
+        const char* how = cut == &inOrder ? "in order" : "in segments";
+        EXPECT_EQ(cut->shape(), "started pcm* length finished") << how;
+        EXPECT_EQ(pcmOf(*cut), pcmOf(twoPass)) << how << ": expected the samples libsndfile's own scaling gives";
+    }
+    EXPECT_EQ(split.vorbisSegmentsDecoded(), 0) << "expected the two-pass way, which spools nothing";
 }
 
 // Reads what the analysis reads of a PCM stream: the first two channels of every frame up to
@@ -196,6 +207,109 @@ TEST(DesktopHostOnePass, AVorbisSongSpooledAsTheSamplesTheSinkReadsGivesItTheSam
         EXPECT_NEAR(pcmOf(subset).size() / (2.0 * started.channels * started.rateHz),
                     pcmOf(whole).size() / (2.0 * c.channels * c.rateHz), 4.0 / c.rateHz)
             << name << ": the stream stands for as many seconds, so the progress is the same";
+    }
+}
+
+// `ogg` with the granule position of its last page moved by `frames`, and the page's checksum made
+// again: the length libsndfile reads from it then claims that many frames more (or fewer) than
+// the stream holds. Empty when the last page is not where it should be.
+std::string withLastGranuleMoved(std::string ogg, long long frames) {
+    const size_t page = ogg.rfind("OggS");
+    if (page == std::string::npos || ogg.size() < page + 27) return {};
+    const size_t segments = static_cast<unsigned char>(ogg[page + 26]);
+    size_t end = page + 27 + segments;
+    for (size_t i = 0; i < segments && end <= ogg.size(); ++i) end += static_cast<unsigned char>(ogg[page + 27 + i]);
+    if (end != ogg.size()) return {};
+    uint64_t granule = 0;
+    for (int i = 7; i >= 0; --i) granule = granule << 8 | static_cast<unsigned char>(ogg[page + 6 + i]);
+    granule += static_cast<uint64_t>(frames);
+    for (int i = 0; i < 8; ++i) ogg[page + 6 + i] = static_cast<char>(granule >> (8 * i));
+    // Ogg's CRC-32: polynomial 0x04c11db7, not reflected, over the page with its checksum zeroed.
+    for (int i = 0; i < 4; ++i) ogg[page + 22 + i] = 0;
+    uint32_t crc = 0;
+    for (size_t i = page; i < end; ++i) {
+        crc ^= static_cast<uint32_t>(static_cast<unsigned char>(ogg[i])) << 24;
+        for (int bit = 0; bit < 8; ++bit) crc = crc & 0x80000000u ? (crc << 1) ^ 0x04c11db7u : crc << 1;
+    }
+    for (int i = 0; i < 4; ++i) ogg[page + 22 + i] = static_cast<char>(crc >> (8 * i));
+    return ogg;
+}
+
+TEST(DesktopHostOnePass, AVorbisSongDecodedInSegmentsStreamsWhatADecodeInOrderStreams) {
+    vexa::TempDir dir;
+    enum class Edit { None, CutInHalf, ClaimsMore, ClaimsALittleMore, ClaimsLess, PlainToneLast };
+    // TwoPass: libsndfile's own scaling, for a song whose length it cannot tell.
+    enum class Split { InSegments, InOrder, TwoPass, Either };
+    struct Case {
+        const char* name;
+        int rateHz, channels;
+        double seconds;
+        bool analysisSink;  // the sink reads two channels, every 2nd or 4th frame above 30 kHz
+        Split split;
+        Edit edit = Edit::None;
+        int quieter = 1;
+    };
+    const Case cases[] = {
+        {"stereo44.ogg", 44100, 2, 8, true, Split::InSegments},
+        {"mono22.ogg", 22050, 1, 8, false, Split::InSegments},
+        {"quiet48.ogg", 48000, 2, 6, false, Split::InSegments, Edit::None, 7},
+        {"six32.ogg", 32000, 6, 6, true, Split::InSegments},
+        // Four pieces: too short to split.
+        {"short.ogg", 44100, 2, 0.3, false, Split::InOrder},
+        // Without its last page the stream's length is not known.
+        {"cut.ogg", 44100, 2, 8, false, Split::TwoPass, Edit::CutInHalf},
+        // Segments planned past the stream's end read short, the last or those before it: the song
+        // is decoded in order.
+        {"claims-more.ogg", 44100, 2, 8, true, Split::InOrder, Edit::ClaimsMore},
+        {"claims-a-little-more.ogg", 44100, 2, 8, false, Split::InOrder, Edit::ClaimsALittleMore},
+        // libsndfile reads no further than it claims, in order or in segments.
+        {"claims-less.ogg", 44100, 2, 8, false, Split::Either, Edit::ClaimsLess},
+        // A plain tone packs the last second into one page, where libsndfile's seek lands off the
+        // place it reports: the last segment's lead-in then is not what comes before it.
+        {"tone-last.ogg", 44100, 2, 3, false, Split::Either, Edit::PlainToneLast},
+        // Silence decoded after a seek matches the silence before it wherever the seek landed.
+        {"silent.ogg", 44100, 2, 6, false, Split::InOrder, Edit::None, 40000},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir.path() + "/" + c.name;
+        std::vector<int16_t> samples =
+            testing::makeToneBursts(c.rateHz, c.channels, static_cast<int>(c.rateHz * c.seconds));
+        for (int16_t& s : samples) s = static_cast<int16_t>(s / c.quieter);
+        if (c.edit == Edit::PlainToneLast)
+            for (size_t i = samples.size() / 4; i < samples.size(); ++i)
+                samples[i] = static_cast<int16_t>(3000 * std::sin(2 * M_PI * 440 * double(i / c.channels) / c.rateHz));
+        ASSERT_TRUE(testing::writeAudioFile(path, AudioFormat::Ogg, c.rateHz, c.channels, samples)) << c.name;
+        const std::string bytes = testing::readBytes(path);
+        if (c.edit == Edit::CutInHalf) testing::writeBytes(path, bytes.substr(0, bytes.size() / 2));
+        if (c.edit == Edit::ClaimsMore || c.edit == Edit::ClaimsALittleMore || c.edit == Edit::ClaimsLess) {
+            const long long moved = c.edit == Edit::ClaimsMore ? 5 * c.rateHz
+                                    : c.edit == Edit::ClaimsALittleMore ? c.rateHz / 2
+                                                                        : -c.rateHz;
+            const std::string lying = withLastGranuleMoved(bytes, moved);
+            ASSERT_FALSE(lying.empty()) << c.name;
+            testing::writeBytes(path, lying);
+        }
+
+        // The transcript of `path` decoded on `threads` threads, and the segments it was decoded in.
+        auto decode = [&](int threads, int* segments) {
+            std::unique_ptr<testing::RecordingEntryPoints> sink;
+            if (c.analysisSink) sink = std::make_unique<AnalysisLikeSink>();
+            else sink = std::make_unique<LateLengthSink>();
+            DesktopHost host(*sink);
+            host.setVorbisThreads({threads, /*minSegmentPieces*/ 4});
+            host.decodeNow(path);
+            *segments = host.vorbisSegmentsDecoded();
+            EXPECT_EQ(sink->shape(), "started pcm* length finished") << c.name << " on " << threads << " threads";
+            return transcript(*sink);
+        };
+        int inOrderSegments = 0, segments = 0;
+        const std::string inOrder = decode(1, &inOrderSegments);
+        ASSERT_EQ(inOrderSegments, c.split == Split::TwoPass ? 0 : 1) << c.name;
+        EXPECT_EQ(decode(4, &segments), inOrder) << c.name << ": expected the stream a decode in order sends";
+        const int expected = c.split == Split::InSegments ? 4 : c.split == Split::InOrder ? 1 : 0;
+        if (c.split != Split::Either) {
+            EXPECT_EQ(segments, expected) << c.name << ": expected " << expected << " segments, got " << segments;
+        }
     }
 }
 
