@@ -60,9 +60,7 @@ void Mp3ParallelDecoder::Frames::add(const unsigned char* frame, int byteCount) 
 }
 
 Mp3ParallelDecoder::Mp3ParallelDecoder(int threads, Emit emit, int runFrames)
-    : threads_(std::max(threads, 0)), runFrames_(std::max(runFrames, 16)), emit_(std::move(emit)) {
-    for (int i = 0; i < threads_; ++i) workers_.emplace_back([this] { decodeRuns(); });
-}
+    : threads_(std::max(threads, 0)), runFrames_(std::max(runFrames, 16)), emit_(std::move(emit)) {}
 
 Mp3ParallelDecoder::~Mp3ParallelDecoder() {
     {
@@ -207,6 +205,9 @@ void Mp3ParallelDecoder::chooseLeadIn(Run& run) const {
 }
 
 void Mp3ParallelDecoder::submit(std::unique_ptr<Run> run) {
+    // The threads start with the first run: a PCM song, an MPEG-2 song or no song at all needs none.
+    if (workers_.empty())
+        for (int i = 0; i < threads_; ++i) workers_.emplace_back([this] { decodeRuns(); });
     {
         std::lock_guard lock(mutex_);
         waiting_.push_back(run.get());

@@ -41,7 +41,8 @@ public:
     /// run's ends cost a few per cent, and the runs in flight hold a few megabytes.
     static constexpr int kRunFrames = 128;
 
-    /// Decodes on `threads` threads of its own, or on the caller's thread with 0. `runFrames`
+    /// Decodes on `threads` threads of its own (started with the first run handed to them), or on
+    /// the caller's thread with 0. `runFrames`
     /// (at least 16, so the first run holds the whole cut at the start) is for tests.
     Mp3ParallelDecoder(int threads, Emit emit, int runFrames = kRunFrames);
     /// Drops what is still being decoded and joins the threads.
