@@ -4,13 +4,9 @@
 
 #include <algorithm>
 #include <bit>
-#include <new>
+#include <cstring>
 #include <random>
 #include <thread>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "analysis/spectrum_workers.h"
 #include "audio/selected_song_music.h"
@@ -36,9 +32,6 @@ constexpr MusicLibManager::EngineParameters kEngineParameters[] = {
     {512, 9, 1.45, 6, 10, 250, 40},
 };
 
-// 16-bit PCM to a float in [-1, 1).
-constexpr float kSampleScale = 1.0f / 32768.0f;
-constexpr std::size_t kSampleBufferAlignment = 64;
 // A spectrum thread takes runs of this many samples (8 windows at N = 512, 2 at 2048): enough that
 // what its windows cost beside their own work is shared, few enough that the threads take turns.
 // Eight runs are in flight: enough to ride over a thread that is late, little enough to stay in
@@ -64,10 +57,6 @@ std::int16_t readLittleEndian16(const std::uint8_t* p) {
 // Mixes the first two channels with an integer division that rounds toward zero: -3 and 0 give -1.
 int mixToMono(int first, int second) { return (first + second) / 2; }
 }  // namespace
-
-void MusicLibManager::AlignedFloatsDeleter::operator()(float* p) const {
-    ::operator delete[](p, std::align_val_t(kSampleBufferAlignment));
-}
 
 const MusicLibManager::EngineParameters* MusicLibManager::engineParametersFor(int difficulty) {
     if (difficulty < 0 || difficulty > 3) return nullptr;
@@ -201,10 +190,7 @@ void MusicLibManager::analyze() {
         fft_.reset();
         sampleBufferSize_ = getEngineDataFFTWindowSize();
         if (isPowerOfTwo(sampleBufferSize_)) {
-            auto* raw = static_cast<float*>(::operator new[](sizeof(float) * static_cast<std::size_t>(sampleBufferSize_),
-                                                             std::align_val_t(kSampleBufferAlignment)));
-            sampleBuffer_.reset(raw);
-            std::fill(raw, raw + sampleBufferSize_, 0.0f);
+            sampleBuffer_ = std::make_unique<std::int16_t[]>(static_cast<std::size_t>(sampleBufferSize_));
             fft_ = Fft::create(sampleBufferSize_);
         } else {
             // Only happens when no difficulty was ever valid: the stream is then ignored.
@@ -294,7 +280,7 @@ template <class FillRun>
 void MusicLibManager::ingestRuns(long count, FillRun fillRun) {
     // The buffer is filled in runs up to the end of the window, and SampleIndex is 0 again before a
     // full window becomes a frame.
-    float* buffer = sampleBuffer_.get();
+    std::int16_t* buffer = sampleBuffer_.get();
     const int n = sampleBufferSize_;
     int index = static_cast<unsigned>(sampleIndex_) < static_cast<unsigned>(n) ? sampleIndex_ : 0;
     long k = 0;
@@ -317,8 +303,8 @@ void MusicLibManager::ingestRuns(long count, FillRun fillRun) {
 template <class SampleAt>
 void MusicLibManager::ingestSamples(long count, SampleAt sampleAt) {
     // Per kept sample only a store and a counter step.
-    ingestRuns(count, [&](float* out, long k, long run) {
-        for (long j = 0; j < run; ++j) out[j] = static_cast<float>(sampleAt(k + j)) * kSampleScale;
+    ingestRuns(count, [&](std::int16_t* out, long k, long run) {
+        for (long j = 0; j < run; ++j) out[j] = static_cast<std::int16_t>(sampleAt(k + j));
     });
 }
 
@@ -345,27 +331,12 @@ void MusicLibManager::processAudioData(const void* data, int byteCount) {
 }
 
 void MusicLibManager::ingestMono16(const std::uint8_t* bytes, long count) {
-    // The stream the chart tool hands over (mono, every sample kept): eight samples at a time
-    // where SSE2 is there. An int16 converts to float exactly and the product is rounded once,
-    // as in the scalar loop, so the window holds the same values.
-#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
+    // The stream the chart tool hands over (mono, every sample kept): the window takes the samples
+    // as they lie.
     static_assert(std::endian::native == std::endian::little, "the 16-bit samples are read as they lie");
-    const __m128 scale = _mm_set1_ps(kSampleScale);
-    ingestRuns(count, [&](float* out, long k, long run) {
-        const std::uint8_t* in = bytes + 2 * k;
-        long j = 0;
-        for (; j + 8 <= run; j += 8) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2 * j));
-            const __m128i lo = _mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16);
-            const __m128i hi = _mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16);
-            _mm_storeu_ps(out + j, _mm_mul_ps(_mm_cvtepi32_ps(lo), scale));
-            _mm_storeu_ps(out + j + 4, _mm_mul_ps(_mm_cvtepi32_ps(hi), scale));
-        }
-        for (; j < run; ++j) out[j] = static_cast<float>(readLittleEndian16(in + 2 * j)) * kSampleScale;
+    ingestRuns(count, [&](std::int16_t* out, long k, long run) {
+        std::memcpy(out, bytes + 2 * k, static_cast<std::size_t>(run) * sizeof(std::int16_t));
     });
-#else
-    ingestSamples(count, [&](long k) { return static_cast<int>(readLittleEndian16(bytes + 2 * k)); });
-#endif
 }
 
 void MusicLibManager::processEncodedMP3Data(const void* data, int byteCount) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <complex>
+#include <cstdint>
 #include <memory>
 
 #include "engine/core/ref.h"
@@ -41,8 +42,15 @@ public:
     /// The same transform in `workspace` (one made for this length): several threads may run it at
     /// once, each in its own workspace, and every one gets exactly the bins forward() gives.
     void forward(const float* in, std::complex<float>* out, Workspace& workspace) const;
+    /// The same transforms of `n` 16-bit samples, each read as sample / 32768 (a float in [-1, 1),
+    /// exactly): the values go straight into the plan's input array, which the float forms copy into.
+    void forward(const std::int16_t* in, std::complex<float>* out);
+    void forward(const std::int16_t* in, std::complex<float>* out, Workspace& workspace) const;
 
 private:
+    /// Transforms what workspace.in_ holds into `out`.
+    void transform(std::complex<float>* out, Workspace& workspace) const;
+
     int n_ = 0;
     std::unique_ptr<Workspace> own_;  // forward()'s own
     fftwf_plan_s* plan_ = nullptr;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstdint>
 #include <random>
 #include <vector>
 
@@ -54,6 +55,32 @@ TEST(Fft, MatchesTwiceTheNaiveDftForEveryAnalysisLength) {
         for (int k = 0; k <= n / 2; ++k) {
             ASSERT_NEAR(out[k].real(), expected[k].real(), 2e-2) << "n = " << n << ", bin " << k;
             ASSERT_NEAR(out[k].imag(), expected[k].imag(), 2e-2) << "n = " << n << ", bin " << k;
+        }
+    }
+}
+
+TEST(Fft, SixteenBitSamplesGiveTheBinsOfTheirFloatsBitForBit) {
+    // The analysis hands its windows over as 16-bit samples: the chart depends on every bin being
+    // exactly what the float form gives for sample / 32768, on the own workspace and on another.
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> sample(-32768, 32767);
+    for (int n : {2, 8, 512, 1024, 2048}) {
+        std::vector<std::int16_t> pcm(n);
+        for (std::int16_t& v : pcm) v = static_cast<std::int16_t>(sample(rng));
+        pcm[0] = -32768;
+        pcm[n - 1] = 32767;
+        std::vector<float> x(n);
+        for (int j = 0; j < n; ++j) x[j] = static_cast<float>(pcm[j]) / 32768.0f;
+        RefPtr<Fft> fft = Fft::create(n);
+        ASSERT_TRUE(fft) << "n = " << n;
+        Fft::Workspace workspace(n);
+        std::vector<std::complex<float>> fromFloats(n / 2 + 1), own(n / 2 + 1), other(n / 2 + 1);
+        fft->forward(x.data(), fromFloats.data());
+        fft->forward(pcm.data(), own.data());
+        fft->forward(pcm.data(), other.data(), workspace);
+        for (int k = 0; k <= n / 2; ++k) {
+            ASSERT_EQ(own[k], fromFloats[k]) << "n = " << n << ", bin " << k;
+            ASSERT_EQ(other[k], fromFloats[k]) << "n = " << n << ", bin " << k << ", another workspace";
         }
     }
 }
