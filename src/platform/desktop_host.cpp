@@ -93,27 +93,37 @@ struct SndFile {
     }
 };
 
+// Pieces are read from the file this many bytes at a time (one piece at least): a 4-minute stereo
+// song is some 160 reads instead of 2600, and the block still sits in the cache while its pieces go
+// out.
+constexpr size_t kPcmReadBytes = 256 * 1024;
+
 // Reads whole pieces of kPcmPieceFrames (only the last may be shorter) and hands each to `emit`.
 // Returns the sample frames read; stops at the end, at the first read that yields nothing, or
 // before the next piece once `stop` is set.
 template <class Emit>
 long long readPcmPieces(SndFile& snd, Emit&& emit, const std::atomic<bool>* stop = nullptr) {
     const int channels = snd.info.channels;
-    std::vector<int16_t> piece(static_cast<size_t>(DesktopHost::kPcmPieceFrames) * channels);
+    const size_t pieceBytes = static_cast<size_t>(DesktopHost::kPcmPieceFrames) * channels * sizeof(int16_t);
+    const sf_count_t blockFrames =
+        static_cast<sf_count_t>(std::max<size_t>(kPcmReadBytes / pieceBytes, 1)) * DesktopHost::kPcmPieceFrames;
+    std::vector<int16_t> block(static_cast<size_t>(blockFrames) * channels);
     long long total = 0;
     for (;;) {
         if (stop && stop->load(std::memory_order_relaxed)) break;
         sf_count_t filled = 0;
-        while (filled < DesktopHost::kPcmPieceFrames) {
-            const sf_count_t got = sf_readf_short(snd.file, piece.data() + filled * channels,
-                                                  DesktopHost::kPcmPieceFrames - filled);
+        while (filled < blockFrames) {
+            const sf_count_t got = sf_readf_short(snd.file, block.data() + filled * channels, blockFrames - filled);
             if (got <= 0) break;
             filled += got;
         }
-        if (filled == 0) break;
-        emit(piece.data(), static_cast<int>(filled * channels * sizeof(int16_t)));
-        total += filled;
-        if (filled < DesktopHost::kPcmPieceFrames) break;
+        for (sf_count_t at = 0; at < filled; at += DesktopHost::kPcmPieceFrames) {
+            if (at > 0 && stop && stop->load(std::memory_order_relaxed)) return total;
+            const sf_count_t frames = std::min<sf_count_t>(DesktopHost::kPcmPieceFrames, filled - at);
+            emit(block.data() + at * channels, static_cast<int>(frames * channels * sizeof(int16_t)));
+            total += frames;
+        }
+        if (filled < blockFrames) break;
     }
     return total;
 }
