@@ -2,6 +2,10 @@
 // decimation of the incoming stream, and one frame per full window.
 #include "analysis/music_lib_manager.h"
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -83,9 +87,15 @@ int MusicLibManager::spectrumThreads() {
     return set >= 0 ? set : defaultSpectrumThreads();
 }
 
-int MusicLibManager::defaultSpectrumThreads() {
-    const int hardware = static_cast<int>(std::thread::hardware_concurrency());
-    return std::clamp(hardware - 1, 0, kMaxDefaultSpectrumThreads);
+int MusicLibManager::defaultSpectrumThreads() { return std::clamp(usableCpus() - 1, 0, kMaxDefaultSpectrumThreads); }
+
+int MusicLibManager::usableCpus() {
+#if defined(__linux__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
+#endif
+    return static_cast<int>(std::thread::hardware_concurrency());
 }
 
 bool MusicLibManager::init() {

@@ -120,8 +120,12 @@ public:
     /// same either way. Negative values count as 0.
     static void setSpectrumThreads(int threads);
     static int spectrumThreads();
-    /// The default: the hardware threads but one, at most 3.
+    /// The default: the CPUs the calling thread may run on but one, at most 3.
     static int defaultSpectrumThreads();
+    /// The CPUs the calling thread may run on (`taskset`, a container's CPU set), which may be far
+    /// fewer than the machine's: spectrum threads beyond them only take turns with the decoding
+    /// thread.
+    static int usableCpus();
 
     /// The analysis started last, as the stream sees it.
     SongModel* getAnalysedSong() const { return analysedSong_.get(); }
