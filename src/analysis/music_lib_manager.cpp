@@ -201,7 +201,8 @@ void MusicLibManager::analyze() {
         sampleBufferSize_ = getEngineDataFFTWindowSize();
         if (isPowerOfTwo(sampleBufferSize_)) {
             sampleBuffer_ = std::make_unique<std::int16_t[]>(static_cast<std::size_t>(sampleBufferSize_));
-            fft_ = Fft::create(sampleBufferSize_);
+            // Planned by the first window's transform: the decode starts meanwhile.
+            fft_ = Fft::createPlannedLater(sampleBufferSize_);
         } else {
             // Only happens when no difficulty was ever valid: the stream is then ignored.
             vexa::log("MusicLibManager: no analysis window for N = %d", sampleBufferSize_);

@@ -2,6 +2,7 @@
 
 #include <fftw3.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -32,14 +33,21 @@ Fft::Workspace::~Workspace() {
     fftwf_free(out_);
 }
 
-bool Fft::init(int n) {
+bool Fft::init(int n, Planning planning) {
     if (n < 2 || (n & (n - 1)) != 0) return false;
     n_ = n;
     own_ = std::make_unique<Workspace>(n);
     if (!own_->in_ || !own_->out_) return false;
-    std::lock_guard<std::mutex> lock(plannerMutex());
-    // FFTW_ESTIMATE: no timing runs and no wisdom, so every run plans the same way at once.
-    plan_ = fftwf_plan_dft_r2c_1d(n, own_->in_, reinterpret_cast<fftwf_complex*>(own_->out_), FFTW_ESTIMATE);
+    return planning == Planning::AtFirstTransform || planned();
+}
+
+bool Fft::planned() const {
+    std::call_once(planOnce_, [this] {
+        std::lock_guard<std::mutex> lock(plannerMutex());
+        // FFTW_ESTIMATE: no timing runs and no wisdom, so every run plans the same way at once; nor
+        // does it write the arrays, so another thread may be transforming in `own_` meanwhile.
+        plan_ = fftwf_plan_dft_r2c_1d(n_, own_->in_, reinterpret_cast<fftwf_complex*>(own_->out_), FFTW_ESTIMATE);
+    });
     return plan_ != nullptr;
 }
 
@@ -77,6 +85,10 @@ void Fft::forward(const std::int16_t* in, std::complex<float>* out, Workspace& w
 }
 
 void Fft::transform(std::complex<float>* out, Workspace& workspace) const {
+    if (!planned()) {
+        std::fill(out, out + n_ / 2 + 1, std::complex<float>());
+        return;
+    }
     // The plan was made out of place on arrays of this alignment: the same codelets run here.
     fftwf_execute_dft_r2c(plan_, workspace.in_, reinterpret_cast<fftwf_complex*>(workspace.out_));
     // Each part times 2, as complex<float> * float does; two bins at a time where SSE is there.

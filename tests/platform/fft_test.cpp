@@ -6,6 +6,7 @@
 #include <complex>
 #include <cstdint>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace vexatune {
@@ -85,8 +86,33 @@ TEST(Fft, SixteenBitSamplesGiveTheBinsOfTheirFloatsBitForBit) {
     }
 }
 
+TEST(Fft, APlanMadeAtTheFirstTransformGivesTheSameBinsOnEveryThreadThatRacesForIt) {
+    const int n = 1024;
+    std::vector<std::int16_t> pcm(n);
+    std::mt19937 rng(5);
+    for (std::int16_t& v : pcm) v = static_cast<std::int16_t>(std::uniform_int_distribution<int>(-32768, 32767)(rng));
+    std::vector<std::complex<float>> expected(n / 2 + 1);
+    Fft::create(n)->forward(pcm.data(), expected.data());
+
+    RefPtr<Fft> later = Fft::createPlannedLater(n);
+    ASSERT_TRUE(later);
+    constexpr int kThreads = 4;
+    std::vector<std::vector<std::complex<float>>> out(kThreads, std::vector<std::complex<float>>(n / 2 + 1));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            Fft::Workspace workspace(n);
+            later->forward(pcm.data(), out[t].data(), workspace);
+        });
+    for (std::thread& t : threads) t.join();
+    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(out[t], expected) << "thread " << t;
+}
+
 TEST(Fft, RefusesLengthsThatAreNotPowersOfTwo) {
-    for (int n : {0, 1, 3, 1000, -512}) EXPECT_FALSE(Fft::create(n)) << "n = " << n;
+    for (int n : {0, 1, 3, 1000, -512}) {
+        EXPECT_FALSE(Fft::create(n)) << "n = " << n;
+        EXPECT_FALSE(Fft::createPlannedLater(n)) << "n = " << n;
+    }
 }
 
 }  // namespace
