@@ -138,12 +138,9 @@ private:
         if (!data) return;  // the analysis would read nothing of it
         Item item{Item::Kind::Audio};
         if (byteCount > 0) {
-            {
-                std::lock_guard lock(mutex_);
-                if (!spare_.empty()) {
-                    item.bytes = std::move(spare_.back());
-                    spare_.pop_back();
-                }
+            if (!spareHere_.empty()) {
+                item.bytes = std::move(spareHere_.back());
+                spareHere_.pop_back();
             }
             const auto* p = static_cast<const unsigned char*>(data);
             item.bytes.assign(p, p + byteCount);
@@ -159,6 +156,7 @@ private:
         const bool control = item.kind != Item::Kind::Audio;
         queuedBytes_ += item.bytes.size();
         queue_.push_back(std::move(item));
+        if (spareHere_.empty()) spareHere_.swap(spare_);
         if (control) controlQueued_ = true;
         if (batchReady()) itemReady_.notify_one();
     }
@@ -213,6 +211,8 @@ private:
     bool controlQueued_ = false;  // a start, an end or a stop waits in the queue
     size_t queuedBytes_ = 0;
     std::vector<std::vector<unsigned char>> spare_;  // byte buffers of forwarded pieces, for reuse
+    // The pushing thread's share of them, taken under the lock it holds for a push anyway.
+    std::vector<std::vector<unsigned char>> spareHere_;
     std::thread consumer_;
 };
 
