@@ -151,8 +151,9 @@ private:
     void push(Item item) {
         std::unique_lock lock(mutex_);
         roomLeft_.wait(lock, [this] {
-            return queue_.empty() || (queue_.size() < kMaxQueued && queuedBytes_ < kMaxQueuedBytes);
+            return consumerEnded_ || queue_.empty() || (queue_.size() < kMaxQueued && queuedBytes_ < kMaxQueuedBytes);
         });
+        if (consumerEnded_) return;  // the stream has ended: nobody is left to take it
         const bool control = item.kind != Item::Kind::Audio;
         queuedBytes_ += item.bytes.size();
         queue_.push_back(std::move(item));
@@ -188,12 +189,25 @@ private:
                     case Item::Kind::Length:
                         if (onLength_) onLength_(item.durationSec);
                         break;
-                    case Item::Kind::Finished: onFinished_(); break;
+                    case Item::Kind::Finished:
+                        onFinished_();
+                        // Nothing comes after a stream's end: the thread ends with it, so finish()
+                        // waits for the chart's file alone, not for one more wake-up of this thread.
+                        endConsumer();
+                        return;
                     case Item::Kind::Error: game.onDecodeError(); break;
                     case Item::Kind::Stop: return;
                 }
             }
         }
+    }
+
+    void endConsumer() {
+        {
+            std::lock_guard lock(mutex_);
+            consumerEnded_ = true;
+        }
+        roomLeft_.notify_all();
     }
 
     ProgressMeter progress_;
@@ -209,6 +223,7 @@ private:
     std::condition_variable itemReady_, roomLeft_;
     std::deque<Item> queue_;
     bool controlQueued_ = false;  // a start, an end or a stop waits in the queue
+    bool consumerEnded_ = false;  // the analysis thread has passed the stream's end on and gone
     size_t queuedBytes_ = 0;
     std::vector<std::vector<unsigned char>> spare_;  // byte buffers of forwarded pieces, for reuse
     // The pushing thread's share of them, taken under the lock it holds for a push anyway.
