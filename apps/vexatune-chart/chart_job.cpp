@@ -60,8 +60,7 @@ public:
                          std::function<void()> onFinished)
         : progress_(std::move(progress)),
           onLength_(std::move(onLength)),
-          onFinished_(std::move(onFinished)),
-          decoder_(Mp3FrameDecoder::create()) {
+          onFinished_(std::move(onFinished)) {
         consumer_ = std::thread([this] { forwardToGame(); });
     }
     ~PipelinedEntryPoints() override { finish(); }
@@ -90,6 +89,7 @@ public:
     }
     void processEncodedMP3Data(const void* data, int byteCount) override {
         static_assert(std::endian::native == std::endian::little, "the PCM is handed on as little-endian bytes");
+        if (!decoder_) decoder_ = Mp3FrameDecoder::create();  // a PCM song needs none
         if (decoder_ && data && byteCount > 0) {
             const int written = decoder_->decodeFrame(data, byteCount, pcm_, Mp3FrameDecoder::kOutputCapacitySamples);
             if (written > 0) pushAudio(pcm_, written * static_cast<int>(sizeof(std::int16_t)));  // a rejected frame is skipped

@@ -105,7 +105,6 @@ bool MusicLibManager::init() {
     longNoteWaveformsForHard_ = vexa::RefArray<WaveData>::create();
     longNoteWaveformsForCrazy_ = vexa::RefArray<WaveData>::create();
     noteCandidateList_ = vexa::RefArray<NoteModel>::create();
-    mp3Decoder_ = Mp3FrameDecoder::create();
     mp3Output_ = std::make_unique<std::int16_t[]>(Mp3FrameDecoder::kOutputCapacitySamples);
     setRandomSource(nullptr);
     return true;
@@ -352,7 +351,11 @@ void MusicLibManager::ingestMono16(const std::uint8_t* bytes, long count) {
 
 void MusicLibManager::processEncodedMP3Data(const void* data, int byteCount) {
     std::lock_guard<std::mutex> lock(streamMutex_);
-    if (!data || byteCount <= 0 || !canIngest() || !mp3Decoder_) return;
+    if (!data || byteCount <= 0 || !canIngest()) return;
+    // Made at the first frame: a song that comes as PCM (or as PCM the chart tool decoded) never
+    // pays for a decoder it does not use. A fresh one starts, as a reset one does, with no frame.
+    if (!mp3Decoder_) mp3Decoder_ = Mp3FrameDecoder::create();
+    if (!mp3Decoder_) return;
     const int written =
         mp3Decoder_->decodeFrame(data, byteCount, mp3Output_.get(), Mp3FrameDecoder::kOutputCapacitySamples);
     if (written < 0) ++framesRefused_;  // a rejected frame is skipped; the end of the stream says so
