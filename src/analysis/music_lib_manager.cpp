@@ -407,9 +407,15 @@ bool MusicLibManager::usesSpectrumThreads() const {
 void MusicLibManager::detectFrames(const std::vector<WaveData*>& frames) {
     ChartNoteList* chartList = getAnalysedChartList();
     vexa::RefArray<WaveData>* window = getWaveDataList();
-    for (WaveData* frame : frames) {
-        analyzeWaveData(frame, chartList, window);
-        recycleIfUnused(frame);
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        // A spectrum thread wrote the next frame's features: its lines come from that thread's
+        // core while this frame is detected, instead of stalling the detector when it gets there.
+        if (i + 1 < frames.size()) {
+            const auto* next = reinterpret_cast<const char*>(frames[i + 1]);
+            for (std::size_t at = 0; at < sizeof(WaveData); at += 64) __builtin_prefetch(next + at);
+        }
+        analyzeWaveData(frames[i], chartList, window);
+        recycleIfUnused(frames[i]);
     }
 }
 
