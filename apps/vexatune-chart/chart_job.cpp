@@ -142,12 +142,9 @@ private:
         if (!data) return;  // the analysis would read nothing of it
         Item item{Item::Kind::Audio};
         if (byteCount > 0) {
-            {
-                std::lock_guard lock(mutex_);
-                if (!spare_.empty()) {
-                    item.bytes = std::move(spare_.back());
-                    spare_.pop_back();
-                }
+            if (!spareHere_.empty()) {
+                item.bytes = std::move(spareHere_.back());
+                spareHere_.pop_back();
             }
             const auto* p = static_cast<const unsigned char*>(data);
             item.bytes.assign(p, p + byteCount);
@@ -158,11 +155,13 @@ private:
     void push(Item item) {
         std::unique_lock lock(mutex_);
         roomLeft_.wait(lock, [this] {
-            return queue_.empty() || (queue_.size() < kMaxQueued && queuedBytes_ < kMaxQueuedBytes);
+            return consumerEnded_ || queue_.empty() || (queue_.size() < kMaxQueued && queuedBytes_ < kMaxQueuedBytes);
         });
+        if (consumerEnded_) return;  // the stream has ended: nobody is left to take it
         const bool control = item.kind != Item::Kind::Audio;
         queuedBytes_ += item.bytes.size();
         queue_.push_back(std::move(item));
+        if (spareHere_.empty()) spareHere_.swap(spare_);
         if (control) controlQueued_ = true;
         if (batchReady()) itemReady_.notify_one();
     }
@@ -194,12 +193,25 @@ private:
                     case Item::Kind::Length:
                         if (onLength_) onLength_(item.durationSec);
                         break;
-                    case Item::Kind::Finished: onFinished_(); break;
+                    case Item::Kind::Finished:
+                        onFinished_();
+                        // Nothing comes after a stream's end: the thread ends with it, so finish()
+                        // waits for the chart's file alone, not for one more wake-up of this thread.
+                        endConsumer();
+                        return;
                     case Item::Kind::Error: game.onDecodeError(); break;
                     case Item::Kind::Stop: return;
                 }
             }
         }
+    }
+
+    void endConsumer() {
+        {
+            std::lock_guard lock(mutex_);
+            consumerEnded_ = true;
+        }
+        roomLeft_.notify_all();
     }
 
     ProgressMeter progress_;
@@ -213,8 +225,11 @@ private:
     std::condition_variable itemReady_, roomLeft_;
     std::deque<Item> queue_;
     bool controlQueued_ = false;  // a start, an end or a stop waits in the queue
+    bool consumerEnded_ = false;  // the analysis thread has passed the stream's end on and gone
     size_t queuedBytes_ = 0;
     std::vector<std::vector<unsigned char>> spare_;  // byte buffers of forwarded pieces, for reuse
+    // The pushing thread's share of them, taken under the lock it holds for a push anyway.
+    std::vector<std::vector<unsigned char>> spareHere_;
     std::thread consumer_;
     // Last: its threads are gone before anything it hands frames to.
     Mp3ParallelDecoder frames_;

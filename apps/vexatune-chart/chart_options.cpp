@@ -3,8 +3,9 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
-#include <thread>
 #include <utility>
+
+#include "platform/usable_cpus.h"
 
 namespace vexatune {
 
@@ -51,7 +52,7 @@ std::optional<int> ChartOptions::parse(int argc, char** argv) {
     app.add_option("--out", outPath, "one song, one difficulty: write exactly this chart file")
         ->type_name("FILE")
         ->check([](const std::string& value) { return value.empty() ? "--out needs a file name" : ""; });
-    app.add_option("--jobs", jobs, "songs charted at once, each in worker processes (default: all cores)")
+    app.add_option("--jobs", jobs, "songs charted at once, each in worker processes (default: every core it may run on)")
         ->type_name("N")
         ->check(CLI::Range(1, 4096).description(""));
     app.add_flag("-q,--quiet", quiet, "no progress bar and no summaries, only failures");
@@ -73,7 +74,7 @@ std::optional<int> ChartOptions::parse(int argc, char** argv) {
         std::fprintf(stderr, "vexatune-chart: --out takes one song and one difficulty\n%s", app.help().c_str());
         return kExitUsage;
     }
-    if (jobs == 0) jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    if (jobs == 0) jobs = usableCpus();  // under `taskset`, the CPUs it leaves
     return std::nullopt;
 }
 

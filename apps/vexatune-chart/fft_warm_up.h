@@ -1,5 +1,6 @@
 // Plans the analysis's FFT on a thread of its own while the chart tool starts up, so that the
-// analysis, which plans on the main thread before the song's decode can start, finds it done.
+// analysis, which plans at its first window while the song is already being read, finds it done or
+// nearly so.
 #pragma once
 
 #include <thread>

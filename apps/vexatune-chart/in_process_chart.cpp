@@ -57,10 +57,14 @@ bool chartInProcess(ChartTask chart, const ChartOptions& options, ChartReporter&
         ::_exit(kExitSomeFailed);
     });
 
-    // The song's frames are found beside the tag reading and the analysis's set-up, under the
-    // crash report and the watch for silence like every other step.
+    // The song's frames are found beside the tag reading (when there is one) and the analysis's
+    // set-up, under the crash report and the watch for silence like every other step.
     AudioProbeAhead probe(chart.file);
-    const SongNames names = SongNames::of(chart.file, options.title, options.artist);
+    // A chart written with --out keeps no names (the file is named by the option), so the tags,
+    // which cost reads of the song's start and of its tag chunks before the decode can begin, are
+    // read only for a chart filed under them.
+    const SongNames names = options.outPath.empty() ? SongNames::of(chart.file, options.title, options.artist)
+                                                    : SongNames::withoutTags(chart.file, options.title, options.artist);
     ChartRequest request;
     request.audioPath = chart.file;
     request.difficulty = chart.difficulty;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -25,14 +26,19 @@ public:
     /// The chart is moving: the silence starts again. Runs `whileHeld` (may be empty) under the
     /// watchdog's lock, so it never overlaps `onSilence`.
     void heard(const std::function<void()>& whileHeld = {});
-    /// Stops watching; waits for the watchdog's thread.
+    /// Stops watching: `onSilence` never runs once this has returned. The watchdog's thread is
+    /// not waited for (it ends on its own, keeping what it reads alive): waking it and waiting for
+    /// it to end cost a chart a scheduler round trip at its very end.
     void stop();
 
 private:
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    bool ended_ = false;
-    std::chrono::steady_clock::time_point lastHeard_;
+    struct State {
+        std::mutex mutex;
+        std::condition_variable wake;
+        bool ended = false;
+        std::chrono::steady_clock::time_point lastHeard;
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
     std::thread thread_;
 };
 

@@ -20,4 +20,12 @@ SongNames SongNames::of(const std::string& file, const std::optional<std::string
     return names;
 }
 
+SongNames SongNames::withoutTags(const std::string& file, const std::optional<std::string>& title,
+                                 const std::optional<std::string>& artist) {
+    SongNames names;
+    names.title = title && !title->empty() ? *title : std::filesystem::path(file).stem().string();
+    names.artist = artist ? *artist : std::string();
+    return names;
+}
+
 }  // namespace vexatune

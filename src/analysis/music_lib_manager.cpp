@@ -2,15 +2,14 @@
 // decimation of the incoming stream, and one frame per full window.
 #include "analysis/music_lib_manager.h"
 
+#if defined(__linux__)
+#endif
+
 #include <algorithm>
 #include <bit>
-#include <new>
+#include <cstring>
 #include <random>
 #include <thread>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "analysis/spectrum_workers.h"
 #include "audio/selected_song_music.h"
@@ -22,6 +21,7 @@
 #include "platform/host_activity.h"
 #include "platform/mp3_frame_decoder.h"
 #include "platform/native_entry_points.h"
+#include "platform/usable_cpus.h"
 
 namespace vexatune {
 
@@ -36,9 +36,6 @@ constexpr MusicLibManager::EngineParameters kEngineParameters[] = {
     {512, 9, 1.45, 6, 10, 250, 40},
 };
 
-// 16-bit PCM to a float in [-1, 1).
-constexpr float kSampleScale = 1.0f / 32768.0f;
-constexpr std::size_t kSampleBufferAlignment = 64;
 // A spectrum thread takes runs of this many samples (8 windows at N = 512, 2 at 2048): enough that
 // what its windows cost beside their own work is shared, few enough that the threads take turns.
 // Eight runs are in flight: enough to ride over a thread that is late, little enough to stay in
@@ -65,10 +62,6 @@ std::int16_t readLittleEndian16(const std::uint8_t* p) {
 int mixToMono(int first, int second) { return (first + second) / 2; }
 }  // namespace
 
-void MusicLibManager::AlignedFloatsDeleter::operator()(float* p) const {
-    ::operator delete[](p, std::align_val_t(kSampleBufferAlignment));
-}
-
 const MusicLibManager::EngineParameters* MusicLibManager::engineParametersFor(int difficulty) {
     if (difficulty < 0 || difficulty > 3) return nullptr;
     return &kEngineParameters[difficulty];
@@ -94,10 +87,7 @@ int MusicLibManager::spectrumThreads() {
     return set >= 0 ? set : defaultSpectrumThreads();
 }
 
-int MusicLibManager::defaultSpectrumThreads() {
-    const int hardware = static_cast<int>(std::thread::hardware_concurrency());
-    return std::clamp(hardware - 1, 0, kMaxDefaultSpectrumThreads);
-}
+int MusicLibManager::defaultSpectrumThreads() { return std::clamp(usableCpus() - 1, 0, kMaxDefaultSpectrumThreads); }
 
 bool MusicLibManager::init() {
     waveDataList_ = vexa::RefArray<WaveData>::create();
@@ -106,7 +96,6 @@ bool MusicLibManager::init() {
     longNoteWaveformsForHard_ = vexa::RefArray<WaveData>::create();
     longNoteWaveformsForCrazy_ = vexa::RefArray<WaveData>::create();
     noteCandidateList_ = vexa::RefArray<NoteModel>::create();
-    mp3Decoder_ = Mp3FrameDecoder::create();
     mp3Output_ = std::make_unique<std::int16_t[]>(Mp3FrameDecoder::kOutputCapacitySamples);
     setRandomSource(nullptr);
     return true;
@@ -201,11 +190,9 @@ void MusicLibManager::analyze() {
         fft_.reset();
         sampleBufferSize_ = getEngineDataFFTWindowSize();
         if (isPowerOfTwo(sampleBufferSize_)) {
-            auto* raw = static_cast<float*>(::operator new[](sizeof(float) * static_cast<std::size_t>(sampleBufferSize_),
-                                                             std::align_val_t(kSampleBufferAlignment)));
-            sampleBuffer_.reset(raw);
-            std::fill(raw, raw + sampleBufferSize_, 0.0f);
-            fft_ = Fft::create(sampleBufferSize_);
+            sampleBuffer_ = std::make_unique<std::int16_t[]>(static_cast<std::size_t>(sampleBufferSize_));
+            // Planned by the first window's transform: the decode starts meanwhile.
+            fft_ = Fft::createPlannedLater(sampleBufferSize_);
         } else {
             // Only happens when no difficulty was ever valid: the stream is then ignored.
             vexa::log("MusicLibManager: no analysis window for N = %d", sampleBufferSize_);
@@ -294,7 +281,7 @@ template <class FillRun>
 void MusicLibManager::ingestRuns(long count, FillRun fillRun) {
     // The buffer is filled in runs up to the end of the window, and SampleIndex is 0 again before a
     // full window becomes a frame.
-    float* buffer = sampleBuffer_.get();
+    std::int16_t* buffer = sampleBuffer_.get();
     const int n = sampleBufferSize_;
     int index = static_cast<unsigned>(sampleIndex_) < static_cast<unsigned>(n) ? sampleIndex_ : 0;
     long k = 0;
@@ -317,8 +304,8 @@ void MusicLibManager::ingestRuns(long count, FillRun fillRun) {
 template <class SampleAt>
 void MusicLibManager::ingestSamples(long count, SampleAt sampleAt) {
     // Per kept sample only a store and a counter step.
-    ingestRuns(count, [&](float* out, long k, long run) {
-        for (long j = 0; j < run; ++j) out[j] = static_cast<float>(sampleAt(k + j)) * kSampleScale;
+    ingestRuns(count, [&](std::int16_t* out, long k, long run) {
+        for (long j = 0; j < run; ++j) out[j] = static_cast<std::int16_t>(sampleAt(k + j));
     });
 }
 
@@ -345,32 +332,21 @@ void MusicLibManager::processAudioData(const void* data, int byteCount) {
 }
 
 void MusicLibManager::ingestMono16(const std::uint8_t* bytes, long count) {
-    // The stream the chart tool hands over (mono, every sample kept): eight samples at a time
-    // where SSE2 is there. An int16 converts to float exactly and the product is rounded once,
-    // as in the scalar loop, so the window holds the same values.
-#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
+    // The stream the chart tool hands over (mono, every sample kept): the window takes the samples
+    // as they lie.
     static_assert(std::endian::native == std::endian::little, "the 16-bit samples are read as they lie");
-    const __m128 scale = _mm_set1_ps(kSampleScale);
-    ingestRuns(count, [&](float* out, long k, long run) {
-        const std::uint8_t* in = bytes + 2 * k;
-        long j = 0;
-        for (; j + 8 <= run; j += 8) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2 * j));
-            const __m128i lo = _mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16);
-            const __m128i hi = _mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16);
-            _mm_storeu_ps(out + j, _mm_mul_ps(_mm_cvtepi32_ps(lo), scale));
-            _mm_storeu_ps(out + j + 4, _mm_mul_ps(_mm_cvtepi32_ps(hi), scale));
-        }
-        for (; j < run; ++j) out[j] = static_cast<float>(readLittleEndian16(in + 2 * j)) * kSampleScale;
+    ingestRuns(count, [&](std::int16_t* out, long k, long run) {
+        std::memcpy(out, bytes + 2 * k, static_cast<std::size_t>(run) * sizeof(std::int16_t));
     });
-#else
-    ingestSamples(count, [&](long k) { return static_cast<int>(readLittleEndian16(bytes + 2 * k)); });
-#endif
 }
 
 void MusicLibManager::processEncodedMP3Data(const void* data, int byteCount) {
     std::lock_guard<std::mutex> lock(streamMutex_);
-    if (!data || byteCount <= 0 || !canIngest() || !mp3Decoder_) return;
+    if (!data || byteCount <= 0 || !canIngest()) return;
+    // Made at the first frame: a song that comes as PCM (or as PCM the chart tool decoded) never
+    // pays for a decoder it does not use. A fresh one starts, as a reset one does, with no frame.
+    if (!mp3Decoder_) mp3Decoder_ = Mp3FrameDecoder::create();
+    if (!mp3Decoder_) return;
     const int written =
         mp3Decoder_->decodeFrame(data, byteCount, mp3Output_.get(), Mp3FrameDecoder::kOutputCapacitySamples);
     if (written < 0) ++framesRefused_;  // a rejected frame is skipped; the end of the stream says so
@@ -422,9 +398,15 @@ bool MusicLibManager::usesSpectrumThreads() const {
 void MusicLibManager::detectFrames(const std::vector<WaveData*>& frames) {
     ChartNoteList* chartList = getAnalysedChartList();
     vexa::RefArray<WaveData>* window = getWaveDataList();
-    for (WaveData* frame : frames) {
-        analyzeWaveData(frame, chartList, window);
-        recycleIfUnused(frame);
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        // A spectrum thread wrote the next frame's features: its lines come from that thread's
+        // core while this frame is detected, instead of stalling the detector when it gets there.
+        if (i + 1 < frames.size()) {
+            const auto* next = reinterpret_cast<const char*>(frames[i + 1]);
+            for (std::size_t at = 0; at < sizeof(WaveData); at += 64) __builtin_prefetch(next + at);
+        }
+        analyzeWaveData(frames[i], chartList, window);
+        recycleIfUnused(frames[i]);
     }
 }
 

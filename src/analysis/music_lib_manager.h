@@ -120,7 +120,7 @@ public:
     /// same either way. Negative values count as 0.
     static void setSpectrumThreads(int threads);
     static int spectrumThreads();
-    /// The default: the hardware threads but one, at most 3.
+    /// The default: the CPUs the calling thread may run on but one, at most 3.
     static int defaultSpectrumThreads();
 
     /// The analysis started last, as the stream sees it.
@@ -218,16 +218,13 @@ public:
 
     void setRandomSource(RandomSource source);
 
-    /// The window being filled (N floats; null before the first analyze()).
-    float* sampleBuffer() const { return sampleBuffer_.get(); }
+    /// The window being filled: N mono 16-bit samples as the stream gave them, read as sample / 32768
+    /// by the FFT (null before the first analyze()).
+    const std::int16_t* sampleBuffer() const { return sampleBuffer_.get(); }
     /// The window length the buffer and the FFT were made for.
     int sampleBufferSize() const { return sampleBufferSize_; }
 
 private:
-    struct AlignedFloatsDeleter {
-        void operator()(float* p) const;
-    };
-
     /// Fills the window buffer with `count` samples, `fillRun(out, k, run)` writing samples
     /// k .. k + run - 1 to out[0 .. run), and turns every full window into a frame.
     template <class FillRun>
@@ -288,7 +285,7 @@ private:
     int engineDataEnd_ = 0;
     int engineDataRange_ = 0;
 
-    std::unique_ptr<float[], AlignedFloatsDeleter> sampleBuffer_;
+    std::unique_ptr<std::int16_t[]> sampleBuffer_;
     int sampleBufferSize_ = 0;
     vexa::RefPtr<Fft> fft_;
     vexa::RefPtr<Mp3FrameDecoder> mp3Decoder_;

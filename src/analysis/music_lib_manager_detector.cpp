@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 #include "analysis/music_lib_manager.h"
 #include "game/game_data_manager.h"
 
@@ -41,10 +45,25 @@ void MusicLibManager::calculateThresholdSpectralFlux(WaveData* frame) {
     if (!frame || !window || window->empty()) return;
     float sumFlux = 0;
     float sumBand[WaveData::kBandCount] = {};
+    static_assert(WaveData::kBandCount == 6, "the bands are summed as four and two");
+#if defined(__SSE__)
+    // Each lane sums one band in frame order from +0, as the scalar loop does: the same sums.
+    __m128 bands1to4 = _mm_setzero_ps();
+    __m128 bands5and6 = _mm_setzero_ps();
+    for (const auto& f : *window) {
+        sumFlux += f->getFlux();
+        const float* flux = f->bandFluxes().data();
+        bands1to4 = _mm_add_ps(bands1to4, _mm_loadu_ps(flux));
+        bands5and6 = _mm_add_ps(bands5and6, _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(flux + 4)));
+    }
+    _mm_storeu_ps(sumBand, bands1to4);
+    _mm_storel_pi(reinterpret_cast<__m64*>(sumBand + 4), bands5and6);
+#else
     for (const auto& f : *window) {
         sumFlux += f->getFlux();
         for (int k = 1; k <= WaveData::kBandCount; ++k) sumBand[k - 1] += f->bandFlux(k);
     }
+#endif
     const double m = getEngineDataMultiplierFactor();
     const double count = static_cast<double>(window->count());
     frame->setThresholdForEasy(static_cast<float>(m * sumFlux / count));

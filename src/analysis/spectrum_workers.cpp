@@ -42,7 +42,7 @@ SpectrumWorkers::SpectrumWorkers(vexa::RefPtr<Fft> fft, Bands bands, int threads
       runs_(static_cast<std::size_t>(std::max(runsInFlight, 2)) + 1) {
     const auto perRun = static_cast<std::size_t>(windowsPerRun_);
     for (std::size_t r = 0; r < runs_.size(); ++r) {
-        runs_[r].samples = std::make_unique<float[]>(perRun * static_cast<std::size_t>(n_));
+        runs_[r].samples = std::make_unique<std::int16_t[]>(perRun * static_cast<std::size_t>(n_));
         runs_[r].frames = std::make_unique<WaveData*[]>(perRun);
         // The first run has no run before it to wait for.
         runs_[r].missing.store(r == 0 ? 1 : 2, std::memory_order_relaxed);
@@ -75,7 +75,7 @@ SpectrumWorkers::~SpectrumWorkers() {
     }
 }
 
-void SpectrumWorkers::add(const float* samples, WaveData* frame) {
+void SpectrumWorkers::add(const std::int16_t* samples, WaveData* frame) {
     Run& run = runOf(filled_);
     if (filling_ == 0) {
         // The place after this run's must be free too, because computing this run sets up the
@@ -85,7 +85,8 @@ void SpectrumWorkers::add(const float* samples, WaveData* frame) {
         run.previous = lastAdded_;
     }
     const auto at = static_cast<std::size_t>(filling_);
-    std::memcpy(run.samples.get() + at * static_cast<std::size_t>(n_), samples, sizeof(float) * static_cast<std::size_t>(n_));
+    std::memcpy(run.samples.get() + at * static_cast<std::size_t>(n_), samples,
+                sizeof(std::int16_t) * static_cast<std::size_t>(n_));
     run.frames[at] = frame;
     lastAdded_ = frame;
     if (++filling_ == windowsPerRun_) publish();

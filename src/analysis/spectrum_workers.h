@@ -41,11 +41,12 @@ public:
     SpectrumWorkers(const SpectrumWorkers&) = delete;
     SpectrumWorkers& operator=(const SpectrumWorkers&) = delete;
 
-    /// Adds a full window: `samples` (N floats, copied) go to `frame`'s spectrum and band features,
+    /// Adds a full window: `samples` (N 16-bit samples, copied; Fft reads each as sample / 32768) go
+    /// to `frame`'s spectrum and band features,
     /// computed against the window added before it (none for the first). Waits, computing, while
     /// every place is taken. The frame must outlive this object (the analysis keeps every frame it
     /// makes): no reference is taken, as a count touched on two threads costs more than a window.
-    void add(const float* samples, WaveData* frame);
+    void add(const std::int16_t* samples, WaveData* frame);
     /// The frames that came back since the last call, computed, in the order they were added.
     const std::vector<WaveData*>& ready();
     /// ready(), after waiting for every window added so far.
@@ -56,7 +57,7 @@ private:
     // it, one thread computes it. Its windows compare with each other on that thread; only the
     // first compares with a window of another run.
     struct alignas(64) Run {
-        std::unique_ptr<float[]> samples;        // N per window
+        std::unique_ptr<std::int16_t[]> samples;  // N per window: half the bytes of the floats they become
         std::unique_ptr<WaveData*[]> frames;
         const WaveData* previous = nullptr;      // the frame before the first window
         int count = 0;

@@ -90,6 +90,7 @@ public:
 
     // Band-indexed views of the fields above (band 1..6), for the detector's loops.
     float bandFlux(int band) const { return bandFlux_[band - 1]; }
+    const std::array<float, kBandCount>& bandFluxes() const { return bandFlux_; }
     float bandEnergy(int band) const { return bandEnergy_[band - 1]; }
     void setBandThresholdForEasy(int band, float value) { bandThresholdForEasy_[band - 1] = value; }
     bool bandIsPeakForEasy(int band) const { return isPeakForEasyBand_[band - 1]; }

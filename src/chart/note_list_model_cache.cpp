@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <system_error>
 
 #include <rapidjson/document.h>
@@ -34,20 +35,22 @@ struct StringOutput {
 };
 using Writer = rapidjson::Writer<StringOutput>;
 
-// Hands the text on in pieces, so a long chart is never held whole.
+// Hands the text on in pieces, so a long chart is never held whole. The writer puts one character
+// at a time: a plain array takes each with one store and one compare.
 struct ChunkOutput {
     using Ch = char;
     static constexpr std::size_t kChunkBytes = 64 * 1024;
     const std::function<bool(const char*, std::size_t)>* sink;
-    std::string chunk;
+    std::unique_ptr<char[]> chunk = std::make_unique<char[]>(kChunkBytes);
+    std::size_t used = 0;
     bool ok = true;
     void Put(char c) {
-        chunk.push_back(c);
-        if (chunk.size() >= kChunkBytes) Flush();
+        chunk[used++] = c;
+        if (used == kChunkBytes) Flush();
     }
     void Flush() {
-        if (ok && !chunk.empty()) ok = (*sink)(chunk.data(), chunk.size());
-        chunk.clear();
+        if (ok && used > 0) ok = (*sink)(chunk.get(), used);
+        used = 0;
     }
 };
 
@@ -293,7 +296,7 @@ bool NoteListModel::save(SongModel* song, GameDifficulty difficulty, std::string
 }
 
 bool NoteListModel::writeCacheText(SongModel* song, const std::function<bool(const char*, std::size_t)>& sink) {
-    ChunkOutput output{&sink, {}, true};
+    ChunkOutput output{&sink};
     rapidjson::Writer<ChunkOutput> writer(output);
     writeChart(writer, *this, song);
     output.Flush();
@@ -302,7 +305,7 @@ bool NoteListModel::writeCacheText(SongModel* song, const std::function<bool(con
 
 bool NoteListModel::writeCacheText(SongModel* song, GameDifficulty difficulty, const ChartNoteList& notes,
                                    const std::function<bool(const char*, std::size_t)>& sink) {
-    ChunkOutput output{&sink, {}, true};
+    ChunkOutput output{&sink};
     rapidjson::Writer<ChunkOutput> writer(output);
     writeChart(writer, *this, song, difficulty, &notes);
     output.Flush();

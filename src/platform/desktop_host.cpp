@@ -5,7 +5,6 @@
 #include <mpg123.h>
 #include <sndfile.h>
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,6 +33,7 @@
 #include "engine/core/log.h"
 #include "platform/device_id.h"
 #include "platform/native_dialog_presenter.h"
+#include "platform/usable_cpus.h"
 
 namespace vexatune {
 
@@ -95,27 +95,37 @@ struct SndFile {
     }
 };
 
+// Pieces are read from the file this many bytes at a time (one piece at least): a 4-minute stereo
+// song is some 160 reads instead of 2600, and the block still sits in the cache while its pieces go
+// out.
+constexpr size_t kPcmReadBytes = 256 * 1024;
+
 // Reads whole pieces of kPcmPieceFrames (only the last may be shorter) and hands each to `emit`.
 // Returns the sample frames read; stops at the end, at the first read that yields nothing, or
 // before the next piece once `stop` is set.
 template <class Emit>
 long long readPcmPieces(SndFile& snd, Emit&& emit, const std::atomic<bool>* stop = nullptr) {
     const int channels = snd.info.channels;
-    std::vector<int16_t> piece(static_cast<size_t>(DesktopHost::kPcmPieceFrames) * channels);
+    const size_t pieceBytes = static_cast<size_t>(DesktopHost::kPcmPieceFrames) * channels * sizeof(int16_t);
+    const sf_count_t blockFrames =
+        static_cast<sf_count_t>(std::max<size_t>(kPcmReadBytes / pieceBytes, 1)) * DesktopHost::kPcmPieceFrames;
+    std::vector<int16_t> block(static_cast<size_t>(blockFrames) * channels);
     long long total = 0;
     for (;;) {
         if (stop && stop->load(std::memory_order_relaxed)) break;
         sf_count_t filled = 0;
-        while (filled < DesktopHost::kPcmPieceFrames) {
-            const sf_count_t got = sf_readf_short(snd.file, piece.data() + filled * channels,
-                                                  DesktopHost::kPcmPieceFrames - filled);
+        while (filled < blockFrames) {
+            const sf_count_t got = sf_readf_short(snd.file, block.data() + filled * channels, blockFrames - filled);
             if (got <= 0) break;
             filled += got;
         }
-        if (filled == 0) break;
-        emit(piece.data(), static_cast<int>(filled * channels * sizeof(int16_t)));
-        total += filled;
-        if (filled < DesktopHost::kPcmPieceFrames) break;
+        for (sf_count_t at = 0; at < filled; at += DesktopHost::kPcmPieceFrames) {
+            if (at > 0 && stop && stop->load(std::memory_order_relaxed)) return total;
+            const sf_count_t frames = std::min<sf_count_t>(DesktopHost::kPcmPieceFrames, filled - at);
+            emit(block.data() + at * channels, static_cast<int>(frames * channels * sizeof(int16_t)));
+            total += frames;
+        }
+        if (filled < blockFrames) break;
     }
     return total;
 }
@@ -360,14 +370,6 @@ size_t gatherKept(const float* in, long long frames, int channels, EntryPoints::
 
 // [SECTION] Vorbis in segments on several threads
 
-// The CPUs this process may run on (`taskset` narrows them), at least 1.
-int cpusToRunOn() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-    return std::max(1, CPU_COUNT(&set));
-}
-
 // Frames [start, start + frames) of a Vorbis song, decoded on a libsndfile handle of its own: a
 // whole number of pieces, but for the last segment, which runs to the end the song claims.
 struct VorbisSegment {
@@ -587,7 +589,7 @@ bool streamVorbisScaled(const std::string& path, SndFile& snd, double claimedSec
     // A song whose length is unknown, or that libsndfile cannot seek in, is decoded in order.
     std::vector<VorbisSegment> plan;
     if (snd.info.seekable && claimed > 0 && claimed < SF_COUNT_MAX)
-        plan = planVorbisSegments(claimed, split.threads > 0 ? split.threads : std::min(8, cpusToRunOn()),
+        plan = planVorbisSegments(claimed, split.threads > 0 ? split.threads : std::min(8, usableCpus()),
                                   split.minSegmentPieces);
     if (!plan.empty()) {
         decoded = decodeVorbisInSegments(path, snd.info, keep, plan, *spool, &peak, &total);

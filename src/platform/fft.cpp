@@ -2,10 +2,13 @@
 
 #include <fftw3.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
-#if defined(__SSE__)
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#elif defined(__SSE__)
 #include <xmmintrin.h>
 #endif
 
@@ -30,14 +33,21 @@ Fft::Workspace::~Workspace() {
     fftwf_free(out_);
 }
 
-bool Fft::init(int n) {
+bool Fft::init(int n, Planning planning) {
     if (n < 2 || (n & (n - 1)) != 0) return false;
     n_ = n;
     own_ = std::make_unique<Workspace>(n);
     if (!own_->in_ || !own_->out_) return false;
-    std::lock_guard<std::mutex> lock(plannerMutex());
-    // FFTW_ESTIMATE: no timing runs and no wisdom, so every run plans the same way at once.
-    plan_ = fftwf_plan_dft_r2c_1d(n, own_->in_, reinterpret_cast<fftwf_complex*>(own_->out_), FFTW_ESTIMATE);
+    return planning == Planning::AtFirstTransform || planned();
+}
+
+bool Fft::planned() const {
+    std::call_once(planOnce_, [this] {
+        std::lock_guard<std::mutex> lock(plannerMutex());
+        // FFTW_ESTIMATE: no timing runs and no wisdom, so every run plans the same way at once; nor
+        // does it write the arrays, so another thread may be transforming in `own_` meanwhile.
+        plan_ = fftwf_plan_dft_r2c_1d(n_, own_->in_, reinterpret_cast<fftwf_complex*>(own_->out_), FFTW_ESTIMATE);
+    });
     return plan_ != nullptr;
 }
 
@@ -50,6 +60,35 @@ void Fft::forward(const float* in, std::complex<float>* out) { forward(in, out, 
 
 void Fft::forward(const float* in, std::complex<float>* out, Workspace& workspace) const {
     std::memcpy(workspace.in_, in, sizeof(float) * static_cast<std::size_t>(n_));
+    transform(out, workspace);
+}
+
+void Fft::forward(const std::int16_t* in, std::complex<float>* out) { forward(in, out, *own_); }
+
+void Fft::forward(const std::int16_t* in, std::complex<float>* out, Workspace& workspace) const {
+    // An int16 converts to float exactly and the scale is a power of two, so each value is exact.
+    constexpr float kScale = 1.0f / 32768.0f;
+    float* to = workspace.in_;
+    int j = 0;
+#if defined(__SSE2__)
+    const __m128 scale = _mm_set1_ps(kScale);
+    for (; j + 8 <= n_; j += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + j));
+        const __m128i lo = _mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16);
+        const __m128i hi = _mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16);
+        _mm_storeu_ps(to + j, _mm_mul_ps(_mm_cvtepi32_ps(lo), scale));
+        _mm_storeu_ps(to + j + 4, _mm_mul_ps(_mm_cvtepi32_ps(hi), scale));
+    }
+#endif
+    for (; j < n_; ++j) to[j] = static_cast<float>(in[j]) * kScale;
+    transform(out, workspace);
+}
+
+void Fft::transform(std::complex<float>* out, Workspace& workspace) const {
+    if (!planned()) {
+        std::fill(out, out + n_ / 2 + 1, std::complex<float>());
+        return;
+    }
     // The plan was made out of place on arrays of this alignment: the same codelets run here.
     fftwf_execute_dft_r2c(plan_, workspace.in_, reinterpret_cast<fftwf_complex*>(workspace.out_));
     // Each part times 2, as complex<float> * float does; two bins at a time where SSE is there.

@@ -1,9 +1,9 @@
 #include "platform/mp3_parallel_decoder.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <cstring>
+
+#include "platform/usable_cpus.h"
 
 namespace vexatune {
 
@@ -73,9 +73,7 @@ Mp3ParallelDecoder::~Mp3ParallelDecoder() {
 }
 
 int Mp3ParallelDecoder::threadsForThisMachine() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    const int cpus = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+    const int cpus = usableCpus();
     return cpus <= 1 ? 0 : std::min(cpus, 4);
 }
 

@@ -99,8 +99,8 @@ TEST_F(AnalysisStreamTest, StereoIsMixedWithDivisionTowardZeroAndOnlyTheFirstTwo
     startAnalysis(0);
     onDecodeStarted(2, 22050, 1.0f);
     feed({-3, 0, 3, 0, -32768, -32768, 32767, 32767, 1, -2});
-    const float* buffer = manager()->sampleBuffer();
-    const float expected[] = {-1.0f / 32768, 1.0f / 32768, -1.0f, 32767.0f / 32768, 0.0f};
+    const std::int16_t* buffer = manager()->sampleBuffer();
+    const std::int16_t expected[] = {-1, 1, -32768, 32767, 0};
     for (int i = 0; i < 5; ++i) EXPECT_EQ(buffer[i], expected[i]) << "sample " << i;
 
     // Three channels: the third never takes part.
@@ -108,8 +108,8 @@ TEST_F(AnalysisStreamTest, StereoIsMixedWithDivisionTowardZeroAndOnlyTheFirstTwo
     onDecodeStarted(3, 22050, 1.0f);
     feed({100, 200, 30000, -7, -8, -30000});
     EXPECT_EQ(manager()->getSampleIndex(), 2);
-    EXPECT_EQ(manager()->sampleBuffer()[0], 150.0f / 32768);
-    EXPECT_EQ(manager()->sampleBuffer()[1], -7.0f / 32768);
+    EXPECT_EQ(manager()->sampleBuffer()[0], 150);
+    EXPECT_EQ(manager()->sampleBuffer()[1], -7);
 }
 
 TEST_F(AnalysisStreamTest, DecimationStartsAgainWithTheFirstFrameOfEveryPiece) {
@@ -120,11 +120,10 @@ TEST_F(AnalysisStreamTest, DecimationStartsAgainWithTheFirstFrameOfEveryPiece) {
     for (int i = 0; i < 10; ++i) second[i] = static_cast<std::int16_t>(5000 + i);
     feed(first);
     feed(second);
-    const float* buffer = manager()->sampleBuffer();
+    const std::int16_t* buffer = manager()->sampleBuffer();
     ASSERT_EQ(manager()->getSampleIndex(), 501 + 5);
-    for (int k = 0; k <= 500; ++k) ASSERT_EQ(buffer[k], static_cast<float>(2 * k) / 32768) << "kept frame " << 2 * k;
-    for (int k = 0; k < 5; ++k)
-        EXPECT_EQ(buffer[501 + k], static_cast<float>(5000 + 2 * k) / 32768) << "the next piece restarts at its frame 0";
+    for (int k = 0; k <= 500; ++k) ASSERT_EQ(buffer[k], 2 * k) << "kept frame " << 2 * k;
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(buffer[501 + k], 5000 + 2 * k) << "the next piece restarts at its frame 0";
 }
 
 TEST_F(AnalysisStreamTest, APartialSampleFrameAtTheEndOfAPieceIsNotRead) {

@@ -1,10 +1,13 @@
 // The windows' spectra computed on the spectrum threads: the detector sees every frame with the
 // values the decoding thread alone gives it, and a stopped analysis leaves nothing behind.
 // Built for the ThreadSanitizer preset too.
+#include <sched.h>
+
 #include <map>
 #include <tuple>
 
 #include "analysis/spectrum_workers.h"
+#include "platform/usable_cpus.h"
 #include "support/analysis_fixture.h"
 
 namespace vexatune::testing {
@@ -125,6 +128,30 @@ TEST_F(SpectrumThreadsTest, EveryThreadCountGivesTheChartAndTheFramesOfTheInline
             }
         }
     }
+}
+
+TEST(SpectrumThreadCount, TheDefaultFollowsTheCpusTheThreadMayRunOnNotTheMachines) {
+    cpu_set_t allowed;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    std::vector<int> cpus;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &allowed)) cpus.push_back(cpu);
+    ASSERT_EQ(usableCpus(), static_cast<int>(cpus.size()));
+    // As under `taskset -c 0` and `taskset -c 0,1` on a machine with more CPUs.
+    const struct {
+        std::size_t cpus;
+        int threads;
+    } cases[] = {{1, 0}, {2, 1}, {3, 2}, {4, 3}, {5, 3}};
+    for (const auto& c : cases) {
+        if (c.cpus > cpus.size()) continue;
+        cpu_set_t some;
+        CPU_ZERO(&some);
+        for (std::size_t i = 0; i < c.cpus; ++i) CPU_SET(cpus[i], &some);
+        ASSERT_EQ(::sched_setaffinity(0, sizeof some, &some), 0);
+        EXPECT_EQ(usableCpus(), static_cast<int>(c.cpus));
+        EXPECT_EQ(MusicLibManager::defaultSpectrumThreads(), c.threads) << "on " << c.cpus << " CPUs";
+    }
+    ASSERT_EQ(::sched_setaffinity(0, sizeof allowed, &allowed), 0);
 }
 
 TEST_F(SpectrumThreadsTest, AStopWithWindowsInFlightLeavesNothingBehind) {

@@ -102,6 +102,24 @@ TEST_F(ChartCacheTest, NoteRecordsWriteTheSameTextAsTheNoteModelsMadeFromThem) {
     EXPECT_NE(fromRecords.find("\"longNoteDuration\":1.25,\"noteType\":4"), std::string::npos);
 }
 
+TEST_F(ChartCacheTest, AChartLongerThanOnePieceIsHandedOnWholeInPiecesOfAtMost64KB) {
+    ChartNoteList records;
+    for (int i = 0; i < 4000; ++i) records.append(2.0 + i * 0.123456789, i % 4).longNoteDurationSec = i % 7 * 0.1;
+    std::string text;
+    std::vector<std::size_t> pieces;
+    ASSERT_TRUE(chart()->writeCacheText(song_, GameDifficultyHard, records, [&](const char* data, std::size_t bytes) {
+        text.append(data, bytes);
+        pieces.push_back(bytes);
+        return true;
+    }));
+    ASSERT_GE(pieces.size(), 3u) << "the chart should span several pieces";
+    for (std::size_t i = 0; i + 1 < pieces.size(); ++i) EXPECT_EQ(pieces[i], 64u * 1024) << "piece " << i;
+    chart()->addNotes(GameDifficultyHard, records);
+    chart()->save();
+    EXPECT_EQ(text, vexa::FileUtils::getInstance()->getStringFromFile(path()))
+        << "the same text as the whole chart saved at once";
+}
+
 TEST_F(ChartCacheTest, ReadingBackGivesTheSameNotesNumberedAfreshAndBuildsThePlayList) {
     add(chart()->getHardList(), 3.1, 1, DJNoteTypeNormal);
     add(chart()->getHardList(), 3.3, 2, DJNoteTypeLongNote, 1.25);

@@ -16,7 +16,7 @@ namespace {
 class AnalysedMonoTest : public testing::AnalysisTest {
 protected:
     struct State {
-        std::vector<float> window;
+        std::vector<std::int16_t> window;
         int sampleIndex = 0, fftCount = 0;
         std::vector<double> noteTimes;
         bool operator==(const State&) const = default;

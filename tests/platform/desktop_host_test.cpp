@@ -38,8 +38,9 @@ protected:
 
 TEST_P(DesktopHostPcm, StreamsWholePiecesInOrderOnItsOwnThread) {
     const PcmCase& c = GetParam();
-    // 2.3 pieces' worth plus a few frames that do not fill a decimation step.
-    const int frames = DesktopHost::kPcmPieceFrames * 2 + 1234 + 3;
+    // Forty pieces (more than the host reads from the file at once) and a third, plus a few frames
+    // that do not fill a decimation step.
+    const int frames = DesktopHost::kPcmPieceFrames * 40 + 1234 + 3;
     const auto samples = testing::makeToneBursts(c.rateHz, c.channels, frames);
     const std::string path = dir_.path() + "/song." + c.ext;
     ASSERT_TRUE(testing::writeAudioFile(path, c.format, c.rateHz, c.channels, samples));
@@ -58,8 +59,10 @@ TEST_P(DesktopHostPcm, StreamsWholePiecesInOrderOnItsOwnThread) {
     std::string pcm;
     const auto pieces = sink.dataCalls();
     for (size_t i = 0; i < pieces.size(); ++i) {
+        // The analysis starts its decimation again at every piece: where pieces end shapes the chart.
         if (i + 1 < pieces.size()) {
-            EXPECT_EQ(pieces[i]->bytes.size() % (2 * c.channels * 4), 0u) << "piece " << i << " of " << pieces.size();
+            EXPECT_EQ(pieces[i]->bytes.size(), 2u * c.channels * DesktopHost::kPcmPieceFrames)
+                << "piece " << i << " of " << pieces.size();
         }
         pcm += pieces[i]->bytes;
     }
