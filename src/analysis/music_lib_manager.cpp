@@ -2,14 +2,10 @@
 // decimation of the incoming stream, and one frame per full window.
 #include "analysis/music_lib_manager.h"
 
-#if defined(__linux__)
-#endif
-
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <random>
-#include <thread>
 
 #include "analysis/spectrum_workers.h"
 #include "audio/selected_song_music.h"
