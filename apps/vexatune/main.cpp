@@ -204,8 +204,8 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
     auto* play = app.add_option("--play", o.play, "play this song (MP3, WAV, FLAC, Ogg) without the menus")
                      ->type_name("FILE");
     auto* playPiano = app.add_option("--play-piano", o.playPiano,
-                                     "play a built-in piano song, by its index, title or id\n"
-                                     "(--list-songs shows them)")
+                                     "play a built-in piano song, by its index, title or id, case\n"
+                                     "and accents aside (--list-songs shows them)")
                           ->type_name("NAME|INDEX")->excludes(play);
     auto* playEndless = app.add_flag("--play-endless", o.playEndless, "play endless mode, level after level")
                             ->excludes(play)->excludes(playPiano);
