@@ -3,11 +3,8 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 #include <sqlite3.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -112,20 +109,6 @@ bool stampOf(const std::string& path, FileStamp& stamp) {
     stamp.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
     stamp.size = static_cast<long long>(st.st_size);
     return true;
-}
-
-/// Writes `bytes` to a new file at `path` (a song's picture); false when it could not be written.
-bool writePicture(const std::string& path, const std::string& bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        written += std::size_t(n);
-    }
-    return ::close(fd) == 0 && written == bytes.size();
 }
 
 void writeSongs(rapidjson::Writer<rapidjson::StringBuffer>& w, Statement& q) {
@@ -329,7 +312,10 @@ void MusicLibrary::scan(const std::string& musicDir) {
             Row row{path, stamp, readSongFile(path), {}, k != known.end()};
             if (!row.info.picture.empty()) {
                 row.picturePath = picturePathFor(path, row.info.pictureMimeType);
-                if (!writePicture(row.picturePath, row.info.picture)) row.picturePath.clear();
+                std::ofstream out(row.picturePath, std::ios::binary | std::ios::trunc);
+                out.write(row.info.picture.data(), std::streamsize(row.info.picture.size()));
+                if (!out) row.picturePath.clear();
+                // Its memory goes too (clear() would keep it): a batch holds up to kMaxBatchSize rows.
                 row.info.picture = std::string();
             }
             batch.push_back(std::move(row));
