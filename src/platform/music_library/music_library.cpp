@@ -144,9 +144,12 @@ struct MusicLibrary::Row {
 /// connection is closed).
 struct MusicLibrary::Writer {
     explicit Writer(sqlite3* db)
-        : oldSong(db, "SELECT id, picture, title_key, artist_key, album_key FROM songs WHERE path = ?1"),
+        : oldSong(db, "SELECT id, picture FROM songs WHERE path = ?1"),
+          // The old keys of the batch's changed songs leave the trigram index in one statement (a
+          // JSON array of ids), before the songs are updated.
           forget(db, "INSERT INTO songs_fts(songs_fts, rowid, title_key, artist_key, album_key) "
-                     "VALUES ('delete', ?1, ?2, ?3, ?4)"),
+                     "SELECT 'delete', id, title_key, artist_key, album_key FROM songs "
+                     "WHERE id IN (SELECT value FROM json_each(?1))"),
           upsert(db, R"sql(
             INSERT INTO songs(path, mtime_ns, size, playable, title, artist, album, duration, picture,
                               title_key, artist_key, album_key)
@@ -156,7 +159,7 @@ struct MusicLibrary::Writer {
                 album = excluded.album, duration = excluded.duration, picture = excluded.picture,
                 title_key = excluded.title_key, artist_key = excluded.artist_key, album_key = excluded.album_key
             RETURNING id)sql"),
-          // One update of the trigram index for the whole batch (a JSON array of ids).
+          // The new keys enter it in one statement too.
           index(db, "INSERT INTO songs_fts(rowid, title_key, artist_key, album_key) "
                     "SELECT id, title_key, artist_key, album_key FROM songs WHERE id IN (SELECT value FROM json_each(?1))") {}
     explicit operator bool() const { return oldSong && forget && upsert && index; }
@@ -373,24 +376,32 @@ void MusicLibrary::writeRows(Row* rows, std::size_t count) {
         vexa::log("music library: %s", sqlite3_errmsg(db_));
         return ok = false;
     };
-    std::string ids = "[";
+    auto appendId = [](std::string& ids, sqlite3_stmt* stmt) {
+        ids += ids.empty() ? '[' : ',';
+        ids += std::to_string(sqlite3_column_int64(stmt, 0));
+    };
+    // A changed song: its old picture file goes when the picture moved or went, once the batch is in.
+    std::string changedIds;
+    std::vector<std::string> oldPictures;
+    for (std::size_t i = 0; i < count; ++i) {
+        const Row& r = rows[i];
+        if (!r.known) continue;
+        w.oldSong.bind(1, r.path);
+        if (w.oldSong.step()) {
+            appendId(changedIds, w.oldSong.stmt);
+            std::string old = w.oldSong.text(1);
+            if (!old.empty() && old != r.picturePath) oldPictures.push_back(std::move(old));
+        }
+        w.oldSong.reset();
+    }
+    if (!changedIds.empty()) {
+        w.forget.bind(1, changedIds + ']');
+        done(w.forget.stmt);
+        w.forget.reset();
+    }
+    std::string ids;
     for (std::size_t i = 0; i < count && ok; ++i) {
         const Row& r = rows[i];
-        if (r.known) {
-            // A changed song: its old picture file goes when the picture moved or went, and its old
-            // keys leave the trigram index, which gets the new ones with the batch.
-            w.oldSong.bind(1, r.path);
-            if (w.oldSong.step()) {
-                const std::string old = w.oldSong.text(1);
-                std::error_code ec;
-                if (!old.empty() && old != r.picturePath) fs::remove(old, ec);
-                w.forget.bind(1, static_cast<long long>(sqlite3_column_int64(w.oldSong.stmt, 0)));
-                for (int column = 2; column <= 4; ++column) w.forget.bind(column, w.oldSong.text(column));
-                done(w.forget.stmt);
-                w.forget.reset();
-            }
-            w.oldSong.reset();
-        }
         w.upsert.bind(1, r.path);
         w.upsert.bind(2, r.stamp.mtimeNs);
         w.upsert.bind(3, r.stamp.size);
@@ -404,22 +415,24 @@ void MusicLibrary::writeRows(Row* rows, std::size_t count) {
         w.upsert.bind(11, searchKey(r.info.artist));
         w.upsert.bind(12, searchKey(r.info.album));
         if (w.upsert.step()) {
-            if (ids.size() > 1) ids += ',';
-            ids += std::to_string(sqlite3_column_int64(w.upsert.stmt, 0));
+            appendId(ids, w.upsert.stmt);
             done(w.upsert.stmt);  // the statement's end, after the id it returned
         } else {
             done(w.upsert.stmt);
         }
         w.upsert.reset();
     }
-    if (ok) {
+    if (ok && !ids.empty()) {
         w.index.bind(1, ids + ']');
         done(w.index.stmt);
         w.index.reset();
     }
     // A batch is written whole or not at all: the table and the trigram index stay in step.
-    exec(db_, ok ? "COMMIT" : "ROLLBACK");
-    if (ok) revision_.fetch_add(1, std::memory_order_acq_rel);
+    ok = exec(db_, ok ? "COMMIT" : "ROLLBACK") && ok;
+    if (!ok) return;
+    std::error_code ec;
+    for (const std::string& old : oldPictures) fs::remove(old, ec);
+    revision_.fetch_add(1, std::memory_order_acq_rel);
 }
 
 // [SECTION] Lists and search
