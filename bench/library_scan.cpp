@@ -22,10 +22,7 @@ int main() {
     constexpr int kSongs = 2000;
     constexpr int kRounds = 3;
     const std::string folder = bench::makeTaggedFolder("library-scan-music", kSongs);
-    if (folder.empty()) {
-        std::fprintf(stderr, "cannot write the songs\n");
-        return 1;
-    }
+    if (folder.empty()) return 1;
     std::vector<double> first, rescan;
     for (int round = 0; round < kRounds; ++round) {
         const std::string data = bench::freshDir("library-scan-data");

@@ -50,10 +50,7 @@ int main() {
     constexpr int kSongs = 2000;
     constexpr int kRounds = 5;
     const std::string folder = bench::makeTaggedFolder("library-scan-music", kSongs);
-    if (folder.empty()) {
-        std::fprintf(stderr, "cannot write the songs\n");
-        return 1;
-    }
+    if (folder.empty()) return 1;
     std::size_t bytesSeen = 0;
     if (readWithTagLib(folder, bytesSeen) != kSongs) return 1;  // the files in the page cache for both
     std::vector<double> plain, scan;

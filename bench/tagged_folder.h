@@ -2,6 +2,7 @@
 // with a front cover, made with the library tests' helpers.
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -10,7 +11,7 @@
 
 namespace bench {
 
-/// A fresh folder `name` of `songs` tagged MP3s; empty when they cannot be written.
+/// A fresh folder `name` of `songs` tagged MP3s; empty (and said on stderr) when they cannot be written.
 inline std::string makeTaggedFolder(const std::string& name, int songs) {
     const std::string folder = freshDir(name);
     for (int i = 0; i < songs; ++i) {
@@ -19,8 +20,10 @@ inline std::string makeTaggedFolder(const std::string& name, int songs) {
         std::filesystem::create_directories(dir);
         const std::string picture = i % 4 == 0 ? vexatune::testing::tinyPng() : "";
         if (!vexatune::testing::writeTaggedMp3(dir + "/song " + n + ".mp3",
-                                               {"Song " + n, "Artist " + std::to_string(i % 40), "Album " + n, picture}))
+                                               {"Song " + n, "Artist " + std::to_string(i % 40), "Album " + n, picture})) {
+            std::fprintf(stderr, "cannot write the songs\n");
             return {};
+        }
     }
     return folder;
 }
