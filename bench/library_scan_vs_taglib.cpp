@@ -25,7 +25,8 @@ double secondsOf(F&& work) {
 }
 
 /// The plain loop: every MP3 of the folder opened with FileRef, its tags, length and cover read.
-/// Returns how many it read, and adds up what it read so that nothing can be left out.
+/// Returns how many it read, and adds the sizes of what it read (and the lengths) to `bytesSeen`,
+/// so that the compiler can leave none of it out.
 int readWithTagLib(const std::string& folder, std::size_t& bytesSeen) {
     int files = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
@@ -65,8 +66,8 @@ int main() {
         if (library.lastScanStats().read != kSongs) return 1;
     }
     const double plainSec = bench::median(plain), scanSec = bench::median(scan);
-    std::printf("%d songs (%zu bytes of tags read)\nplain TagLib loop: %.3f s\nfirst scan:        %.3f s\n", kSongs,
-                bytesSeen, plainSec, scanSec);
+    std::printf("%d songs (what the plain loop read, summed: %zu)\nplain TagLib loop: %.3f s\nfirst scan:        %.3f s\n",
+                kSongs, bytesSeen, plainSec, scanSec);
     std::printf("RESULT first scan / plain TagLib loop: %.2f x (target within 1.5 x)\n", scanSec / plainSec);
     return 0;
 }
