@@ -3,11 +3,10 @@
 // under 5 % of the first scan.
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 
 #include "bench_support.h"
-#include "library/support/music_folder.h"
 #include "platform/music_library/music_library.h"
+#include "tagged_folder.h"
 
 namespace {
 
@@ -22,18 +21,8 @@ double secondsOf(vexatune::MusicLibrary& library, const std::string& folder) {
 int main() {
     constexpr int kSongs = 2000;
     constexpr int kRounds = 3;
-    const std::string folder = bench::freshDir("library-scan-music");
-    for (int i = 0; i < kSongs; ++i) {
-        const std::string n = std::to_string(i);
-        const std::string dir = folder + "/artist " + std::to_string(i % 40);
-        std::filesystem::create_directories(dir);
-        const std::string picture = i % 4 == 0 ? vexatune::testing::tinyPng() : "";
-        if (!vexatune::testing::writeTaggedMp3(dir + "/song " + n + ".mp3",
-                                               {"Song " + n, "Artist " + std::to_string(i % 40), "Album " + n, picture})) {
-            std::fprintf(stderr, "cannot write the songs\n");
-            return 1;
-        }
-    }
+    const std::string folder = bench::makeTaggedFolder("library-scan-music", kSongs);
+    if (folder.empty()) return 1;
     std::vector<double> first, rescan;
     for (int round = 0; round < kRounds; ++round) {
         const std::string data = bench::freshDir("library-scan-data");

@@ -34,6 +34,7 @@
 #include "platform/native_entry_points.h"
 #include "platform/music_library/music_library.h"
 #include "platform/native_dialog_presenter.h"
+#include "platform/search_key.h"
 #include "platform/service_entry_points.h"
 #include "platform/services/desktop/engine_dialog_presenter.h"
 #include "play_report.h"
@@ -100,22 +101,18 @@ vexa::RefPtr<vexa::RefArray<vexatune::SongModel>> builtInSongs(vexa::RefPtr<vexa
     return songs;
 }
 
-std::string lowerCase(const std::string& text) {
-    std::string lower;
-    for (char c : text) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower;
-}
-
-/// A built-in song by its index in --list-songs, its title or its id (case does not matter).
+/// A built-in song by its index in --list-songs, its title or its id, compared as the song search
+/// compares names (case, accents and composition do not matter: "fur elise" is "Für Elise").
 vexatune::SongModel* findBuiltInSong(vexa::RefArray<vexatune::SongModel>* songs, const std::string& nameOrIndex) {
     std::size_t used = 0;
     unsigned long index = 0;
     try { index = std::stoul(nameOrIndex, &used); } catch (const std::exception&) { used = 0; }
     if (used > 0 && used == nameOrIndex.size() && std::isdigit(static_cast<unsigned char>(nameOrIndex[0])))
         return songs->at(index);
-    const std::string wanted = lowerCase(nameOrIndex);
+    const std::string wanted = vexatune::searchKey(nameOrIndex);
     for (const auto& song : *songs)
-        if (lowerCase(song->getTitle()) == wanted || lowerCase(song->getUniqueId()) == wanted) return song.get();
+        if (vexatune::searchKey(song->getTitle()) == wanted || vexatune::searchKey(song->getUniqueId()) == wanted)
+            return song.get();
     return nullptr;
 }
 
@@ -207,8 +204,8 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
     auto* play = app.add_option("--play", o.play, "play this song (MP3, WAV, FLAC, Ogg) without the menus")
                      ->type_name("FILE");
     auto* playPiano = app.add_option("--play-piano", o.playPiano,
-                                     "play a built-in piano song, by its index, title or id\n"
-                                     "(--list-songs shows them)")
+                                     "play a built-in piano song, by its index, title or id, case\n"
+                                     "and accents aside (--list-songs shows them)")
                           ->type_name("NAME|INDEX")->excludes(play);
     auto* playEndless = app.add_flag("--play-endless", o.playEndless, "play endless mode, level after level")
                             ->excludes(play)->excludes(playPiano);

@@ -444,6 +444,24 @@ TEST_F(PlayCli, TheRecentListSurvivesARestart) {
     EXPECT_EQ(run.out.find("Ode to Joy", ode + 1), std::string::npos) << "a song is listed once; got\n" << run.out;
 }
 
+TEST_F(PlayCli, ABuiltInSongIsFoundByItsNameWhateverItsCaseAccentsOrComposition) {
+    // A difficulty the song does not offer stops the run before any play, naming the song found.
+    struct Case { const char* name; const char* difficulty; const char* found; } cases[] = {
+        {"Fur Elise", "hard", "Für Elise offers"},
+        {"FÜR ELISE", "hard", "Für Elise offers"},
+        {"Fu\u0308r Elise", "hard", "Für Elise offers"},  // ü as u and a combining diaeresis
+        {"GYMNOPEDIE NO. 1", "crazy", "Gymnopédie No. 1 offers"},
+        {"Gymnope\u0301die No. 1", "crazy", "Gymnopédie No. 1 offers"},
+        {"Fur", "hard", "no built-in song 'Fur'"},  // the whole name, not a part of it
+    };
+    for (const Case& c : cases) {
+        const GameRun run = runGame({"--headless", "--data-dir", data_, "--play-piano", c.name, "--difficulty",
+                                     c.difficulty}, scratch_.path());
+        EXPECT_EQ(run.status, 2) << c.name << ": " << run.err;
+        EXPECT_NE(run.err.find(c.found), std::string::npos) << "expected '" << c.found << "', got " << run.err;
+    }
+}
+
 TEST_F(PlayCli, TheBuiltInSongsAreListedAndAnUnknownOneIsABadArgument) {
     GameRun run = runGame({"--list-songs"}, scratch_.path());
     EXPECT_EQ(run.status, 0) << run.err;

@@ -1,6 +1,7 @@
 // The music library on a folder of generated songs: what a scan lists, what a rescan reads again,
 // the search in several scripts, and the lists as the game builds them from the host's answers.
 #include <rapidjson/document.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <map>
@@ -171,7 +172,7 @@ TEST_F(MusicLibraryTest, SearchesTitleArtistAndAlbumInAnyScriptAndCase) {
         {"CAFÉ", {"Café Élan"}},             // accented capitals fold
         {"élodie", {"Café Élan"}},
         {"été", {"Café Élan"}},              // three characters: the trigram index
-        {"é", {"Café Élan"}},                // one character
+        {"é", {"Café Élan", "Night Drive", "plain tune", "untagged wave"}},  // one character: e, accents aside
         {"사랑의", {"사랑의 노래"}},
         {"노래", {"노래 ünï", "사랑의 노래"}},  // two characters, also a file name
         {"가수", {"사랑의 노래"}},
@@ -188,6 +189,55 @@ TEST_F(MusicLibraryTest, SearchesTitleArtistAndAlbumInAnyScriptAndCase) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(titles(library->songListJSON(c.keyword)), c.expected) << "keyword '" << c.keyword << "'";
+}
+
+// A keyword finds a name when its search key (canonical form, full case folding, accents of the
+// shared combining marks left out) is a substring of the name's; names are listed as tagged.
+TEST_F(MusicLibraryTest, SearchIgnoresCompositionFullCaseAndAccents) {
+    fs::create_directories(music_ + "more");
+    ASSERT_TRUE(writeTaggedMp3(music_ + "more/strasse.mp3", {"Straße", "Zoe\u0308 Keller", "Ōtsuka Live", ""}));
+    ASSERT_TRUE(writeTaggedMp3(music_ + "more/noir.mp3", {"Cafe\u0301 Noir", "", "", ""}));  // decomposed
+    ASSERT_TRUE(writeTaggedMp3(music_ + "more/quoted.mp3", {"Say \"Cafe\" Twice", "", "", ""}));
+    ASSERT_TRUE(writeTaggedMp3(music_ + "more/gakkou.mp3", {"がっこう", "", "İstanbul", ""}));
+    auto library = openLibrary();
+    library->scan(music_);
+    using Titles = std::vector<std::string>;
+    const Titles cafes = {"Cafe\u0301 Noir", "Café Élan", "Say \"Cafe\" Twice"};
+    struct Case {
+        const char* keyword;
+        Titles expected;
+    };
+    const Case cases[] = {
+        {"cafe", cafes},                                  // accents ignored in the names
+        {"CAFÉ", cafes},                                  // and in the keyword
+        {"Cafe\u0301", cafes},                           // a decomposed keyword
+        {"café noir", {"Cafe\u0301 Noir"}},              // composed keyword, decomposed name
+        {"cafe\u0301 e\u0301lan", {"Café Élan"}},        // and the other way round
+        {"strasse", {"Straße"}},                          // full case folding: ß is ss
+        {"STRASSE", {"Straße"}},
+        {"straße", {"Straße"}},
+        {"STRAẞE", {"Straße"}},                           // the capital sharp s
+        {"ß", {"Straße"}},                                // a short keyword, folded alike
+        {"zoe", {"Straße"}},                              // the artist, decomposed in its tag
+        {"ZOË KELLER", {"Straße"}},
+        {"ot", {"Straße"}},                               // Ōtsuka, two characters
+        {"istanbul", {"がっこう"}},                       // İ folds to i and a dot above
+        {"がっこう", {"がっこう"}},
+        {"が", {"がっこう"}},
+        {"かっこう", {}},                                 // a voicing mark makes another letter
+        {"夜", {"東京の夜"}},                             // one CJK character
+        {"東京", {"東京の夜"}},
+        {"\"cafe\"", {"Say \"Cafe\" Twice"}},           // quotes are text
+        {"\"cafe", {"Say \"Cafe\" Twice"}},
+        {"cafe\" OR \"noir", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(titles(library->songListJSON(c.keyword)), c.expected) << "keyword '" << c.keyword << "'";
+
+    rapidjson::Document doc;
+    doc.Parse(library->artistListJSON("zoe").c_str());
+    ASSERT_TRUE(doc.IsArray() && doc.Size() == 1u);
+    EXPECT_STREQ(doc[0]["KEY_FOR_ARTIST_NAME"].GetString(), "Zoe\u0308 Keller") << "the artist as tagged";
 }
 
 TEST_F(MusicLibraryTest, ArtistsAreCountedWithAPicture) {
@@ -215,6 +265,29 @@ TEST_F(MusicLibraryTest, ADamagedIndexIsMadeAgain) {
     auto library = openLibrary();
     library->scan(music_);
     EXPECT_EQ(songsByFile(library->songListJSON("")).size(), 7u);
+}
+
+TEST_F(MusicLibraryTest, AnIndexOfTheEarlierLayoutIsMadeAgain) {
+    // The layout whose trigram index held the tags as tagged, with a song no longer in the folder.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((data.path() + "/" + MusicLibrary::kDatabaseFileName).c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, R"sql(
+        CREATE TABLE songs(id INTEGER PRIMARY KEY, path TEXT NOT NULL UNIQUE, mtime_ns INTEGER NOT NULL,
+            size INTEGER NOT NULL, playable INTEGER NOT NULL, title TEXT NOT NULL, artist TEXT NOT NULL,
+            album TEXT NOT NULL, duration REAL NOT NULL, picture TEXT NOT NULL, folded TEXT NOT NULL);
+        CREATE VIRTUAL TABLE songs_fts USING fts5(title, artist, album, content='songs', content_rowid='id',
+            tokenize='trigram');
+        INSERT INTO songs VALUES (1, '/gone/ghost.mp3', 1, 1, 1, 'Ghost', '', '', 1.0, '', 'ghost');
+        INSERT INTO songs_fts(songs_fts) VALUES ('rebuild');
+        PRAGMA user_version = 1;)sql", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    ASSERT_TRUE(writeTaggedMp3(music_ + "strasse.mp3", {"Straße", "", "", ""}));
+
+    auto library = openLibrary();
+    EXPECT_TRUE(titles(library->songListJSON("")).empty()) << "nothing of the earlier index is listed";
+    library->scan(music_);
+    EXPECT_EQ(library->lastScanStats().read, 9) << "every song is read again";
+    EXPECT_EQ(titles(library->songListJSON("strasse")), std::vector<std::string>{"Straße"});
 }
 
 TEST(MusicLibraryFolders, TheMusicFolderComesFromTheUserDirsFile) {

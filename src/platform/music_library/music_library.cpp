@@ -4,8 +4,6 @@
 #include <rapidjson/writer.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
-#include <unicode/uchar.h>
-#include <unicode/ustring.h>
 
 #include <chrono>
 #include <cstdio>
@@ -18,6 +16,7 @@
 
 #include "engine/core/log.h"
 #include "platform/music_library/song_file_reader.h"
+#include "platform/search_key.h"
 
 namespace fs = std::filesystem;
 
@@ -27,10 +26,13 @@ namespace vexatune {
 
 namespace {
 
-constexpr int kSchemaVersion = 1;
-/// Songs read between two writes to the index: small enough that the lists fill soon after start,
-/// large enough that a first scan is not one transaction per file.
-constexpr std::size_t kBatchSize = 64;
+/// 2: the trigram index holds search keys (see searchKey) instead of the tags as tagged.
+constexpr int kSchemaVersion = 2;
+/// Songs read are written to the index at least this often, so the lists fill soon after start...
+constexpr auto kWriteInterval = std::chrono::milliseconds(200);
+/// ...and at most this many at a time: every write is one transaction and one update of the
+/// trigram index, whose cost is mostly per update, not per song.
+constexpr std::size_t kMaxBatchSize = 1024;
 /// Shorter keywords than this are not matched through the trigram index, which needs three.
 constexpr int kTrigramMinimum = 3;
 
@@ -135,6 +137,33 @@ struct MusicLibrary::Row {
     FileStamp stamp;
     SongFileInfo info;
     std::string picturePath;
+    bool known = false;  // the index has a song at this path: it is replaced
+};
+
+/// The statements that write songs, prepared once per scan (they must be gone before the
+/// connection is closed).
+struct MusicLibrary::Writer {
+    explicit Writer(sqlite3* db)
+        : oldSong(db, "SELECT id, picture FROM songs WHERE path = ?1"),
+          // The old keys of the batch's changed songs leave the trigram index in one statement (a
+          // JSON array of ids), before the songs are updated.
+          forget(db, "INSERT INTO songs_fts(songs_fts, rowid, title_key, artist_key, album_key) "
+                     "SELECT 'delete', id, title_key, artist_key, album_key FROM songs "
+                     "WHERE id IN (SELECT value FROM json_each(?1))"),
+          upsert(db, R"sql(
+            INSERT INTO songs(path, mtime_ns, size, playable, title, artist, album, duration, picture,
+                              title_key, artist_key, album_key)
+            VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)
+            ON CONFLICT(path) DO UPDATE SET mtime_ns = excluded.mtime_ns, size = excluded.size,
+                playable = excluded.playable, title = excluded.title, artist = excluded.artist,
+                album = excluded.album, duration = excluded.duration, picture = excluded.picture,
+                title_key = excluded.title_key, artist_key = excluded.artist_key, album_key = excluded.album_key
+            RETURNING id)sql"),
+          // The new keys enter it in one statement too.
+          index(db, "INSERT INTO songs_fts(rowid, title_key, artist_key, album_key) "
+                    "SELECT id, title_key, artist_key, album_key FROM songs WHERE id IN (SELECT value FROM json_each(?1))") {}
+    explicit operator bool() const { return oldSong && forget && upsert && index; }
+    Statement oldSong, forget, upsert, index;
 };
 
 // [SECTION] Opening
@@ -146,6 +175,7 @@ MusicLibrary::MusicLibrary(std::string dataDir) : dataDir_(std::move(dataDir)) {
 MusicLibrary::~MusicLibrary() {
     stopScan();
     if (current() == this) setCurrent(nullptr);
+    writer_.reset();
     if (db_) sqlite3_close(db_);
 }
 
@@ -186,30 +216,25 @@ bool MusicLibrary::createSchema() {
         return rc == SQLITE_ROW || rc == SQLITE_DONE;
     }
     if (version != 0) return false;  // another layout: made again from nothing
-    // The trigram index matches any substring of three or more characters in any script, ignoring
-    // case; "folded" holds the case-folded fields for shorter keywords.
-    return exec(db_, R"sql(
+    // The trigram index matches any substring of three or more characters of the search keys, in
+    // any script; shorter keywords are looked for in the key columns themselves. writeRows keeps
+    // the index in step with new and changed songs, one statement per batch; a song that leaves
+    // the table leaves the index through the trigger.
+    const std::string schema = R"sql(
         BEGIN;
         CREATE TABLE songs(
             id INTEGER PRIMARY KEY, path TEXT NOT NULL UNIQUE, mtime_ns INTEGER NOT NULL, size INTEGER NOT NULL,
             playable INTEGER NOT NULL, title TEXT NOT NULL, artist TEXT NOT NULL, album TEXT NOT NULL,
-            duration REAL NOT NULL, picture TEXT NOT NULL, folded TEXT NOT NULL);
-        CREATE VIRTUAL TABLE songs_fts USING fts5(title, artist, album, content='songs', content_rowid='id',
-            tokenize='trigram');
-        CREATE TRIGGER songs_ai AFTER INSERT ON songs BEGIN
-            INSERT INTO songs_fts(rowid, title, artist, album) VALUES (new.id, new.title, new.artist, new.album);
-        END;
+            duration REAL NOT NULL, picture TEXT NOT NULL,
+            title_key TEXT NOT NULL, artist_key TEXT NOT NULL, album_key TEXT NOT NULL);
+        CREATE VIRTUAL TABLE songs_fts USING fts5(title_key, artist_key, album_key, content='songs',
+            content_rowid='id', tokenize='trigram case_sensitive 1');
         CREATE TRIGGER songs_ad AFTER DELETE ON songs BEGIN
-            INSERT INTO songs_fts(songs_fts, rowid, title, artist, album)
-                VALUES ('delete', old.id, old.title, old.artist, old.album);
+            INSERT INTO songs_fts(songs_fts, rowid, title_key, artist_key, album_key)
+                VALUES ('delete', old.id, old.title_key, old.artist_key, old.album_key);
         END;
-        CREATE TRIGGER songs_au AFTER UPDATE ON songs BEGIN
-            INSERT INTO songs_fts(songs_fts, rowid, title, artist, album)
-                VALUES ('delete', old.id, old.title, old.artist, old.album);
-            INSERT INTO songs_fts(rowid, title, artist, album) VALUES (new.id, new.title, new.artist, new.album);
-        END;
-        PRAGMA user_version = 1;
-        COMMIT;)sql");
+        PRAGMA user_version = )sql" + std::to_string(kSchemaVersion) + "; COMMIT;";
+    return exec(db_, schema.c_str());
 }
 
 // [SECTION] Scanning
@@ -272,10 +297,11 @@ void MusicLibrary::scan(const std::string& musicDir) {
 
     std::unordered_set<std::string> seen;
     std::vector<Row> batch;
+    auto lastWrite = std::chrono::steady_clock::now();
     auto flush = [&] {
-        if (batch.empty()) return;
-        writeRows(batch.data(), batch.size());
+        if (!batch.empty()) writeRows(batch.data(), batch.size());
         batch.clear();
+        lastWrite = std::chrono::steady_clock::now();
     };
     std::error_code dirError;
     fs::create_directories(dataDir_ + kPictureFolder, dirError);
@@ -286,21 +312,27 @@ void MusicLibrary::scan(const std::string& musicDir) {
         if (k != known.end() && k->second == stamp) {
             ++stats.unchanged;
         } else {
-            Row row{path, stamp, readSongFile(path), {}};
+            Row row{path, stamp, readSongFile(path), {}, k != known.end()};
             if (!row.info.picture.empty()) {
                 row.picturePath = picturePathFor(path, row.info.pictureMimeType);
                 std::ofstream out(row.picturePath, std::ios::binary | std::ios::trunc);
                 out.write(row.info.picture.data(), std::streamsize(row.info.picture.size()));
                 if (!out) row.picturePath.clear();
-                row.info.picture.clear();
+                // Its memory goes too (clear() would keep it): a batch holds up to kMaxBatchSize rows.
+                row.info.picture = std::string();
             }
             batch.push_back(std::move(row));
             ++stats.read;
-            if (batch.size() >= kBatchSize) flush();
+            if (batch.size() >= kMaxBatchSize || std::chrono::steady_clock::now() - lastWrite >= kWriteInterval)
+                flush();
         }
         scanned_.fetch_add(1, std::memory_order_acq_rel);
     }
     flush();
+    {
+        std::lock_guard lock(dbMutex_);
+        writer_.reset();
+    }
 
     // Songs gone from the folder leave the lists; a stopped scan has not seen them all, so it
     // drops nothing.
@@ -334,41 +366,72 @@ void MusicLibrary::scan(const std::string& musicDir) {
 void MusicLibrary::writeRows(Row* rows, std::size_t count) {
     std::lock_guard lock(dbMutex_);
     if (!db_) return;
+    if (!writer_) writer_ = std::make_unique<Writer>(db_);
+    Writer& w = *writer_;
+    if (!w) return;
     exec(db_, "BEGIN");
-    Statement oldPicture(db_, "SELECT picture FROM songs WHERE path = ?1");
-    Statement upsert(db_, R"sql(
-        INSERT INTO songs(path, mtime_ns, size, playable, title, artist, album, duration, picture, folded)
-        VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)
-        ON CONFLICT(path) DO UPDATE SET mtime_ns = excluded.mtime_ns, size = excluded.size,
-            playable = excluded.playable, title = excluded.title, artist = excluded.artist,
-            album = excluded.album, duration = excluded.duration, picture = excluded.picture,
-            folded = excluded.folded)sql");
-    for (std::size_t i = 0; i < count && upsert; ++i) {
+    bool ok = true;
+    auto done = [&](sqlite3_stmt* stmt) {
+        if (sqlite3_step(stmt) == SQLITE_DONE) return true;
+        vexa::log("music library: %s", sqlite3_errmsg(db_));
+        return ok = false;
+    };
+    auto appendId = [](std::string& ids, sqlite3_stmt* stmt) {
+        ids += ids.empty() ? '[' : ',';
+        ids += std::to_string(sqlite3_column_int64(stmt, 0));
+    };
+    // A changed song: its old picture file goes when the picture moved or went, once the batch is in.
+    std::string changedIds;
+    std::vector<std::string> oldPictures;
+    for (std::size_t i = 0; i < count; ++i) {
         const Row& r = rows[i];
-        // A changed song whose picture moved or went: its old picture file goes too.
-        oldPicture.bind(1, r.path);
-        if (oldPicture.step()) {
-            const std::string old = oldPicture.text(0);
-            std::error_code ec;
-            if (!old.empty() && old != r.picturePath) fs::remove(old, ec);
+        if (!r.known) continue;
+        w.oldSong.bind(1, r.path);
+        if (w.oldSong.step()) {
+            appendId(changedIds, w.oldSong.stmt);
+            std::string old = w.oldSong.text(1);
+            if (!old.empty() && old != r.picturePath) oldPictures.push_back(std::move(old));
         }
-        oldPicture.reset();
-        const std::string folded =
-            foldCase(r.info.title) + '\x1f' + foldCase(r.info.artist) + '\x1f' + foldCase(r.info.album);
-        upsert.bind(1, r.path);
-        upsert.bind(2, r.stamp.mtimeNs);
-        upsert.bind(3, r.stamp.size);
-        upsert.bind(4, static_cast<long long>(r.info.playable));
-        upsert.bind(5, r.info.title);
-        upsert.bind(6, r.info.artist);
-        upsert.bind(7, r.info.album);
-        upsert.bind(8, r.info.durationSec);
-        upsert.bind(9, r.picturePath);
-        upsert.bind(10, folded);
-        if (sqlite3_step(upsert.stmt) != SQLITE_DONE) vexa::log("music library: %s", sqlite3_errmsg(db_));
-        upsert.reset();
+        w.oldSong.reset();
     }
-    exec(db_, "COMMIT");
+    if (!changedIds.empty()) {
+        w.forget.bind(1, changedIds + ']');
+        done(w.forget.stmt);
+        w.forget.reset();
+    }
+    std::string ids;
+    for (std::size_t i = 0; i < count && ok; ++i) {
+        const Row& r = rows[i];
+        w.upsert.bind(1, r.path);
+        w.upsert.bind(2, r.stamp.mtimeNs);
+        w.upsert.bind(3, r.stamp.size);
+        w.upsert.bind(4, static_cast<long long>(r.info.playable));
+        w.upsert.bind(5, r.info.title);
+        w.upsert.bind(6, r.info.artist);
+        w.upsert.bind(7, r.info.album);
+        w.upsert.bind(8, r.info.durationSec);
+        w.upsert.bind(9, r.picturePath);
+        w.upsert.bind(10, searchKey(r.info.title));
+        w.upsert.bind(11, searchKey(r.info.artist));
+        w.upsert.bind(12, searchKey(r.info.album));
+        if (w.upsert.step()) {
+            appendId(ids, w.upsert.stmt);
+            done(w.upsert.stmt);  // the statement's end, after the id it returned
+        } else {
+            done(w.upsert.stmt);
+        }
+        w.upsert.reset();
+    }
+    if (ok && !ids.empty()) {
+        w.index.bind(1, ids + ']');
+        done(w.index.stmt);
+        w.index.reset();
+    }
+    // A batch is written whole or not at all: the table and the trigram index stay in step.
+    ok = exec(db_, ok ? "COMMIT" : "ROLLBACK") && ok;
+    if (!ok) return;
+    std::error_code ec;
+    for (const std::string& old : oldPictures) fs::remove(old, ec);
     revision_.fetch_add(1, std::memory_order_acq_rel);
 }
 
@@ -376,17 +439,20 @@ void MusicLibrary::writeRows(Row* rows, std::size_t count) {
 
 namespace {
 
-/// The rows of the songs matching `keyword`, with the columns writeSongs reads (or those of the
-/// artist list when `artists` is set).
-const char* songQuery(bool matchTrigram, bool matchFolded, bool artists) {
+/// A keyword key shorter than the trigram index can look for: a substring of one of the key columns.
+const std::string kInKeys = "(instr(title_key, ?1) > 0 OR instr(artist_key, ?1) > 0 OR instr(album_key, ?1) > 0)";
+
+/// The rows of the songs matching the keyword's search key, with the columns writeSongs reads (or
+/// those of the artist list when `artists` is set).
+std::string songQuery(bool matchTrigram, bool matchKeys, bool artists) {
     if (artists) {
         if (matchTrigram)
             return "SELECT songs.artist, count(*), max(picture) FROM songs JOIN songs_fts ON songs_fts.rowid = songs.id "
                    "WHERE songs_fts MATCH ?1 AND playable GROUP BY songs.artist "
                    "ORDER BY songs.artist COLLATE NOCASE, songs.artist";
-        if (matchFolded)
-            return "SELECT artist, count(*), max(picture) FROM songs WHERE playable AND instr(folded, ?1) > 0 "
-                   "GROUP BY artist ORDER BY artist COLLATE NOCASE, artist";
+        if (matchKeys)
+            return "SELECT artist, count(*), max(picture) FROM songs WHERE playable AND " + kInKeys +
+                   " GROUP BY artist ORDER BY artist COLLATE NOCASE, artist";
         return "SELECT artist, count(*), max(picture) FROM songs WHERE playable "
                "GROUP BY artist ORDER BY artist COLLATE NOCASE, artist";
     }
@@ -394,9 +460,9 @@ const char* songQuery(bool matchTrigram, bool matchFolded, bool artists) {
         return "SELECT songs.title, id, songs.album, songs.artist, picture, path FROM songs "
                "JOIN songs_fts ON songs_fts.rowid = songs.id WHERE songs_fts MATCH ?1 AND playable "
                "ORDER BY songs.title COLLATE NOCASE, path";
-    if (matchFolded)
-        return "SELECT title, id, album, artist, picture, path FROM songs WHERE playable AND instr(folded, ?1) > 0 "
-               "ORDER BY title COLLATE NOCASE, path";
+    if (matchKeys)
+        return "SELECT title, id, album, artist, picture, path FROM songs WHERE playable AND " + kInKeys +
+               " ORDER BY title COLLATE NOCASE, path";
     return "SELECT title, id, album, artist, picture, path FROM songs WHERE playable ORDER BY title COLLATE NOCASE, path";
 }
 
@@ -405,14 +471,14 @@ const char* songQuery(bool matchTrigram, bool matchFolded, bool artists) {
 std::string MusicLibrary::songListJSON(const std::string& keyword) {
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer> w(buffer);
-    const std::string key = trimmed(keyword);
+    const std::string key = searchKey(trimmed(keyword));
     const bool trigram = codePointCount(key) >= kTrigramMinimum;
     std::lock_guard lock(dbMutex_);
     if (!db_) return "[]";
-    Statement q(db_, songQuery(trigram, !key.empty() && !trigram, false));
+    Statement q(db_, songQuery(trigram, !key.empty() && !trigram, false).c_str());
     if (!q) return "[]";
     if (trigram) q.bind(1, ftsPhrase(key));
-    else if (!key.empty()) q.bind(1, foldCase(key));
+    else if (!key.empty()) q.bind(1, key);
     writeSongs(w, q);
     return buffer.GetString();
 }
@@ -420,14 +486,14 @@ std::string MusicLibrary::songListJSON(const std::string& keyword) {
 std::string MusicLibrary::artistListJSON(const std::string& keyword) {
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer> w(buffer);
-    const std::string key = trimmed(keyword);
+    const std::string key = searchKey(trimmed(keyword));
     const bool trigram = codePointCount(key) >= kTrigramMinimum;
     std::lock_guard lock(dbMutex_);
     if (!db_) return "[]";
-    Statement q(db_, songQuery(trigram, !key.empty() && !trigram, true));
+    Statement q(db_, songQuery(trigram, !key.empty() && !trigram, true).c_str());
     if (!q) return "[]";
     if (trigram) q.bind(1, ftsPhrase(key));
-    else if (!key.empty()) q.bind(1, foldCase(key));
+    else if (!key.empty()) q.bind(1, key);
     w.StartArray();
     while (q.step()) {
         w.StartObject();
@@ -448,28 +514,7 @@ std::string MusicLibrary::artistListJSON(const std::string& keyword) {
     return buffer.GetString();
 }
 
-// [SECTION] Folders and case
-
-std::string MusicLibrary::foldCase(const std::string& text) {
-    if (text.empty()) return {};
-    // UTF-16 of at most one unit per byte; folding grows a text by at most three times; UTF-8 of
-    // at most three bytes per unit. Each step keeps the length it reports.
-    UErrorCode status = U_ZERO_ERROR;
-    std::u16string wide(text.size() + 1, u'\0');
-    int32_t wideLength = 0;
-    u_strFromUTF8Lenient(wide.data(), int32_t(wide.size()), &wideLength, text.data(), int32_t(text.size()), &status);
-    if (U_FAILURE(status)) return text;
-    std::u16string folded(std::size_t(wideLength) * 3 + 1, u'\0');
-    const int32_t foldedLength =
-        u_strFoldCase(folded.data(), int32_t(folded.size()), wide.data(), wideLength, U_FOLD_CASE_DEFAULT, &status);
-    if (U_FAILURE(status)) return text;
-    std::string out(std::size_t(foldedLength) * 3 + 1, '\0');
-    int32_t outLength = 0;
-    u_strToUTF8(out.data(), int32_t(out.size()), &outLength, folded.data(), foldedLength, &status);
-    if (U_FAILURE(status)) return text;
-    out.resize(std::size_t(outLength));
-    return out;
-}
+// [SECTION] Folders
 
 std::string MusicLibrary::defaultMusicDir() {
     const char* home = std::getenv("HOME");

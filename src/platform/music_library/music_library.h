@@ -1,7 +1,8 @@
 // The player's music folder as the host's song and artist lists: a scan reads every audio file's
 // tags with TagLib and keeps them in an SQLite index keyed by path, modification time and size, so
 // the next start reads only the files that changed. Searches match title, artist and album as
-// substrings, ignoring case in every script.
+// substrings of their search keys (searchKey: canonical form, full case folding, accents ignored)
+// in every script.
 //
 // The index lives in the writable directory ("music-library.sqlite"); album pictures found in the
 // tags are written next to it ("album-art/<id>.jpg" or ".png") and named in the lists.
@@ -76,8 +77,6 @@ public:
 
     /// The XDG music directory of the user ($XDG_CONFIG_HOME/user-dirs.dirs), else ~/Music.
     static std::string defaultMusicDir();
-    /// `text` case-folded (Unicode full case folding), as the short-keyword search compares it.
-    static std::string foldCase(const std::string& text);
 
     /// The library the desktop program scans; null when none is set (music_library_current.cpp).
     static MusicLibrary* current();
@@ -85,6 +84,7 @@ public:
 
 private:
     struct Row;
+    struct Writer;
     bool createSchema();
     void writeRows(Row* rows, std::size_t count);
     std::string picturePathFor(const std::string& audioPath, const std::string& mimeType) const;
@@ -92,6 +92,7 @@ private:
     std::string dataDir_;
     sqlite3* db_ = nullptr;
     mutable std::mutex dbMutex_;  // one connection, shared by the scan and the lists
+    std::unique_ptr<Writer> writer_;  // the write statements of the scan in progress
     std::thread worker_;
     std::atomic<bool> stopRequested_{false};
     std::atomic<int> found_{0};
