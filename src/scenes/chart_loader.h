@@ -20,6 +20,8 @@ public:
     /// main-thread turn and posts the notification, or starts the analysis (the host decodes the song and the
     /// completion posts it).
     static void startAnalyzeInternal();
+    /// Wall-clock seconds since the last startAnalyze(), for the log of how long a player waited.
+    static double secondsSinceAsked();
 };
 
 }  // namespace vexatune
