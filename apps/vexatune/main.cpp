@@ -40,6 +40,7 @@
 #include "platform/service_entry_points.h"
 #include "platform/services/desktop/engine_dialog_presenter.h"
 #include "play_report.h"
+#include "scenes/chart_loader.h"
 #include "scenes/app_delegate.h"
 #include "scenes/select_mode_layer.h"
 #include "scenes/backdrop_scene.h"
@@ -536,8 +537,9 @@ int main(int argc, char** argv) {
         if (o.headless && o.frames < 0 && !o.anyPlay() && !o.script.empty() && script.finished()) director->end();
         // Headless, the clock moves a frame's interval per frame, as fast as frames run (some ten
         // microseconds): while a chart is made it would run ahead of the wait a thousandfold, and a
-        // script's steps would come long before the stage does. A frame then takes a millisecond.
-        if (o.headless && MusicLibManager::sharedInstance()->getIsAnalyzing())
+        // script's steps would come long before the stage does. A frame then takes a millisecond
+        // (not in the fixed delay before the analysis starts, which is the clock's own).
+        if (o.headless && MusicLibManager::sharedInstance()->getIsAnalyzing() && !ChartLoader::isStartPending())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
     vexa::runMainLoop(*backend, loop);

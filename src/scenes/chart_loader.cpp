@@ -78,4 +78,6 @@ double ChartLoader::secondsSinceAsked() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - askedAt()).count();
 }
 
+bool ChartLoader::isStartPending() { return scheduler()->isScheduled(kTimerKey, &kTimerTarget); }
+
 }  // namespace vexatune

@@ -22,6 +22,8 @@ public:
     static void startAnalyzeInternal();
     /// Wall-clock seconds since the last startAnalyze(), for the log of how long a player waited.
     static double secondsSinceAsked();
+    /// Whether startAnalyzeInternal() is still to come (the kStartDelaySec after startAnalyze()).
+    static bool isStartPending();
 };
 
 }  // namespace vexatune
