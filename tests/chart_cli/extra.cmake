@@ -7,3 +7,4 @@ add_dependencies(${name}_tests vexatune-chart)
 # The stream between the chart tool's processes is tested on its own too.
 target_sources(${name}_tests PRIVATE ${VEXATUNE_SOURCE_DIR}/apps/vexatune-chart/audio_stream.cpp)
 target_include_directories(${name}_tests PRIVATE ${VEXATUNE_SOURCE_DIR}/apps/vexatune-chart)
+add_dependencies(${name}_tests vexatune)
