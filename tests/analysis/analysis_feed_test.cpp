@@ -11,7 +11,9 @@
 namespace vexatune::testing {
 namespace {
 
+// A sanitizer's runtime starts a thread of its own at the first thread made: one is made first.
 int threadsOfThisProcess() {
+    std::thread([] {}).join();
     int n = 0;
     for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ++n;
     return n;
