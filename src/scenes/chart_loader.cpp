@@ -23,6 +23,11 @@ const int kTimerTarget = 0;
 
 vexa::Scheduler* scheduler() { return vexa::Director::getInstance()->getScheduler(); }
 
+// The chart asked for last went to the analysis (no score file, no cache file).
+bool analysisAskedFor = false;
+// That analysis was stopped when the application went to the background.
+bool stoppedInBackground = false;
+
 std::chrono::steady_clock::time_point& askedAt() {
     static std::chrono::steady_clock::time_point at;
     return at;
@@ -41,6 +46,8 @@ void ChartLoader::startAnalyze() {
     if (SongModel* song = GameDataManager::sharedInstance()->getSelectedSongModel())
         vexa::log("chart of %s asked for at difficulty %d", song->getAudioPath().c_str(),
                   static_cast<int>(GameDataManager::sharedInstance()->getGameDifficulty()));
+    analysisAskedFor = false;
+    stoppedInBackground = false;
     NoteListModel::sharedInstance()->reset();
     MusicLibManager::sharedInstance()->setIsAnalyzing(true);
     // The next use makes a fresh chart, so nothing of the last play's lists is left.
@@ -71,7 +78,25 @@ void ChartLoader::startAnalyzeInternal() {
         });
         return;
     }
+    analysisAskedFor = true;
     MusicLibManager::sharedInstance()->analyze();
+}
+
+void ChartLoader::onEnterBackground() {
+    MusicLibManager* analysis = MusicLibManager::sharedInstance();
+    if (!analysisAskedFor || stoppedInBackground || !analysis->getIsAnalyzing()) return;
+    vexa::log("the analysis stops: the game went to the background; it starts again on return");
+    analysis->stopAnalysis();
+    // Still waiting for the chart: the indicator stays, the back key and the tap outside stay ignored.
+    analysis->setIsAnalyzing(true);
+    stoppedInBackground = true;
+}
+
+void ChartLoader::onEnterForeground() {
+    if (!stoppedInBackground) return;
+    stoppedInBackground = false;
+    MusicLibManager* analysis = MusicLibManager::sharedInstance();
+    if (analysis->getIsAnalyzing()) analysis->analyze();
 }
 
 double ChartLoader::secondsSinceAsked() {
