@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "analysed_mono.h"
+#include "analysis/analysed_mono.h"
 #include "audio_stream.h"
 #include "chart_options.h"
 #include "platform/desktop_host.h"
 #include "platform/entry_points.h"
 #include "platform/mp3_parallel_decoder.h"
-#include "progress_meter.h"
+#include "analysis/progress_meter.h"
 #include "song_names.h"
 
 namespace vexatune {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/entry_points.h"
-#include "progress_meter.h"
+#include "analysis/progress_meter.h"
 
 namespace vexatune {
 

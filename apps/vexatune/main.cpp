@@ -4,6 +4,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <limits>
@@ -11,7 +12,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
+#include "analysis/analysis_feed.h"
 #include "analysis/music_lib_manager.h"
 #include "audio/stage_music_player.h"
 #include "autoplay.h"
@@ -38,6 +41,7 @@
 #include "platform/service_entry_points.h"
 #include "platform/services/desktop/engine_dialog_presenter.h"
 #include "play_report.h"
+#include "scenes/chart_loader.h"
 #include "scenes/app_delegate.h"
 #include "scenes/select_mode_layer.h"
 #include "scenes/backdrop_scene.h"
@@ -413,12 +417,15 @@ int main(int argc, char** argv) {
     AppDelegate appDelegate;
     director->setApplicationDelegate(&appDelegate);
     // [SECTION] One song, without the menus
+    // A new song's chart is made as vexatune-chart makes it (analysis_feed.h); the feed outlives
+    // the host, which stops its decode when it goes.
+    AnalysisFeed analysisFeed;
     std::unique_ptr<DesktopHost> host;
     std::unique_ptr<DirectPlay> directPlay;
     std::unique_ptr<PlayReport> report;
     Autoplay autoplay;
     if (o.anyPlay()) {
-        host = std::make_unique<DesktopHost>();
+        host = std::make_unique<DesktopHost>(analysisFeed);
         HostActivity::setCurrent(host.get());
         PlayRequest request;
         request.builtInSong = builtIn;
@@ -465,7 +472,7 @@ int main(int argc, char** argv) {
             library->startScan(o.musicDir.empty() ? MusicLibrary::defaultMusicDir() : o.musicDir);
         }
         // The host first: the launch asks it for the device id.
-        host = std::make_unique<DesktopHost>();
+        host = std::make_unique<DesktopHost>(analysisFeed);
         HostActivity::setCurrent(host.get());
         appDelegate.applicationDidFinishLaunching();
     }
@@ -525,6 +532,12 @@ int main(int argc, char** argv) {
         if (sceneShots && !sceneShots->saveDue(*backend)) status = kExitFailure;
         // Headless with neither a frame count, a play nor a quit step: stop once the script is done.
         if (o.headless && o.frames < 0 && !o.anyPlay() && !o.script.empty() && script.finished()) director->end();
+        // Headless, the clock moves a frame's interval per frame, as fast as frames run (some ten
+        // microseconds): while a chart is made it would run ahead of the wait a thousandfold, and a
+        // script's steps would come long before the stage does. A frame then takes a millisecond
+        // (not in the fixed delay before the analysis starts, which is the clock's own).
+        if (o.headless && MusicLibManager::sharedInstance()->getIsAnalyzing() && !ChartLoader::isStartPending())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
     vexa::runMainLoop(*backend, loop);
     // A play cut short (frames run out, a script's quit, the window closed) is reported as well.

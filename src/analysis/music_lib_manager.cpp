@@ -266,6 +266,13 @@ void MusicLibManager::onDecodeStarted(int channelCount, int sampleRateHz, float 
     if (mp3Decoder_) mp3Decoder_->reset();
 }
 
+void MusicLibManager::onDecodeLength(float durationSec) {
+    std::lock_guard<std::mutex> lock(streamMutex_);
+    if (streamState_ != StreamState::kOpen) return;
+    reportedDurationSec_ = durationSec;
+    if (SongModel* song = analysedSong_.get()) song->setDuration(durationSec);
+}
+
 bool MusicLibManager::canIngest() const {
     if (streamState_ != StreamState::kOpen) return false;
     // Without a stream start the rate is 0 and every frame time would be infinite; without a

@@ -198,6 +198,10 @@ public:
 
     // [SECTION] Stream ingestion (the host's decoding thread)
     void onDecodeStarted(int channelCount, int sampleRateHz, float durationSec);
+    /// The song's true length, from a host that gave the header's claim at the start and counts
+    /// what really decoded as it streams (EntryPoints::onDecodeLength): replaces the length given
+    /// to onDecodeStarted. Nothing once the stream is closed.
+    void onDecodeLength(float durationSec);
     /// The analysis keeps every 1st, 2nd or 4th sample frame of a stream at `sampleRateHz` (up to
     /// 30 kHz, up to 50 kHz, above), of its first two channels.
     static int resampleFactorFor(int sampleRateHz) { return sampleRateHz > 50000 ? 4 : sampleRateHz > 30000 ? 2 : 1; }

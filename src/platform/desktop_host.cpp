@@ -412,9 +412,11 @@ long long readFloatFrames(SNDFILE* file, int channels, float* out, long long wan
 
 // Decodes `segment` of the song at `path` (whose header `song` says): its peak, and what `keep`
 // keeps of its floats written to `spool` where they fall in the order of the whole song. False
-// when it cannot be read as planned, or once `abandon` is set (it is checked at every piece).
+// when it cannot be read as planned, or once `abandon` or `stop` is set (both are checked at every
+// piece).
 bool decodeVorbisSegment(const std::string& path, const SF_INFO& song, EntryPoints::SamplesRead keep,
-                         ScratchSpool& spool, const std::atomic<bool>& abandon, VorbisSegment& segment) {
+                         ScratchSpool& spool, const std::atomic<bool>& abandon, const std::atomic<bool>& stop,
+                         VorbisSegment& segment) {
     const int channels = song.channels;
     const int step = keep.frameStep;
     const bool whole = keep.channels == channels && step == 1;
@@ -445,7 +447,7 @@ bool decodeVorbisSegment(const std::string& path, const SF_INFO& song, EntryPoin
         return written;
     };
     for (long long done = 0; done < segment.frames;) {
-        if (abandon.load(std::memory_order_relaxed)) return false;
+        if (abandon.load(std::memory_order_relaxed) || stop.load(std::memory_order_relaxed)) return false;
         const long long want = std::min(pieceFrames, segment.frames - done);
         if (readFloatFrames(snd.file, channels, floats.data(), want) != want) return false;
         const size_t n = static_cast<size_t>(want) * channels;
@@ -494,12 +496,12 @@ bool segmentsJoinUp(const std::vector<VorbisSegment>& segments) {
 // calling thread), into `spool`. Sets `*peak` and `*frames` and returns true when the segments
 // join up into the song as a decode in order reads it.
 bool decodeVorbisInSegments(const std::string& path, const SF_INFO& song, EntryPoints::SamplesRead keep,
-                            std::vector<VorbisSegment>& segments, ScratchSpool& spool, double* peak,
-                            long long* frames) {
+                            std::vector<VorbisSegment>& segments, ScratchSpool& spool,
+                            const std::atomic<bool>& stop, double* peak, long long* frames) {
     // A segment that cannot be read stops the others: the song is then decoded in order.
     std::atomic<bool> abandon{false};
     auto decode = [&](VorbisSegment& segment) {
-        segment.read = decodeVorbisSegment(path, song, keep, spool, abandon, segment);
+        segment.read = decodeVorbisSegment(path, song, keep, spool, abandon, stop, segment);
         if (!segment.read) abandon.store(true, std::memory_order_relaxed);
     };
     std::vector<std::thread> threads;
@@ -526,9 +528,9 @@ bool decodeVorbisInSegments(const std::string& path, const SF_INFO& song, EntryP
 
 // Decodes the Vorbis song open in `snd` in order, from its start: its peak, and what `keep` keeps of
 // its floats appended to `spool`. Sets `*frames`; false when the song spools to more than the cap
-// or the scratch file fails.
-bool decodeVorbisInOrder(SndFile& snd, EntryPoints::SamplesRead keep, ScratchSpool& spool, double* peak,
-                         long long* frames) {
+// or the scratch file fails, or once `stop` is set (checked at every piece).
+bool decodeVorbisInOrder(SndFile& snd, EntryPoints::SamplesRead keep, ScratchSpool& spool,
+                         const std::atomic<bool>& stop, double* peak, long long* frames) {
     const int channels = snd.info.channels;
     const bool whole = keep.channels == channels && keep.frameStep == 1;
     const int step = keep.frameStep;
@@ -541,6 +543,7 @@ bool decodeVorbisInOrder(SndFile& snd, EntryPoints::SamplesRead keep, ScratchSpo
     *peak = 0;
     long long total = 0;
     for (;;) {
+        if (stop.load(std::memory_order_relaxed)) return false;
         const long long filled = readFloatFrames(snd.file, channels, floats.data(), DesktopHost::kPcmPieceFrames);
         if (filled == 0) break;
         if (pastCap(total + filled)) return false;
@@ -570,10 +573,13 @@ bool decodeVorbisInOrder(SndFile& snd, EntryPoints::SamplesRead keep, ScratchSpo
 // them. The decode, which all else waits for, runs in segments on several threads where the song
 // is long enough and they join up into the very floats a decode in order gives; else in order.
 // Starts the stream and sets `*frames` (frames of the song) and `*segmentsDecoded`; false, with
-// the file back at its start and nothing sent, when no scratch file can be written.
+// the file back at its start and nothing sent, when no scratch file can be written. Once `stop` is
+// set it returns true at the next piece, whatever it has sent: the caller sends nothing more.
 template <class Emit>
 bool streamVorbisScaled(const std::string& path, SndFile& snd, double claimedSec, DesktopHost::VorbisThreads split,
-                        EntryPoints& sink, Emit&& emit, long long* frames, int* segmentsDecoded) {
+                        EntryPoints& sink, Emit&& emit, const std::atomic<bool>& stop, long long* frames,
+                        int* segmentsDecoded) {
+    const auto stopped = [&stop] { return stop.load(std::memory_order_relaxed); };
     const int channels = snd.info.channels;
     const EntryPoints::SamplesRead keep = keptOfVorbis(sink, channels, snd.info.samplerate);
     const int step = keep.frameStep;
@@ -592,13 +598,15 @@ bool streamVorbisScaled(const std::string& path, SndFile& snd, double claimedSec
         plan = planVorbisSegments(claimed, split.threads > 0 ? split.threads : std::min(8, usableCpus()),
                                   split.minSegmentPieces);
     if (!plan.empty()) {
-        decoded = decodeVorbisInSegments(path, snd.info, keep, plan, *spool, &peak, &total);
+        decoded = decodeVorbisInSegments(path, snd.info, keep, plan, *spool, stop, &peak, &total);
+        if (stopped()) return true;
         if (!spool->finishWriting()) return false;
         if (decoded) segments = static_cast<int>(plan.size());
         // Segments that do not join up leave floats in the file where the song's go in order.
         else if (!(spool = ScratchSpool::open())) return false;
     }
-    if (!decoded && !decodeVorbisInOrder(snd, keep, *spool, &peak, &total)) {
+    if (!decoded && !decodeVorbisInOrder(snd, keep, *spool, stop, &peak, &total)) {
+        if (stopped()) return true;
         spool->finishWriting();
         sf_seek(snd.file, 0, SEEK_SET);
         return false;
@@ -616,7 +624,7 @@ bool streamVorbisScaled(const std::string& path, SndFile& snd, double claimedSec
     std::vector<int16_t> piece(keptPieceSamples);
     // Counted in frames of the song: each piece sent stands for one piece of it.
     long long left = total;
-    while (left > 0) {
+    while (left > 0 && !stopped()) {
         const long long pieceFrames = std::min<long long>(left, DesktopHost::kPcmPieceFrames);
         const size_t n = static_cast<size_t>((pieceFrames + step - 1) / step) * keep.channels;
         if (!spool->read(floats.data(), n)) break;  // the scratch file failed: a cut song
@@ -633,19 +641,22 @@ bool streamVorbisScaled(const std::string& path, SndFile& snd, double claimedSec
 // changes nothing the chart keeps, and the song is decoded once instead of once to count and once
 // to stream. False when the file is not a PCM song (nothing has been sent then). Sets
 // `*vorbisSegments` to the segments a Vorbis song was decoded in, 0 when it was read another way.
+// Once `stop` is set the decode ends at its next piece, on every thread, and sends no end call.
 bool streamPcmInOnePass(const std::string& path, EntryPoints& sink, DesktopHost::VorbisThreads split,
-                        int* vorbisSegments) {
+                        const std::atomic<bool>& stop, int* vorbisSegments) {
     *vorbisSegments = 0;
     SndFile snd(path);
     if (!snd.isPcmCandidate()) return false;
     const double claimedSec = snd.info.frames > 0 ? double(snd.info.frames) / snd.info.samplerate : 0.0;
     auto emit = [&sink](const int16_t* data, int bytes) { sink.processAudioData(data, bytes); };
     long long frames = 0;
-    if (!snd.isVorbis() || !streamVorbisScaled(path, snd, claimedSec, split, sink, emit, &frames, vorbisSegments)) {
+    if (!snd.isVorbis() ||
+        !streamVorbisScaled(path, snd, claimedSec, split, sink, emit, stop, &frames, vorbisSegments)) {
         snd.prepareRead();
         sink.onDecodeStarted(snd.info.channels, snd.info.samplerate, static_cast<float>(claimedSec));
-        frames = readPcmPieces(snd, emit);
+        frames = readPcmPieces(snd, emit, &stop);
     }
+    if (stop.load(std::memory_order_relaxed)) return true;
     if (frames <= 0) {
         sink.onDecodeError();
         return true;
@@ -1003,8 +1014,12 @@ bool DesktopHost::onDecodingThread() const {
 
 void DesktopHost::cancelDecode() {
     stopRequested_.store(true, std::memory_order_release);
+    // A sink that holds audio in flight lets go of the decoding thread before it is joined.
+    sink_.onDecodeStopping();
     // From an entry point on the decoding thread the stop is only asked for; the loop ends it.
-    if (!onDecodingThread()) waitForDecode();
+    if (onDecodingThread()) return;
+    waitForDecode();
+    sink_.onDecodeStopped();
 }
 
 void DesktopHost::waitForDecode() {
@@ -1076,7 +1091,7 @@ void DesktopHost::decodeNow(const std::string& audioPath) {
             if (ahead.kind != AudioProbe::Kind::Pcm) found = ahead;
         }
         int segments = 0;
-        const bool streamed = !found && streamPcmInOnePass(audioPath, sink_, vorbisThreads_, &segments);
+        const bool streamed = !found && streamPcmInOnePass(audioPath, sink_, vorbisThreads_, stopRequested_, &segments);
         vorbisSegments_.store(segments, std::memory_order_relaxed);
         if (streamed) return;
         pcmRuledOut = true;

@@ -45,9 +45,11 @@ public:
     /// decode still running. Ends in exactly one of onDecodeFinished or onDecodeError, unless it
     /// is stopped.
     void startDecode(const std::string& audioPath) override;
-    /// Stops the decode on the host's thread at the next piece or frame and joins the thread: no
-    /// entry point is called once this returns, and a stopped decode sends no end call. Safe to
-    /// call from an entry point on the decoding thread itself (it then only asks for the stop).
+    /// Stops the decode on the host's thread at the next piece or frame (every thread of a Vorbis
+    /// song decoded in segments, too) and joins the thread: no entry point is called once this
+    /// returns, and a stopped decode sends no end call. The sink hears of it first
+    /// (onDecodeStopping) and last (onDecodeStopped). Safe to call from an entry point on the
+    /// decoding thread itself (it then only asks for the stop).
     void cancelDecode() override;
     /// True from cancelDecode() until the next decode starts.
     bool stopRequested() const { return stopRequested_.load(std::memory_order_acquire); }

@@ -33,6 +33,14 @@ public:
     virtual SamplesRead samplesRead(int channelCount, int /*sampleRateHz*/) const { return {channelCount, 1}; }
     virtual void onDecodeFinished() = 0;
     virtual void onDecodeError() = 0;
+
+    /// The host is stopping the decode (HostActivity::cancelDecode), on the thread that stops it,
+    /// while the decoding thread may still be sending: a sink that holds audio in flight drops it
+    /// and returns at once from any call it would block in.
+    virtual void onDecodeStopping() {}
+    /// The stopped decode sends nothing more; on the thread that stopped it, before cancelDecode
+    /// returns. A sink that runs threads of its own for the stream ends them here.
+    virtual void onDecodeStopped() {}
 };
 
 /// Forwards every call to the game's free entry points (native_entry_points.h). Defined by the

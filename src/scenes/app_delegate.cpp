@@ -16,6 +16,7 @@
 #include "platform/services/ad_service.h"
 #include "platform/services/analytics_service.h"
 #include "platform/services/store_review_service.h"
+#include "scenes/chart_loader.h"
 #include "scenes/select_mode_layer.h"
 #include "scenes/select_music_scene.h"
 #include "scenes/song_selection.h"
@@ -68,6 +69,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
 void AppDelegate::applicationDidEnterBackground() {
     vexa::Director* director = vexa::Director::getInstance();
     director->stopAnimation();
+    // Decoding a song in the background would spend the player's battery on a chart nobody waits for.
+    ChartLoader::onEnterBackground();
     vexa::NotificationCenter::getInstance()->postNotification(kDidEnterBackground);
     if (GameDataManager::sharedInstance()->getNowPlaying())
         if (auto* stage = dynamic_cast<StageScene*>(director->getRunningScene())) stage->pauseGame();
@@ -78,6 +81,7 @@ void AppDelegate::applicationDidEnterBackground() {
 
 void AppDelegate::applicationWillEnterForeground() {
     vexa::Director::getInstance()->startAnimation();
+    ChartLoader::onEnterForeground();
     vexa::NotificationCenter::getInstance()->postNotification(kWillEnterForeground);
     VexaAudioEngine* audio = VexaAudioEngine::getInstance();
     // A paused play resumes through its pause menu, music and all.

@@ -1,13 +1,16 @@
 #include "scenes/chart_loader.h"
 
+#include <chrono>
 #include <string>
 
 #include "analysis/decode_completion.h"
 #include "analysis/music_lib_manager.h"
 #include "chart/note_list_model.h"
+#include "engine/core/log.h"
 #include "engine/core/notification_center.h"
 #include "engine/scene/director.h"
 #include "game/game_data_manager.h"
+#include "library/song_model.h"
 #include "persistence/user_data_manager.h"
 #include "services/platform_manager.h"
 
@@ -20,6 +23,16 @@ const int kTimerTarget = 0;
 
 vexa::Scheduler* scheduler() { return vexa::Director::getInstance()->getScheduler(); }
 
+// The chart asked for last went to the analysis (no score file, no cache file).
+bool analysisAskedFor = false;
+// That analysis was stopped when the application went to the background.
+bool stoppedInBackground = false;
+
+std::chrono::steady_clock::time_point& askedAt() {
+    static std::chrono::steady_clock::time_point at;
+    return at;
+}
+
 /// "EasyBoosterOn" .. "CrazyBoosterOff"; empty for a difficulty outside 0..3.
 std::string playEventLabel(GameDifficulty difficulty, bool booster) {
     static const char* const kNames[] = {"Easy", "Normal", "Hard", "Crazy"};
@@ -29,6 +42,12 @@ std::string playEventLabel(GameDifficulty difficulty, bool booster) {
 }  // namespace
 
 void ChartLoader::startAnalyze() {
+    askedAt() = std::chrono::steady_clock::now();
+    if (SongModel* song = GameDataManager::sharedInstance()->getSelectedSongModel())
+        vexa::log("chart of %s asked for at difficulty %d", song->getAudioPath().c_str(),
+                  static_cast<int>(GameDataManager::sharedInstance()->getGameDifficulty()));
+    analysisAskedFor = false;
+    stoppedInBackground = false;
     NoteListModel::sharedInstance()->reset();
     MusicLibManager::sharedInstance()->setIsAnalyzing(true);
     // The next use makes a fresh chart, so nothing of the last play's lists is left.
@@ -59,7 +78,31 @@ void ChartLoader::startAnalyzeInternal() {
         });
         return;
     }
+    analysisAskedFor = true;
     MusicLibManager::sharedInstance()->analyze();
 }
+
+void ChartLoader::onEnterBackground() {
+    MusicLibManager* analysis = MusicLibManager::sharedInstance();
+    if (!analysisAskedFor || stoppedInBackground || !analysis->getIsAnalyzing()) return;
+    vexa::log("the analysis stops: the game went to the background; it starts again on return");
+    analysis->stopAnalysis();
+    // Still waiting for the chart: the indicator stays, the back key and the tap outside stay ignored.
+    analysis->setIsAnalyzing(true);
+    stoppedInBackground = true;
+}
+
+void ChartLoader::onEnterForeground() {
+    if (!stoppedInBackground) return;
+    stoppedInBackground = false;
+    MusicLibManager* analysis = MusicLibManager::sharedInstance();
+    if (analysis->getIsAnalyzing()) analysis->analyze();
+}
+
+double ChartLoader::secondsSinceAsked() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - askedAt()).count();
+}
+
+bool ChartLoader::isStartPending() { return scheduler()->isScheduled(kTimerKey, &kTimerTarget); }
 
 }  // namespace vexatune

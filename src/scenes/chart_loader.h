@@ -20,6 +20,16 @@ public:
     /// main-thread turn and posts the notification, or starts the analysis (the host decodes the song and the
     /// completion posts it).
     static void startAnalyzeInternal();
+    /// The application went to the background: an analysis under way stops at once, its decode
+    /// with it (MusicLibManager::stopAnalysis), but the chart stays asked for: the analysing flag
+    /// stays set, and so does the indicator.
+    static void onEnterBackground();
+    /// The application came back: an analysis stopped by onEnterBackground starts again.
+    static void onEnterForeground();
+    /// Wall-clock seconds since the last startAnalyze(), for the log of how long a player waited.
+    static double secondsSinceAsked();
+    /// Whether startAnalyzeInternal() is still to come (the kStartDelaySec after startAnalyze()).
+    static bool isStartPending();
 };
 
 }  // namespace vexatune

@@ -6,6 +6,7 @@
 #include "audio/vexa_audio_engine.h"
 #include "chart/endless_mode_manager.h"
 #include "chart/note_list_model.h"
+#include "engine/core/log.h"
 #include "engine/core/notification_center.h"
 #include "engine/scene/director.h"
 #include "engine/scene/label.h"
@@ -314,6 +315,7 @@ void SelectModeLayer::onAnalyzed(vexa::Ref*) {
     // Once: the fade keeps this layer alive until the stage is in.
     vexa::NotificationCenter::getInstance()->removeObserver(this, kNotificationAnalyzeFinished);
     PlatformManager::sharedInstance()->hideIndicator();
+    vexa::log("chart ready %.3f s after it was asked for", ChartLoader::secondsSinceAsked());
     vexa::Director::getInstance()->replaceScene(vexa::TransitionFade::create(0.5f, StageScene::create()));
 }
 

@@ -10,6 +10,7 @@
 #include "audio/vexa_audio_engine.h"
 #include "chart/endless_mode_manager.h"
 #include "engine/actions/actions.h"
+#include "engine/core/log.h"
 #include "engine/core/notification_center.h"
 #include "engine/input/desktop_touch_map.h"
 #include "engine/scene/button.h"
@@ -275,6 +276,7 @@ void StageScene::onEnter() {
 
 void StageScene::onEnterTransitionDidFinish() {
     vexa::Scene::onEnterTransitionDidFinish();
+    vexa::log("stage starts");
     scheduleUpdate();
     std::string path;
     if (SongModel* song = GameDataManager::sharedInstance()->getSelectedSongModel()) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "analysed_mono.h"
+#include "analysis/analysed_mono.h"
 #include "analysis/support/analysis_fixture.h"
 
 namespace vexatune {

@@ -60,8 +60,9 @@ struct FileSizeLimit {
     void (*previous)(int) = nullptr;
 };
 
-CliRun runChart(const std::vector<std::string>& args, const std::string& scratch, rlim_t fileSizeLimit = RLIM_INFINITY) {
-    std::vector<std::string> all = {std::string(VEXATUNE_BINARY_DIR) + "/bin/vexatune-chart"};
+CliRun runChart(const std::vector<std::string>& args, const std::string& scratch, rlim_t fileSizeLimit = RLIM_INFINITY,
+              const std::string& program = "vexatune-chart") {
+    std::vector<std::string> all = {std::string(VEXATUNE_BINARY_DIR) + "/bin/" + program};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : all) argv.push_back(a.data());
@@ -270,6 +271,40 @@ TEST_F(ChartCli, AChartThatCannotBeWrittenFailsByNameAndLeavesTheOldFile) {
         EXPECT_EQ(slurp(file), "the chart saved before") << difficulty;
         for (const auto& entry : fs::directory_iterator(data_.path()))
             EXPECT_EQ(entry.path().string().find(".tmp-"), std::string::npos) << entry.path() << " left behind";
+    }
+}
+
+// Every note of a chart file but its lane (drawn at random): time, type and long-note length.
+std::vector<std::string> notesWithoutLanes(const std::string& chartFile) {
+    static const std::regex note(R"re("timestamp":([^,]+),"laneIndex":[^,]+,"longNoteDuration":([^,]+),"noteType":([^,}]+))re");
+    std::vector<std::string> notes;
+    const std::string text = slurp(chartFile);
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), note); it != std::sregex_iterator(); ++it)
+        notes.push_back((*it)[1].str() + " " + (*it)[2].str() + " " + (*it)[3].str());
+    return notes;
+}
+
+TEST_F(ChartCli, TheGameChartsANewSongWithTheNotesOfTheChartTool) {
+    // MPEG-1 (decoded on several threads) and MPEG-2 (on one), FLAC, and Ogg (in segments).
+    const std::string songs[] = {VEXATUNE_SOURCE_DIR "/demo/neon-steps.mp3", copyFixture("tone_22k_mono_10s.mp3", "mono.mp3"),
+                                 song("flac.flac", AudioFormat::Flac, 48000, 2, 12),
+                                 song("ogg.ogg", AudioFormat::Ogg, 44100, 2, 30)};
+    for (const std::string& path : songs) {
+        SCOPED_TRACE(path);
+        const vexa::TempDir toolDir, gameDir;
+        const std::vector<std::string> names = {"--title", "T", "--artist", "A", "--difficulty", "crazy"};
+        std::vector<std::string> toolArgs = names;
+        toolArgs.insert(toolArgs.end(), {"--quiet", "--data-dir", toolDir.path(), path});
+        ASSERT_EQ(chart(toolArgs).status, 0);
+        // Headless, straight to the stage; the frames end the play long before the song does.
+        std::vector<std::string> gameArgs = names;
+        gameArgs.insert(gameArgs.end(), {"--headless", "--data-dir", gameDir.path(), "--play", path, "--frames", "600"});
+        const CliRun game = runChart(gameArgs, scratch_.path(), RLIM_INFINITY, "vexatune");
+        ASSERT_EQ(game.status, 0) << game.err.substr(0, 2000);
+        const auto fromTool = notesWithoutLanes(toolDir.path() + "/T-A-V20-3");
+        const auto fromGame = notesWithoutLanes(gameDir.path() + "/T-A-V20-3");
+        EXPECT_GT(fromTool.size(), 3u);
+        EXPECT_EQ(fromGame, fromTool);
     }
 }
 

@@ -7,4 +7,4 @@ add_dependencies(${name}_tests vexatune-chart)
 # The stream between the chart tool's processes is tested on its own too.
 target_sources(${name}_tests PRIVATE ${VEXATUNE_SOURCE_DIR}/apps/vexatune-chart/audio_stream.cpp)
 target_include_directories(${name}_tests PRIVATE ${VEXATUNE_SOURCE_DIR}/apps/vexatune-chart)
-target_sources(${name}_tests PRIVATE ${VEXATUNE_SOURCE_DIR}/apps/vexatune-chart/analysed_mono.cpp)
+add_dependencies(${name}_tests vexatune)

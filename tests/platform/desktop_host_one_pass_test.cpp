@@ -377,5 +377,37 @@ TEST(DesktopHostOnePass, AProbeMadeAheadStreamsWhatTheDecodeFindsItself) {
     }
 }
 
+
+// A stop asked for before a one-pass decode begins (decodeNow does not clear it, as startDecode
+// does) is seen at the first piece of every path, on every thread: nothing is sent, no end call.
+TEST(DesktopHostOnePassStop, AStoppedOnePassDecodeSendsNothingOnAnyPath) {
+    vexa::TempDir dir;
+    const std::string ogg = dir.path() + "/song.ogg";
+    const std::string wav = dir.path() + "/song.wav";
+    const auto samples = testing::makeToneBursts(44100, 2, 44100 * 12);
+    ASSERT_TRUE(testing::writeAudioFile(ogg, AudioFormat::Ogg, 44100, 2, samples));
+    ASSERT_TRUE(testing::writeAudioFile(wav, AudioFormat::Wav, 44100, 2, samples));
+    struct Case {
+        const char* name;
+        const std::string* path;
+        DesktopHost::VorbisThreads threads;
+    };
+    const Case cases[] = {{"vorbis in segments", &ogg, {4, /*minSegmentPieces*/ 4}},
+                          {"vorbis in order", &ogg, {1, 4}},
+                          {"wav", &wav, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LateLengthSink sink;
+        DesktopHost host(sink);
+        host.setVorbisThreads(c.threads);
+        host.cancelDecode();
+        host.decodeNow(*c.path);
+        EXPECT_TRUE(sink.dataCalls().empty()) << "no piece is sent once the stop is asked for: " << sink.shape();
+        for (const auto& call : sink.calls)
+            EXPECT_TRUE(call.name != "length" && call.name != "finished" && call.name != "error") << call.name;
+        EXPECT_EQ(host.vorbisSegmentsDecoded(), 0) << "no segment decodes to its end";
+    }
+}
+
 }  // namespace
 }  // namespace vexatune

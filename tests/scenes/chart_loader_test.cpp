@@ -73,5 +73,40 @@ TEST_F(ChartLoaderTest, WithoutACacheFileTheHostDecodesTheSongAfterTheDelay) {
     EXPECT_EQ(chart()->getNormalList()->count(), 0u) << "expected the last play's notes gone";
 }
 
+TEST_F(ChartLoaderTest, GoingToTheBackgroundStopsTheAnalysisAndComingBackStartsItAgain) {
+    ChartLoader::startAnalyze();
+    frame(0.11f);
+    ASSERT_EQ(host_.decoded.size(), 1u);
+    const unsigned serial = manager()->analysisSerial();
+
+    ChartLoader::onEnterBackground();
+    EXPECT_NE(manager()->analysisSerial(), serial) << "expected the running analysis stopped";
+    EXPECT_EQ(host_.cancels, 2) << "the decode is stopped (once at the start of the analysis, once now)";
+    EXPECT_TRUE(manager()->getIsAnalyzing()) << "the chart is still waited for: the back key stays ignored";
+    onDecodeFinished();  // what the stopped decode may still send
+    frame(0.0f);
+    EXPECT_EQ(announced, 0);
+    ChartLoader::onEnterBackground();
+    EXPECT_EQ(host_.cancels, 2) << "a second background notice stops nothing more";
+
+    ChartLoader::onEnterForeground();
+    EXPECT_EQ(host_.decoded.size(), 2u) << "the song is decoded again from its start";
+    EXPECT_TRUE(manager()->getIsAnalyzing());
+    ChartLoader::onEnterForeground();
+    EXPECT_EQ(host_.decoded.size(), 2u);
+}
+
+TEST_F(ChartLoaderTest, GoingToTheBackgroundBeforeTheDecodeOrAfterTheAnalysisChangesNothing) {
+    ChartLoader::startAnalyze();
+    ChartLoader::onEnterBackground();  // before the delay: nothing is decoding yet
+    frame(0.11f);
+    ASSERT_EQ(host_.decoded.size(), 1u);
+    manager()->setIsAnalyzing(false);  // as the analysis's end does
+    ChartLoader::onEnterBackground();
+    ChartLoader::onEnterForeground();
+    EXPECT_EQ(host_.decoded.size(), 1u);
+    EXPECT_FALSE(manager()->getIsAnalyzing());
+}
+
 }  // namespace
 }  // namespace vexatune::testing

@@ -27,7 +27,9 @@ namespace vexatune::testing {
 class RecordingHost : public SilentHost {
 public:
     void startDecode(const std::string& audioPath) override { decoded.push_back(audioPath); }
+    void cancelDecode() override { ++cancels; }
     std::vector<std::string> decoded;
+    int cancels = 0;
 };
 
 /// Random values handed out in order, then the last one again and again.

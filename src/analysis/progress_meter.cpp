@@ -1,4 +1,4 @@
-#include "progress_meter.h"
+#include "analysis/progress_meter.h"
 
 #include <algorithm>
 

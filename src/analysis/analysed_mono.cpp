@@ -1,4 +1,4 @@
-#include "analysed_mono.h"
+#include "analysis/analysed_mono.h"
 
 #include <bit>
 
