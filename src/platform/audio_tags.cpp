@@ -6,6 +6,8 @@
 #include <taglib/tag.h>
 #include <taglib/tfilestream.h>
 
+#include "platform/tag_text.h"
+
 namespace vexatune {
 
 AudioTags readAudioTags(const std::string& path) {
@@ -19,11 +21,7 @@ AudioTags readAudioTags(const std::string& path) {
     if (!stream.isOpen()) return tags;
     TagLib::FileRef file(&stream, /*readAudioProperties*/ false);
     if (file.isNull() || !file.tag()) return tags;
-    const TagLib::Tag* tag = file.tag();
-    tags.title = tag->title().to8Bit(true);
-    tags.artist = tag->artist().to8Bit(true);
-    tags.album = tag->album().to8Bit(true);
-    return tags;
+    return boundedTags(*file.tag());
 }
 
 }  // namespace vexatune

@@ -22,6 +22,18 @@ RefPtr<Label> Label::createWithSystemFont(const std::string& text, const std::st
     return l;
 }
 
+RefPtr<Label> Label::createClipped(const std::string& text, const std::string& fontName, float fontSize,
+                                   const Size& box, int maxLines, TextHAlignment hAlign) {
+    RefPtr<Label> l = create();
+    l->fontName_ = fontName;
+    l->fontSize_ = fontSize;
+    l->dimensions_ = box;
+    l->hAlign_ = hAlign;
+    l->maxLines_ = std::max(0, maxLines);
+    l->setString(text);
+    return l;
+}
+
 RefPtr<Label> Label::createWithBMFont(const std::string& fntFile, const std::string& text, TextHAlignment hAlign,
                                       float maxLineWidth) {
     RefPtr<Label> l = create();
@@ -61,6 +73,11 @@ void Label::setDimensions(float width, float height) {
     markDirty();
 }
 
+void Label::setMaxLines(int lines) {
+    maxLines_ = std::max(0, lines);
+    markDirty();
+}
+
 void Label::markDirty() { rebuild(); }
 
 int Label::getStringNumLines() { return lines_; }
@@ -78,6 +95,7 @@ void Label::rebuild() {
         style.fallbackFiles = fonts->getFallbackFiles();
         style.fontSize = fontSize_;
         style.boxWidth = dimensions_.width;
+        style.maxLines = maxLines_;
         style.align = hAlign_;
         style.scale = std::clamp(std::ceil(Director::getInstance()->getOutputScale() - 0.01f), 1.0f, 3.0f);
         Image image;
@@ -103,7 +121,7 @@ void Label::layoutBitmapFont() {
         }
         return w;
     };
-    const std::vector<std::string> lines = wrapText(text_, dimensions_.width, advanceOf);
+    const std::vector<std::string> lines = wrapText(text_, dimensions_.width, advanceOf, maxLines_);
     lines_ = text_.empty() ? 0 : static_cast<int>(lines.size());
     const float lineHeight = bmFont_->getLineHeight();
     float maxWidth = 0;

@@ -15,6 +15,9 @@
 #include <cctype>
 #include <filesystem>
 
+#include "platform/audio_tags.h"
+#include "platform/tag_text.h"
+
 namespace vexatune {
 
 namespace {
@@ -77,9 +80,10 @@ SongFileInfo readSongFile(const std::string& path) {
         if (audio && file.file()->isValid() && audio->sampleRate() > 0 && audio->lengthInMilliseconds() > 0) {
             info.playable = true;
             if (const TagLib::Tag* tag = file.tag()) {
-                info.title = tag->title().to8Bit(true);
-                info.artist = tag->artist().to8Bit(true);
-                info.album = tag->album().to8Bit(true);
+                AudioTags tags = boundedTags(*tag);
+                info.title = std::move(tags.title);
+                info.artist = std::move(tags.artist);
+                info.album = std::move(tags.album);
             }
             info.durationSec = file.audioProperties()->lengthInMilliseconds() / 1000.0;
             if (auto* mpeg = dynamic_cast<TagLib::MPEG::File*>(file.file()))

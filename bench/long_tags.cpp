@@ -1,0 +1,86 @@
+// A headless start of the game over a music folder holding one song with an absurd tag (a
+// 1,000,000-letter title, a 1 MB artist, a 10 MB title), against the same start over a song with
+// ordinary tags: peak memory and wall time. Target: each within 1.1 x of the ordinary start.
+//
+// The start goes to the songs tab, so the scan stores the song and its row is drawn. The child
+// runs under an 8 GB address-space limit, so a tag that still blows up fails instead of taking the
+// machine down.
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "bench_support.h"
+#include "library/support/music_folder.h"
+
+namespace {
+
+struct Case {
+    const char* name;
+    vexatune::testing::SongTags tags;
+};
+
+std::string gameBinary() { return (bench::binDir() / "vexatune").string(); }
+
+/// Taps through the title to the songs tab, waits for the scan and its rows, then quits.
+std::string writeScript(const std::string& dir) {
+    const std::string path = dir + "/start.jsonl";
+    std::ofstream out(path);
+    auto tap = [&](double t, int x, int y) {
+        out << "{\"t\":" << t << ",\"touch\":\"began\",\"id\":0,\"x\":" << x << ",\"y\":" << y << "}\n";
+        out << "{\"t\":" << t + 0.05 << ",\"touch\":\"ended\",\"id\":0}\n";
+    };
+    tap(7.5, 320, 700);
+    tap(9.5, 400, 994);
+    out << "{\"t\":11.5,\"quit\":true}\n";
+    return path;
+}
+
+}  // namespace
+
+int main() {
+    const std::string ordinaryTitle = "Night Drive", ordinaryArtist = "The Band";
+    const Case cases[] = {
+        {"ordinary tags", {ordinaryTitle, ordinaryArtist, "Late Hours", ""}},
+        {"1,000,000-letter title", {std::string(1000000, 'a'), ordinaryArtist, "Late Hours", ""}},
+        {"1 MB artist", {ordinaryTitle, std::string(1 << 20, 'b'), "Late Hours", ""}},
+        {"10 MB title", {std::string(10 << 20, 'c'), ordinaryArtist, "Late Hours", ""}},
+    };
+    const std::string work = bench::freshDir("long-tags");
+    const std::string script = writeScript(work);
+    rlimit limit{8ull << 30, 8ull << 30};
+    double worstMemory = 0, worstTime = 0;
+    long ordinaryKb = 0;
+    double ordinarySec = 0;
+    for (const Case& c : cases) {
+        const std::string music = work + "/music-" + std::to_string(&c - cases), data = music + "-data";
+        std::filesystem::create_directories(music);
+        std::filesystem::create_directories(data);
+        if (!vexatune::testing::writeTaggedMp3(music + "/song.mp3", c.tags)) {
+            std::fprintf(stderr, "cannot write the song for %s\n", c.name);
+            return 1;
+        }
+        // The limit is inherited by the child; the benchmark itself stays far below it.
+        ::setrlimit(RLIMIT_AS, &limit);
+        const auto r = bench::run({gameBinary(), "--headless", "--data-dir", data, "--music-dir", music, "--script",
+                                   script, "--frames", std::to_string(60 * 12)});
+        const long kb = r.usage.ru_maxrss;
+        const auto indexBytes = std::filesystem::exists(data + "/music-library.sqlite")
+                                    ? std::filesystem::file_size(data + "/music-library.sqlite")
+                                    : 0;
+        std::printf("%-24s exit %d, %7.1f MB peak, %6.2f s, index %8.1f kB\n", c.name, r.status, kb / 1024.0, r.seconds,
+                    indexBytes / 1024.0);
+        std::fflush(stdout);
+        if (&c == cases) {
+            ordinaryKb = kb;
+            ordinarySec = r.seconds;
+            continue;
+        }
+        if (r.status != 0) worstMemory = worstTime = 1e9;
+        worstMemory = std::max(worstMemory, double(kb) / ordinaryKb);
+        worstTime = std::max(worstTime, r.seconds / ordinarySec);
+    }
+    std::printf("RESULT peak memory, absurd tag / ordinary: %.3f x at worst (target 1.1 x)\n", worstMemory);
+    std::printf("RESULT wall time, absurd tag / ordinary: %.3f x at worst (target 1.1 x)\n", worstTime);
+    return 0;
+}
