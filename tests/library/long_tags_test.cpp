@@ -1,0 +1,121 @@
+// Tags are outside text: whatever length a song file's title, artist or album has, what the game
+// keeps is well-formed UTF-8 of at most 500 characters, cut between characters, the same whichever
+// reader found the song (the library's scan, or a song handed in and named by the chart tool).
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "library/support/music_folder.h"
+#include "platform/audio_tags.h"
+#include "platform/music_library/music_library.h"
+#include "platform/music_library/song_file_reader.h"
+#include "engine/core/utf8_text.h"
+#include "platform/tag_text.h"
+#include "support/temp_dir.h"
+
+namespace vexatune::testing {
+namespace {
+
+std::string repeat(const std::string& piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
+/// Code points of well-formed UTF-8; -1 when it is not well-formed.
+long characters(const std::string& utf8) {
+    long count = 0;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const std::size_t at = i;
+        if (vexa::utf8::decode(utf8, i) == vexa::utf8::kReplacementCharacter && utf8.compare(at, 3, "\xEF\xBF\xBD") != 0)
+            return -1;
+        ++count;
+    }
+    return count;
+}
+
+// The cut keeps the first 500 characters; a byte that starts no character becomes U+FFFD; a
+// letter is never parted from the marks that complete it.
+TEST(TagText, KeepsAtMost500WholeCharactersOfWellFormedText) {
+    const std::string acute = "e\xCC\x81";  // e + combining acute: one character to the reader
+    const std::string replacement = "\xEF\xBF\xBD";
+    struct Case {
+        const char* why;
+        std::string text, kept;
+    } cases[] = {
+        {"short text unchanged", "Night Drive", "Night Drive"},
+        {"exactly 500 letters unchanged", std::string(500, 'a'), std::string(500, 'a')},
+        {"ASCII cut at 500", std::string(1000000, 'a'), std::string(500, 'a')},
+        {"two-byte letters cut by characters", repeat("é", 700), repeat("é", 500)},
+        {"CJK", repeat("東", 600), repeat("東", 500)},
+        {"four-byte characters", repeat("\xF0\x9D\x84\x9E", 600), repeat("\xF0\x9D\x84\x9E", 500)},
+        {"Arabic with its vowel marks", repeat("\xD8\xA8\xD9\x8E", 400), repeat("\xD8\xA8\xD9\x8E", 250)},
+        {"a letter and its accent across the cut stay together", std::string(499, 'a') + acute + "zz",
+         std::string(499, 'a')},
+        {"Devanagari vowel sign across the cut", std::string(499, 'a') + "\xE0\xA4\x95\xE0\xA4\xBE" + "z",
+         std::string(499, 'a')},
+        {"emoji joined by ZWJ across the cut", std::string(498, 'a') + "\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB",
+         std::string(498, 'a')},
+        {"stray bytes become U+FFFD", std::string(600, '\xFF'), repeat(replacement, 500)},
+        {"a sequence cut short at the end", "abc\xC3", "abc" + replacement},
+        {"an overlong slash", "a\xC0\xAF" "b", "a" + replacement + replacement + "b"},
+        {"an encoded surrogate", "\xED\xA0\x80", repeat(replacement, 3)},
+        {"a lead byte followed by ASCII", "\xE6" "ab", replacement + "ab"},
+    };
+    for (const Case& c : cases) {
+        const std::string kept = boundedTagText(c.text);
+        EXPECT_EQ(kept, c.kept) << c.why << ": expected " << c.kept.size() << " bytes, got " << kept.size();
+        EXPECT_GE(characters(kept), 0) << c.why << ": not well-formed UTF-8";
+        EXPECT_LE(characters(kept), static_cast<long>(kMaxTagCharacters)) << c.why;
+    }
+}
+
+// Both readers on real files: an MP3 (ID3v2; a Latin-1 title is written as Latin-1 bytes) and a
+// FLAC (Vorbis comments). Before the cut every field came back whole.
+TEST(TagText, BothReadersCutEveryFieldTheSameWay) {
+    vexa::TempDir dir;
+    struct Case {
+        const char* name;
+        SongTags tags;
+    } cases[] = {
+        {"ascii", {std::string(305, 't'), std::string(210, 'r'), std::string(100000, 'l'), ""}},
+        {"latin1", {repeat("é", 700), "Élodie", "Été", ""}},
+        {"cjk", {repeat("東京", 400), repeat("歌", 501), "夜", ""}},
+        {"combining", {std::string(499, 'a') + "e\xCC\x81" + std::string(50, 'z'), "Band", "", ""}},
+    };
+    for (const Case& c : cases) {
+        for (const char* ext : {".mp3", ".flac"}) {
+            const std::string path = dir.path() + "/" + c.name + ext;
+            ASSERT_TRUE(std::string(ext) == ".mp3" ? writeTaggedMp3(path, c.tags) : writeTaggedFlac(path, c.tags)) << path;
+            const SongFileInfo scanned = readSongFile(path);
+            const AudioTags handedIn = readAudioTags(path);
+            const std::string where = std::string(c.name) + ext;
+            EXPECT_EQ(scanned.title, boundedTagText(c.tags.title)) << where;
+            EXPECT_EQ(scanned.artist, boundedTagText(c.tags.artist)) << where;
+            EXPECT_EQ(scanned.album, boundedTagText(c.tags.album)) << where;
+            EXPECT_LE(characters(scanned.title), 500) << where;
+            EXPECT_EQ(c.tags.title.compare(0, scanned.title.size(), scanned.title), 0) << where << ": not a prefix";
+            EXPECT_EQ(handedIn.title, scanned.title) << where << ": the chart tool would name another chart file";
+            EXPECT_EQ(handedIn.artist, scanned.artist) << where;
+            EXPECT_EQ(handedIn.album, scanned.album) << where;
+        }
+    }
+}
+
+// The index holds the cut, never the whole tag: a 1 MB artist stored whole made a 1 MB row.
+TEST(TagText, TheIndexHoldsOnlyTheCut) {
+    vexa::TempDir music, data;
+    ASSERT_TRUE(writeTaggedMp3(music.path() + "/long.mp3", {std::string(1000000, 'a'), std::string(1 << 20, 'b'), "", ""}));
+    MusicLibrary library(data.path());
+    ASSERT_TRUE(library.open());
+    library.startScan(music.path());
+    library.waitForScan();
+    const std::string list = library.songListJSON("");
+    EXPECT_NE(list.find("\"" + std::string(500, 'a') + "\""), std::string::npos) << "expected the 500-letter title";
+    EXPECT_LT(list.size(), 2000u) << "expected the list of one song to hold only the cut tags";
+    EXPECT_LT(std::filesystem::file_size(data.path() + "/music-library.sqlite"), 200000u);
+}
+
+}  // namespace
+}  // namespace vexatune::testing
