@@ -6,6 +6,8 @@
 // runs under an 8 GB address-space limit, so a tag that still blows up fails instead of taking the
 // machine down.
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -14,11 +16,6 @@
 #include "library/support/music_folder.h"
 
 namespace {
-
-struct Case {
-    const char* name;
-    vexatune::testing::SongTags tags;
-};
 
 std::string gameBinary() { return (bench::binDir() / "vexatune").string(); }
 
@@ -36,42 +33,62 @@ std::string writeScript(const std::string& dir) {
     return path;
 }
 
+const char* const kCaseNames[] = {"ordinary tags", "1,000,000-letter title", "1 MB artist", "10 MB title"};
+
+/// The song of case `i`: the tags are megabytes, so they are only ever made in the child that
+/// writes the files (a child's peak memory counts what its parent held when it was spawned).
+vexatune::testing::SongTags tagsOf(int i) {
+    const std::string title = "Night Drive", artist = "The Band", album = "Late Hours";
+    switch (i) {
+        case 1: return {std::string(1000000, 'a'), artist, album, ""};
+        case 2: return {title, std::string(1 << 20, 'b'), album, ""};
+        case 3: return {std::string(10 << 20, 'c'), artist, album, ""};
+        default: return {title, artist, album, ""};
+    }
+}
+
+bool writeSongs(const std::string& work) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        for (int i = 0; i < 4; ++i) {
+            const std::string music = work + "/music-" + std::to_string(i);
+            std::filesystem::create_directories(music);
+            if (!vexatune::testing::writeTaggedMp3(music + "/song.mp3", tagsOf(i))) ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 }  // namespace
 
 int main() {
-    const std::string ordinaryTitle = "Night Drive", ordinaryArtist = "The Band";
-    const Case cases[] = {
-        {"ordinary tags", {ordinaryTitle, ordinaryArtist, "Late Hours", ""}},
-        {"1,000,000-letter title", {std::string(1000000, 'a'), ordinaryArtist, "Late Hours", ""}},
-        {"1 MB artist", {ordinaryTitle, std::string(1 << 20, 'b'), "Late Hours", ""}},
-        {"10 MB title", {std::string(10 << 20, 'c'), ordinaryArtist, "Late Hours", ""}},
-    };
     const std::string work = bench::freshDir("long-tags");
+    if (!writeSongs(work)) {
+        std::fprintf(stderr, "cannot write the songs\n");
+        return 1;
+    }
     const std::string script = writeScript(work);
+    // The limit is inherited by the children; the benchmark itself stays far below it.
     rlimit limit{8ull << 30, 8ull << 30};
+    ::setrlimit(RLIMIT_AS, &limit);
     double worstMemory = 0, worstTime = 0;
     long ordinaryKb = 0;
     double ordinarySec = 0;
-    for (const Case& c : cases) {
-        const std::string music = work + "/music-" + std::to_string(&c - cases), data = music + "-data";
-        std::filesystem::create_directories(music);
+    for (int i = 0; i < 4; ++i) {
+        const std::string music = work + "/music-" + std::to_string(i), data = music + "-data";
         std::filesystem::create_directories(data);
-        if (!vexatune::testing::writeTaggedMp3(music + "/song.mp3", c.tags)) {
-            std::fprintf(stderr, "cannot write the song for %s\n", c.name);
-            return 1;
-        }
-        // The limit is inherited by the child; the benchmark itself stays far below it.
-        ::setrlimit(RLIMIT_AS, &limit);
         const auto r = bench::run({gameBinary(), "--headless", "--data-dir", data, "--music-dir", music, "--script",
                                    script, "--frames", std::to_string(60 * 12)});
         const long kb = r.usage.ru_maxrss;
         const auto indexBytes = std::filesystem::exists(data + "/music-library.sqlite")
                                     ? std::filesystem::file_size(data + "/music-library.sqlite")
                                     : 0;
-        std::printf("%-24s exit %d, %7.1f MB peak, %6.2f s, index %8.1f kB\n", c.name, r.status, kb / 1024.0, r.seconds,
-                    indexBytes / 1024.0);
+        std::printf("%-24s exit %d, %7.1f MB peak, %6.2f s, index %8.1f kB\n", kCaseNames[i], r.status, kb / 1024.0,
+                    r.seconds, indexBytes / 1024.0);
         std::fflush(stdout);
-        if (&c == cases) {
+        if (i == 0) {
             ordinaryKb = kb;
             ordinarySec = r.seconds;
             continue;

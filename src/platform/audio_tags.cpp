@@ -6,6 +6,7 @@
 #include <taglib/tag.h>
 #include <taglib/tfilestream.h>
 
+#include "platform/bounded_tag_stream.h"
 #include "platform/tag_text.h"
 
 namespace vexatune {
@@ -17,7 +18,7 @@ AudioTags readAudioTags(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return tags;
     // The player's songs are only ever read: open them read-only, so tag reading can never write.
-    TagLib::FileStream stream(path.c_str(), /*openReadOnly*/ true);
+    BoundedTagStream stream(path);
     if (!stream.isOpen()) return tags;
     TagLib::FileRef file(&stream, /*readAudioProperties*/ false);
     if (file.isNull() || !file.tag()) return tags;

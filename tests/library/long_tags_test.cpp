@@ -5,9 +5,11 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <taglib/id3v2framefactory.h>
 
 #include "library/support/music_folder.h"
 #include "platform/audio_tags.h"
+#include "platform/bounded_tag_stream.h"
 #include "platform/music_library/music_library.h"
 #include "platform/music_library/song_file_reader.h"
 #include "engine/core/utf8_text.h"
@@ -100,6 +102,45 @@ TEST(TagText, BothReadersCutEveryFieldTheSameWay) {
             EXPECT_EQ(handedIn.artist, scanned.artist) << where;
             EXPECT_EQ(handedIn.album, scanned.album) << where;
         }
+    }
+}
+
+// TagLib makes a string of 4 bytes a character of a whole frame before anything is cut (a 10 MB
+// title cost 140 MB), so an oversized text frame is cut short before TagLib sees it: in every
+// encoding it ends on a whole character, what is kept is the same as cutting the whole text, and
+// the frames after it, the picture and the audio read as before.
+TEST(TagText, AnOversizedFrameIsCutBeforeTagLibReadsIt) {
+    vexa::TempDir dir;
+    struct Case {
+        const char* why;
+        std::string title;
+        TagLib::String::Type encoding;  // of the frames written
+    } cases[] = {
+        {"Latin-1", std::string(1000000, 'a'), TagLib::String::Latin1},
+        {"UTF-16 with a surrogate pair across the cut", "a" + repeat("\xF0\x9D\x84\x9E", 200000), TagLib::String::Latin1},
+        {"UTF-8 with a three-byte character across the cut", "ab" + repeat("東", 300000), TagLib::String::UTF8},
+    };
+    const std::string reference = dir.path() + "/reference.mp3";
+    ASSERT_TRUE(writeTaggedMp3(reference, {"short", "Band", "Album", tinyPng()}));
+    const SongFileInfo plain = readSongFile(reference);
+    for (const Case& c : cases) {
+        const std::string path = dir.path() + "/long.mp3";
+        TagLib::ID3v2::FrameFactory::instance()->setDefaultTextEncoding(c.encoding);
+        const bool written = writeTaggedMp3(path, {c.title, "Band", "Album", tinyPng()});
+        TagLib::ID3v2::FrameFactory::instance()->setDefaultTextEncoding(TagLib::String::Latin1);
+        ASSERT_TRUE(written) << c.why;
+        BoundedTagStream stream(path);
+        EXPECT_TRUE(stream.cutAnyFrame()) << c.why;
+        EXPECT_LT(stream.length(), static_cast<long>(std::filesystem::file_size(path) - c.title.size() / 2)) << c.why;
+        const SongFileInfo info = readSongFile(path);
+        EXPECT_TRUE(info.playable) << c.why;
+        EXPECT_EQ(info.title, boundedTagText(c.title)) << c.why;
+        EXPECT_EQ(characters(info.title), 500) << c.why;
+        EXPECT_EQ(info.artist, "Band") << c.why << ": the frames after the cut one are lost";
+        EXPECT_EQ(info.album, "Album") << c.why;
+        EXPECT_EQ(info.picture, tinyPng()) << c.why;
+        EXPECT_DOUBLE_EQ(info.durationSec, plain.durationSec) << c.why << ": the audio must read as before";
+        EXPECT_EQ(readAudioTags(path).title, info.title) << c.why;
     }
 }
 

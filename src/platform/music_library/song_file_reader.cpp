@@ -16,6 +16,7 @@
 #include <filesystem>
 
 #include "platform/audio_tags.h"
+#include "platform/bounded_tag_stream.h"
 #include "platform/tag_text.h"
 
 namespace vexatune {
@@ -71,7 +72,7 @@ bool hasAudioFileExtension(const std::string& path) {
 SongFileInfo readSongFile(const std::string& path) {
     SongFileInfo info;
     // The player's songs are only ever read: open them read-only, so a scan can never write.
-    TagLib::FileStream stream(path.c_str(), /*openReadOnly*/ true);
+    BoundedTagStream stream(path);
     if (stream.isOpen()) {
         TagLib::FileRef file(&stream, /*readAudioProperties*/ true, TagLib::AudioProperties::Fast);
         // A file of a known format with no audio in it (damaged, or only named like a song) has no

@@ -1,0 +1,163 @@
+#include "platform/bounded_tag_stream.h"
+
+#include <algorithm>
+
+#include "platform/tag_text.h"
+
+namespace vexatune {
+
+// The encoding byte, then at least one more character than a tag keeps at 4 bytes a character
+// (UTF-8 at most, UTF-16 with surrogates), and room to drop a character the cut would split.
+const unsigned BoundedTagStream::kMaxTextFrameBytes = 1 + 4 * (kMaxTagCharacters + 2) + 2;
+
+namespace {
+
+constexpr unsigned kHeaderBytes = 10;
+
+unsigned char byteAt(const TagLib::ByteVector& v, unsigned i) { return static_cast<unsigned char>(v[i]); }
+
+unsigned synchsafe(const TagLib::ByteVector& v, unsigned at) {
+    return (byteAt(v, at) & 0x7Fu) << 21 | (byteAt(v, at + 1) & 0x7Fu) << 14 | (byteAt(v, at + 2) & 0x7Fu) << 7 |
+           (byteAt(v, at + 3) & 0x7Fu);
+}
+
+TagLib::ByteVector toSynchsafe(unsigned n) {
+    TagLib::ByteVector v(4, 0);
+    for (int i = 3; i >= 0; --i, n >>= 7) v[i] = static_cast<char>(n & 0x7F);
+    return v;
+}
+
+bool isFrameId(const TagLib::ByteVector& id) {
+    return std::all_of(id.begin(), id.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
+}
+
+/// Frames TagLib turns into strings: the text frames, comments and lyrics.
+bool isTextFrame(const TagLib::ByteVector& id) { return id[0] == 'T' || id == "COMM" || id == "USLT"; }
+
+/// The start of a text frame's body, shortened so it ends on a whole character of its encoding
+/// (0 Latin-1, 1 UTF-16 with a byte-order mark, 2 UTF-16 big-endian, 3 UTF-8).
+TagLib::ByteVector cutTextBody(TagLib::ByteVector body) {
+    if (body.isEmpty()) return body;
+    const unsigned char encoding = byteAt(body, 0);
+    unsigned size = body.size();
+    if (encoding == 1 || encoding == 2) {
+        if ((size - 1) % 2 != 0) --size;
+        // A unit that is a high surrogate in either byte order would lose its partner.
+        if (size >= 3 && ((byteAt(body, size - 2) & 0xFC) == 0xD8 || (byteAt(body, size - 1) & 0xFC) == 0xD8)) size -= 2;
+    } else if (encoding == 3 && size > 1) {
+        // Back to the lead byte of the last sequence; drop it when its sequence is cut short.
+        unsigned lead = size - 1;
+        while (lead > 1 && (byteAt(body, lead) & 0xC0) == 0x80 && size - lead < 4) --lead;
+        const unsigned char c = byteAt(body, lead);
+        const unsigned needed = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        if (lead + needed > size) size = lead;
+    }
+    body.resize(size);
+    return body;
+}
+
+}  // namespace
+
+BoundedTagStream::BoundedTagStream(const std::string& path) : file_(path.c_str(), /*openReadOnly*/ true) {
+    if (file_.isOpen()) planCuts();
+}
+
+void BoundedTagStream::addFileRun(long fileOffset, long size) {
+    if (size <= 0) return;
+    segments_.push_back({length_, size, fileOffset, {}});
+    length_ += size;
+}
+
+void BoundedTagStream::addBytes(const TagLib::ByteVector& bytes) {
+    segments_.push_back({length_, static_cast<long>(bytes.size()), -1, bytes});
+    length_ += bytes.size();
+}
+
+void BoundedTagStream::planCuts() {
+    const long fileLength = file_.length();
+    struct Cut {
+        long start, oldSize;
+        TagLib::ByteVector frame;
+    };
+    std::vector<Cut> cuts;
+    file_.seek(0);
+    const TagLib::ByteVector header = file_.readBlock(kHeaderBytes);
+    // Versions 2.3 and 2.4, without whole-tag unsynchronisation or a footer: the tags every
+    // tagger writes. Anything else is shown as it is.
+    const unsigned version = header.size() == kHeaderBytes ? byteAt(header, 3) : 0;
+    const unsigned char flags = version ? byteAt(header, 5) : 0;
+    if (header.startsWith("ID3") && (version == 3 || version == 4) && (flags & 0x90) == 0) {
+        const long tagEnd = kHeaderBytes + synchsafe(header, 6);
+        long pos = kHeaderBytes;
+        if (flags & 0x40) {  // an extended header
+            file_.seek(pos);
+            const TagLib::ByteVector size = file_.readBlock(4);
+            if (size.size() == 4) pos += version == 4 ? synchsafe(size, 0) : size.toUInt(0U, true) + 4;
+        }
+        while (tagEnd <= fileLength && pos + static_cast<long>(kHeaderBytes) <= tagEnd) {
+            file_.seek(pos);
+            const TagLib::ByteVector frameHeader = file_.readBlock(kHeaderBytes);
+            if (frameHeader.size() < kHeaderBytes || frameHeader[0] == 0) break;  // padding
+            const TagLib::ByteVector id = frameHeader.mid(0, 4);
+            const unsigned size = version == 4 ? synchsafe(frameHeader, 4) : frameHeader.toUInt(4U, true);
+            if (!isFrameId(id) || pos + static_cast<long>(kHeaderBytes + size) > tagEnd) {
+                cuts.clear();  // not a frame layout this reader is sure of
+                break;
+            }
+            // Compressed, encrypted, unsynchronised or length-prefixed frames are left whole.
+            const unsigned char format = byteAt(frameHeader, 9);
+            const bool plain = version == 4 ? (format & 0x0F) == 0 : (format & 0xE0) == 0;
+            if (plain && isTextFrame(id) && size > kMaxTextFrameBytes) {
+                file_.seek(pos + kHeaderBytes);
+                const TagLib::ByteVector body = cutTextBody(file_.readBlock(kMaxTextFrameBytes));
+                const TagLib::ByteVector sizeBytes = version == 4 ? toSynchsafe(body.size()) : TagLib::ByteVector::fromUInt(body.size());
+                cuts.push_back({pos, static_cast<long>(kHeaderBytes + size), id + sizeBytes + frameHeader.mid(8, 2) + body});
+            }
+            pos += kHeaderBytes + size;
+        }
+        if (!cuts.empty()) {
+            long removed = 0;
+            for (const Cut& cut : cuts) removed += cut.oldSize - static_cast<long>(cut.frame.size());
+            addBytes(header.mid(0, 6) + toSynchsafe(static_cast<unsigned>(tagEnd - kHeaderBytes - removed)));
+            long from = kHeaderBytes;
+            for (const Cut& cut : cuts) {
+                addFileRun(from, cut.start - from);
+                addBytes(cut.frame);
+                from = cut.start + cut.oldSize;
+            }
+            addFileRun(from, fileLength - from);
+        }
+    }
+    if (cuts.empty()) addFileRun(0, fileLength);
+    file_.seek(0);
+}
+
+TagLib::ByteVector BoundedTagStream::readBlock(unsigned long length) {
+    TagLib::ByteVector out;
+    for (const Segment& segment : segments_) {
+        if (length == 0) break;
+        if (position_ < segment.start || position_ >= segment.start + segment.size) continue;
+        const long within = position_ - segment.start;
+        const long n = std::min(static_cast<long>(length), segment.size - within);
+        TagLib::ByteVector piece;
+        if (segment.fileOffset < 0) {
+            piece = segment.bytes.mid(static_cast<unsigned>(within), static_cast<unsigned>(n));
+        } else {
+            file_.seek(segment.fileOffset + within);
+            piece = file_.readBlock(static_cast<unsigned long>(n));
+        }
+        if (piece.isEmpty()) break;
+        position_ += piece.size();
+        length -= piece.size();
+        if (out.isEmpty()) out = piece;
+        else out.append(piece);
+    }
+    return out;
+}
+
+void BoundedTagStream::seek(long offset, Position p) {
+    const long base = p == Beginning ? 0 : p == Current ? position_ : length_;
+    position_ = std::max(0L, base + offset);
+}
+
+}  // namespace vexatune
