@@ -1,5 +1,5 @@
 // A headless start of the game over a music folder holding one song with an absurd tag (a
-// 1,000,000-letter title, a 1 MB artist, a 10 MB title), against the same start over a song with
+// 1,000,000-letter title, a 1 MB artist, a 10 MB title in an MP3 and in a FLAC), against the same start over a song with
 // ordinary tags: peak memory and wall time. Target: each within 1.1 x of the ordinary start.
 //
 // The start goes to the songs tab, so the scan stores the song and its row is drawn. The child
@@ -33,7 +33,15 @@ std::string writeScript(const std::string& dir) {
     return path;
 }
 
-const char* const kCaseNames[] = {"ordinary tags", "1,000,000-letter title", "1 MB artist", "10 MB title"};
+const char* const kCaseNames[] = {"ordinary tags", "1,000,000-letter title", "1 MB artist", "10 MB title",
+                                  "10 MB title, FLAC"};
+constexpr int kCases = 5;
+constexpr int kRounds = 5;
+
+struct ProcessSummary {
+    int status;
+    double seconds;
+};
 
 /// The song of case `i`: the tags are megabytes, so they are only ever made in the child that
 /// writes the files (a child's peak memory counts what its parent held when it was spawned).
@@ -42,7 +50,8 @@ vexatune::testing::SongTags tagsOf(int i) {
     switch (i) {
         case 1: return {std::string(1000000, 'a'), artist, album, ""};
         case 2: return {title, std::string(1 << 20, 'b'), album, ""};
-        case 3: return {std::string(10 << 20, 'c'), artist, album, ""};
+        case 3:
+        case 4: return {std::string(10 << 20, 'c'), artist, album, ""};
         default: return {title, artist, album, ""};
     }
 }
@@ -50,10 +59,12 @@ vexatune::testing::SongTags tagsOf(int i) {
 bool writeSongs(const std::string& work) {
     const pid_t pid = ::fork();
     if (pid == 0) {
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < kCases; ++i) {
             const std::string music = work + "/music-" + std::to_string(i);
             std::filesystem::create_directories(music);
-            if (!vexatune::testing::writeTaggedMp3(music + "/song.mp3", tagsOf(i))) ::_exit(1);
+            const bool written = i == 4 ? vexatune::testing::writeTaggedFlac(music + "/song.flac", tagsOf(i))
+                                        : vexatune::testing::writeTaggedMp3(music + "/song.mp3", tagsOf(i));
+            if (!written) ::_exit(1);
         }
         ::_exit(0);
     }
@@ -76,12 +87,22 @@ int main() {
     double worstMemory = 0, worstTime = 0;
     long ordinaryKb = 0;
     double ordinarySec = 0;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < kCases; ++i) {
         const std::string music = work + "/music-" + std::to_string(i), data = music + "-data";
-        std::filesystem::create_directories(data);
-        const auto r = bench::run({gameBinary(), "--headless", "--data-dir", data, "--music-dir", music, "--script",
-                                   script, "--frames", std::to_string(60 * 12)});
-        const long kb = r.usage.ru_maxrss;
+        // The fastest of a few starts, each on a fresh data directory (so each scans the song).
+        long kb = 0;
+        int status = 0;
+        std::vector<double> seconds;
+        for (int round = 0; round < kRounds; ++round) {
+            std::filesystem::remove_all(data);
+            std::filesystem::create_directories(data);
+            const auto r = bench::run({gameBinary(), "--headless", "--data-dir", data, "--music-dir", music, "--script",
+                                       script, "--frames", std::to_string(60 * 12)});
+            kb = std::max(kb, r.usage.ru_maxrss);
+            status = std::max(status, r.status);
+            seconds.push_back(r.seconds);
+        }
+        const auto r = ProcessSummary{status, bench::fastest(seconds)};
         const auto indexBytes = std::filesystem::exists(data + "/music-library.sqlite")
                                     ? std::filesystem::file_size(data + "/music-library.sqlite")
                                     : 0;

@@ -1,5 +1,5 @@
-// A song file as TagLib reads it, with the oversized text frames of its leading ID3v2 tag cut
-// short. TagLib turns a whole frame into a string of 4 bytes a character, and copies it again for
+// A song file as TagLib reads it, with the oversized texts of its leading ID3v2 tag or of its FLAC
+// Vorbis comments cut short. TagLib turns a whole frame into a string of 4 bytes a character, and copies it again for
 // each read, before anything of ours can cut it: a 10 MB title cost 140 MB. The file is never
 // changed; only what TagLib is shown of it.
 #pragma once
@@ -43,7 +43,16 @@ private:
         long fileOffset = -1;
         TagLib::ByteVector bytes;
     };
+    /// The bytes [start, start + size) of the file shown as `bytes`.
+    struct Cut {
+        long start = 0;
+        long size = 0;
+        TagLib::ByteVector bytes;
+    };
     void planCuts();
+    std::vector<Cut> id3v2Cuts(long fileLength);
+    std::vector<Cut> flacCuts(long fileLength);
+    TagLib::ByteVector readAt(long offset, unsigned long length);
     void addFileRun(long fileOffset, long size);
     void addBytes(const TagLib::ByteVector& bytes);
 

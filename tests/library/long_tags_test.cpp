@@ -105,8 +105,9 @@ TEST(TagText, BothReadersCutEveryFieldTheSameWay) {
     }
 }
 
-// TagLib makes a string of 4 bytes a character of a whole frame before anything is cut (a 10 MB
-// title cost 140 MB), so an oversized text frame is cut short before TagLib sees it: in every
+// TagLib makes a string of 4 bytes a character of a whole ID3v2 frame or Vorbis comment before
+// anything is cut (a 10 MB title cost 140 MB), so an oversized text is cut short before TagLib
+// sees it: in every
 // encoding it ends on a whole character, what is kept is the same as cutting the whole text, and
 // the frames after it, the picture and the audio read as before.
 TEST(TagText, AnOversizedFrameIsCutBeforeTagLibReadsIt) {
@@ -114,19 +115,24 @@ TEST(TagText, AnOversizedFrameIsCutBeforeTagLibReadsIt) {
     struct Case {
         const char* why;
         std::string title;
-        TagLib::String::Type encoding;  // of the frames written
+        TagLib::String::Type encoding;  // of the ID3v2 frames written
+        bool flac;
     } cases[] = {
-        {"Latin-1", std::string(1000000, 'a'), TagLib::String::Latin1},
-        {"UTF-16 with a surrogate pair across the cut", "a" + repeat("\xF0\x9D\x84\x9E", 200000), TagLib::String::Latin1},
-        {"UTF-8 with a three-byte character across the cut", "ab" + repeat("東", 300000), TagLib::String::UTF8},
+        {"ID3v2 Latin-1", std::string(1000000, 'a'), TagLib::String::Latin1, false},
+        {"ID3v2 UTF-16, a surrogate pair across the cut", "a" + repeat("\xF0\x9D\x84\x9E", 200000), TagLib::String::Latin1, false},
+        {"ID3v2 UTF-8, a three-byte character across the cut", "ab" + repeat("東", 300000), TagLib::String::UTF8, false},
+        {"FLAC, a three-byte character across the cut", "ab" + repeat("東", 300000), TagLib::String::Latin1, true},
     };
-    const std::string reference = dir.path() + "/reference.mp3";
-    ASSERT_TRUE(writeTaggedMp3(reference, {"short", "Band", "Album", tinyPng()}));
-    const SongFileInfo plain = readSongFile(reference);
+    const SongTags shortTags{"short", "Band", "Album", tinyPng()};
+    ASSERT_TRUE(writeTaggedMp3(dir.path() + "/reference.mp3", shortTags));
+    ASSERT_TRUE(writeTaggedFlac(dir.path() + "/reference.flac", shortTags));
     for (const Case& c : cases) {
-        const std::string path = dir.path() + "/long.mp3";
+        const std::string ext = c.flac ? ".flac" : ".mp3";
+        const SongFileInfo plain = readSongFile(dir.path() + "/reference" + ext);
+        const std::string path = dir.path() + "/long" + ext;
         TagLib::ID3v2::FrameFactory::instance()->setDefaultTextEncoding(c.encoding);
-        const bool written = writeTaggedMp3(path, {c.title, "Band", "Album", tinyPng()});
+        const SongTags tags{c.title, "Band", "Album", tinyPng()};
+        const bool written = c.flac ? writeTaggedFlac(path, tags) : writeTaggedMp3(path, tags);
         TagLib::ID3v2::FrameFactory::instance()->setDefaultTextEncoding(TagLib::String::Latin1);
         ASSERT_TRUE(written) << c.why;
         BoundedTagStream stream(path);
