@@ -12,26 +12,27 @@ namespace vexa {
 RefPtr<Label> Label::createWithSystemFont(const std::string& text, const std::string& fontName, float fontSize,
                                           const Size& dimensions, TextHAlignment hAlign, TextVAlignment vAlign) {
     RefPtr<Label> l = create();
-    l->fontName_ = fontName;
-    l->fontSize_ = fontSize;
-    l->dimensions_ = dimensions;
-    l->hAlign_ = hAlign;
-    l->vAlign_ = vAlign;
-    l->setString(text);
-    l->rebuild();
+    l->setUpSystemFont(text, fontName, fontSize, dimensions, hAlign, vAlign);
     return l;
 }
 
 RefPtr<Label> Label::createClipped(const std::string& text, const std::string& fontName, float fontSize,
                                    const Size& box, int maxLines, TextHAlignment hAlign) {
     RefPtr<Label> l = create();
-    l->fontName_ = fontName;
-    l->fontSize_ = fontSize;
-    l->dimensions_ = box;
-    l->hAlign_ = hAlign;
     l->maxLines_ = std::max(0, maxLines);
-    l->setString(text);
+    l->setUpSystemFont(text, fontName, fontSize, box, hAlign, TextVAlignment::kTop);
     return l;
+}
+
+void Label::setUpSystemFont(const std::string& text, const std::string& fontName, float fontSize,
+                            const Size& dimensions, TextHAlignment hAlign, TextVAlignment vAlign) {
+    fontName_ = fontName;
+    fontSize_ = fontSize;
+    dimensions_ = dimensions;
+    hAlign_ = hAlign;
+    vAlign_ = vAlign;
+    text_ = text;
+    rebuild();
 }
 
 RefPtr<Label> Label::createWithBMFont(const std::string& fntFile, const std::string& text, TextHAlignment hAlign,

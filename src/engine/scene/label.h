@@ -73,6 +73,8 @@ private:
         Rect uv;
         Texture* page;
     };
+    void setUpSystemFont(const std::string& text, const std::string& fontName, float fontSize, const Size& dimensions,
+                         TextHAlignment hAlign, TextVAlignment vAlign);
     void markDirty();
     void rebuild();
     void layoutBitmapFont();

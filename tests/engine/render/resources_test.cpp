@@ -153,13 +153,15 @@ TEST(BMFontFormat, NumbersOutsideWhatAFontHoldsAreRefusedOrClamped) {
     EXPECT_EQ(g->page, -1);
 }
 
+/// A measure of text: 10 points a code point.
+float tenPerCodePoint(const std::string& s) {
+    float w = 0;
+    for (unsigned char c : s)
+        if ((c & 0xC0) != 0x80) w += 10;
+    return w;
+}
+
 TEST(TextWrap, BreaksAtSpacesAnywhereInCjkAndSplitsOverlongWords) {
-    auto tenPerChar = [](const std::string& s) {
-        float w = 0;
-        for (unsigned char c : s)
-            if ((c & 0xC0) != 0x80) w += 10;
-        return w;
-    };
     struct Case { const char* text; float box; std::vector<std::string> lines; } cases[] = {
         {"one two three", 0, {"one two three"}},
         {"one two three", 75, {"one two", "three"}},
@@ -168,18 +170,12 @@ TEST(TextWrap, BreaksAtSpacesAnywhereInCjkAndSplitsOverlongWords) {
         {"日本語の文字", 30, {"日本語", "の文字"}},
         {"", 50, {""}},
     };
-    for (const auto& c : cases) EXPECT_EQ(wrapText(c.text, c.box, tenPerChar), c.lines) << '"' << c.text << "\" in " << c.box;
+    for (const auto& c : cases) EXPECT_EQ(wrapText(c.text, c.box, tenPerCodePoint), c.lines) << '"' << c.text << "\" in " << c.box;
 }
 
 // With a line limit the lines past it are left out and the last line kept ends in "…", still
 // inside the box; pieces are cut between characters, never inside one (a letter keeps its marks).
 TEST(TextWrap, ALineLimitEndsTheLastLineInAnEllipsisInsideTheBox) {
-    auto tenPerCodePoint = [](const std::string& s) {
-        float w = 0;
-        for (unsigned char c : s)
-            if ((c & 0xC0) != 0x80) w += 10;
-        return w;
-    };
     const std::string acute = "e\xCC\x81";
     struct Case { const char* why; std::string text; float box; int maxLines; std::vector<std::string> lines; } cases[] = {
         {"fits: unchanged", "one two", 75, 1, {"one two"}},
