@@ -5,6 +5,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <taglib/id3v2framefactory.h>
 
 #include "library/support/music_folder.h"
@@ -162,6 +163,29 @@ TEST(TagText, TheIndexHoldsOnlyTheCut) {
     EXPECT_NE(list.find("\"" + std::string(500, 'a') + "\""), std::string::npos) << "expected the 500-letter title";
     EXPECT_LT(list.size(), 2000u) << "expected the list of one song to hold only the cut tags";
     EXPECT_LT(std::filesystem::file_size(data.path() + "/music-library.sqlite"), 200000u);
+}
+
+// An index written before tags were cut may hold a whole 1 MB tag; the song is read again on the
+// next scan even though its file has not changed.
+TEST(TagText, AnIndexRowHoldingMoreThanTheCutIsReadAgain) {
+    vexa::TempDir music, data;
+    ASSERT_TRUE(writeTaggedMp3(music.path() + "/song.mp3", {"Short", "Band", "Album", ""}));
+    const auto scan = [&] {
+        MusicLibrary library(data.path());
+        EXPECT_TRUE(library.open());
+        library.startScan(music.path());
+        library.waitForScan();
+        return library.songListJSON("");
+    };
+    scan();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((data.path() + "/music-library.sqlite").c_str(), &db), SQLITE_OK);
+    const std::string update = "UPDATE songs SET artist = '" + std::string(1 << 20, 'b') + "'";
+    EXPECT_EQ(sqlite3_exec(db, update.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    const std::string list = scan();
+    EXPECT_NE(list.find("\"Band\""), std::string::npos) << "expected the song read again, got " << list.substr(0, 200);
+    EXPECT_LT(list.size(), 2000u);
 }
 
 }  // namespace
