@@ -198,7 +198,9 @@ TagLib::ByteVector BoundedTagStream::readBlock(unsigned long length) {
         if (segment.fileOffset < 0) {
             piece = segment.bytes.mid(static_cast<unsigned>(within), static_cast<unsigned>(n));
         } else {
-            file_.seek(segment.fileOffset + within);
+            // TagLib reads mostly in sequence: a seek only where it jumps keeps the file's buffer.
+            const long at = segment.fileOffset + within;
+            if (file_.tell() != at) file_.seek(at);
             piece = file_.readBlock(static_cast<unsigned long>(n));
         }
         if (piece.isEmpty()) break;
