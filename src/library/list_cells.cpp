@@ -18,6 +18,9 @@ namespace {
 
 constexpr const char* kFont = SongListCell::kFontName;
 constexpr std::uint8_t kSeparatorOpacity = 76;
+/// Tags are outside text of any length: a song row's title wraps onto a second line at most and
+/// its artist takes one, each ending in "…" when cut, so no row runs into the next.
+constexpr int kTitleLines = 2;
 
 float visibleWidth() { return vexa::Director::getInstance()->getVisibleSize().width; }
 
@@ -94,12 +97,13 @@ void SongListCell::drawWithModel(SongModel* model) {
     }
 
     const int rank = UserDataManager::sharedInstance()->getResult(model->getUniqueId());
-    auto title = vexa::Label::createWithSystemFont(model->getTitle(), kFont, 27, {rank != 0 ? w - 200 : w - 140, 28});
+    const float textWidth = rank != 0 ? w - 200 : w - 140;
+    auto title = vexa::Label::createClipped(model->getTitle(), kFont, 27, {textWidth, 28}, kTitleLines);
     title->setName("title");
     title->setAnchorPoint({0, 1});
     title->setPosition(132, 91);
     addChild(title.get());
-    auto artist = vexa::Label::createWithSystemFont(model->getArtistName(), kFont, 20);
+    auto artist = vexa::Label::createClipped(model->getArtistName(), kFont, 20, {textWidth, 0}, 1);
     artist->setName("artist");
     artist->setAnchorPoint({0, 1});
     const bool wrapped = title->getContentSize().height > 50;
@@ -154,7 +158,8 @@ void ArtistListCell::drawWithModel(ArtistModel* model) {
     if (model->getIsMessage()) {
         addChild(centredText(StringsManager::sharedInstance()->getString(model->getTitle()), 25, w, kRowHeight).get());
     } else {
-        auto name = vexa::Label::createWithSystemFont(model->getArtistName(), kFont, 30);
+        // Right of the name the row keeps the same margin as a song row's badge.
+        auto name = vexa::Label::createClipped(model->getArtistName(), kFont, 30, {w - 132 - 30, 0}, 1);
         name->setName("artist");
         name->setAnchorPoint({0, 1});
         name->setPosition(132, 92);

@@ -6,6 +6,9 @@
 #include <taglib/tag.h>
 #include <taglib/tfilestream.h>
 
+#include "platform/bounded_tag_stream.h"
+#include "platform/tag_text.h"
+
 namespace vexatune {
 
 AudioTags readAudioTags(const std::string& path) {
@@ -15,15 +18,11 @@ AudioTags readAudioTags(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return tags;
     // The player's songs are only ever read: open them read-only, so tag reading can never write.
-    TagLib::FileStream stream(path.c_str(), /*openReadOnly*/ true);
+    BoundedTagStream stream(path);
     if (!stream.isOpen()) return tags;
     TagLib::FileRef file(&stream, /*readAudioProperties*/ false);
     if (file.isNull() || !file.tag()) return tags;
-    const TagLib::Tag* tag = file.tag();
-    tags.title = tag->title().to8Bit(true);
-    tags.artist = tag->artist().to8Bit(true);
-    tags.album = tag->album().to8Bit(true);
-    return tags;
+    return boundedTags(*file.tag());
 }
 
 }  // namespace vexatune

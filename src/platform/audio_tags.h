@@ -11,8 +11,9 @@ struct AudioTags {
     std::string album;
 };
 
-/// Empty fields for a file without tags, one TagLib cannot read, or what is not a regular file
-/// (a FIFO, a directory, a device), which is never opened.
+/// Each field bounded by boundedTagText (platform/tag_text.h). Empty fields for a file without
+/// tags, one TagLib cannot read, or what is not a regular file (a FIFO, a directory, a device),
+/// which is never opened.
 AudioTags readAudioTags(const std::string& path);
 
 }  // namespace vexatune

@@ -34,6 +34,9 @@ namespace {
 
 constexpr char kFont[] = "GillSans-SemiBold";
 constexpr float kDividerWidth = 410;
+/// The title wraps onto a second line at most and the artist takes one, each ending in "…" when
+/// cut: tags are outside text of any length, and the column below must stay on the screen.
+constexpr int kTitleLines = 2;
 /// Rows are 60 apart and their contents start 10 below the divider.
 constexpr float kRowIconHeight = 44;
 constexpr vexa::Color3B kBackgroundColor{59, 187, 200};
@@ -175,15 +178,15 @@ void ResultScene::showResult() {
     rankLabel_->setName("rank");
     addChild(rankLabel_.get());
 
-    auto title = vexa::Label::createWithSystemFont(song ? song->getTitle() : "", kFont, 35, {v.width - 100, 30},
-                                                   vexa::TextHAlignment::kCenter);
+    auto title = vexa::Label::createClipped(song ? song->getTitle() : "", kFont, 35, {v.width - 100, 30}, kTitleLines,
+                                            vexa::TextHAlignment::kCenter);
     title->setAnchorPoint({0.5f, 1.0f});
     title->setPosition(rankLabel_->getContentSize().width * 0.5f, -15);
     title->setName("title");
     rankLabel_->addChild(title.get());
 
-    auto artist = vexa::Label::createWithSystemFont(song ? song->getArtistName() : "", kFont, 28, {},
-                                                    vexa::TextHAlignment::kCenter);
+    auto artist = vexa::Label::createClipped(song ? song->getArtistName() : "", kFont, 28, {v.width - 100, 0}, 1,
+                                             vexa::TextHAlignment::kCenter);
     artist->setAnchorPoint({0.5f, 1.0f});
     artist->setPosition(title->getContentSize().width * 0.5f, -10);
     artist->setName("artist");

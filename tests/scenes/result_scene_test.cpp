@@ -2,6 +2,7 @@
 // whole road: a play started on the mode layer ends here, "play again" opens the mode layer over
 // the result, and the back key closes it before it leaves for the song list.
 #include <filesystem>
+#include <functional>
 
 #include "platform/services/desktop/local_leaderboard.h"
 #include "scenes/result_scene.h"
@@ -89,6 +90,39 @@ TEST_F(ResultSceneTest, ShowsAndReportsWhatThePlayEarned) {
         EXPECT_EQ(board()->isUnlocked("AllCombo"), c.allComboUnlocked);
         EXPECT_EQ(UserDataManager::sharedInstance()->getResult(song->getUniqueId()), game()->getGameRank())
             << "expected the rank stored for the song";
+    }
+}
+
+// A 305-letter title and a 210-letter artist once wrapped into a column that ran off the screen;
+// the title now takes two lines at most and the artist one, each cut with "…", and every node of
+// the column stays on the screen.
+TEST_F(ResultSceneTest, LongTagsKeepTheColumnOnTheScreen) {
+    SongModel* song = selectSong(false, 120.0f, GameDifficultyHard);
+    std::string title, artist;
+    while (title.size() < 305) title += "Endless Summer Nights ";
+    while (artist.size() < 210) artist += "The Midnight Orchestra ";
+    song->setTitle(title.substr(0, 305));
+    song->setArtistName(artist.substr(0, 210));
+    setCounters(30, 10, 0, 0, 1.0f);
+    showResult();
+    const vexa::Size v = vexa::Director::getInstance()->getVisibleSize();
+    const vexa::Size oneLine = vexa::Label::createWithSystemFont("Ag", "GillSans-SemiBold", 35)->getContentSize();
+    const vexa::Node* titleLabel = find(result->getRankLabel(), "title");
+    ASSERT_NE(titleLabel, nullptr);
+    EXPECT_LE(titleLabel->getContentSize().height, 2 * oneLine.height + 0.5f) << "expected two lines of title at most";
+    std::vector<const vexa::Node*> column;
+    const std::function<void(const vexa::Node*)> collect = [&](const vexa::Node* node) {
+        column.push_back(node);
+        for (const auto& child : node->getChildren()) collect(child.get());
+    };
+    collect(result->getRankLabel());
+    for (const vexa::Node* node : column) {
+        const vexa::Size s = node->getContentSize();
+        const vexa::Vec2 a = node->convertToWorldSpace({0, 0}), b = node->convertToWorldSpace({s.width, s.height});
+        const std::string what = node->getName().empty() ? node->getTypeName() : node->getName();
+        EXPECT_GE(std::min(a.x, b.x), 0) << what << " runs off the left";
+        EXPECT_LE(std::max(a.x, b.x), v.width) << what << " runs off the right";
+        EXPECT_GE(std::min(a.y, b.y), 0) << what << " runs off the bottom";
     }
 }
 

@@ -19,6 +19,9 @@ struct TextStyle {
     float fontSize = 24;       // design points
     /// Wrap lines at this width (design points); 0: only at newlines.
     float boxWidth = 0;
+    /// At most this many lines (0: no limit); when text is left out, the last line ends in "…"
+    /// and, with a box, still fits it.
+    int maxLines = 0;
     TextHAlignment align = TextHAlignment::kLeft;
     /// Pixels per design point of the picture made (sharper text on dense screens).
     float scale = 1;
@@ -29,9 +32,11 @@ bool rasterizeText(const std::string& utf8, const TextStyle& style, Image& out);
 
 /// Wraps `utf8` into lines no wider than `boxWidth` with the given measure (width of a piece in
 /// points). Breaks at spaces, and anywhere between CJK characters; a word wider than the box is
-/// split. Exposed for tests; the rasterizer uses it.
+/// split between characters (a letter keeps its marks). With `maxLines` > 0 at most that many
+/// lines, the last cut short with "…" when text is left out. Exposed for tests; the rasterizer
+/// uses it.
 template <class Measure>
-std::vector<std::string> wrapText(const std::string& utf8, float boxWidth, Measure measure);
+std::vector<std::string> wrapText(const std::string& utf8, float boxWidth, Measure measure, int maxLines = 0);
 
 }  // namespace vexa
 

@@ -3,7 +3,10 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "engine/core/utf8_text.h"
 
 namespace vexa {
 
@@ -34,39 +37,42 @@ inline bool breaksAnywhere(std::uint32_t cp) {
 
 }  // namespace text_detail
 
+/// What a cut line ends in.
+inline constexpr const char* kEllipsis = "\u2026";
+
 template <class Measure>
-std::vector<std::string> wrapText(const std::string& utf8, float boxWidth, Measure measure) {
+std::vector<std::string> wrapText(const std::string& utf8, float boxWidth, Measure measure, int maxLines) {
     using namespace text_detail;
     std::vector<std::string> lines;
+    // With a line limit the wrap stops at the first line past it, so a text of any length costs
+    // no more than the lines shown.
+    const auto full = [&] { return maxLines > 0 && lines.size() > static_cast<std::size_t>(maxLines); };
     std::size_t start = 0;
-    while (start <= utf8.size()) {
+    while (start <= utf8.size() && !full()) {
         std::size_t nl = utf8.find('\n', start);
-        const std::string para = utf8.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+        const std::string_view para =
+            std::string_view(utf8).substr(start, nl == std::string::npos ? std::string::npos : nl - start);
         if (boxWidth <= 0) {
-            lines.push_back(para);
+            lines.emplace_back(para);
         } else {
             // Units: a word with the spaces before it, or one character of a script without spaces.
-            std::vector<std::string> units;
-            std::string cur;
-            for (std::size_t i = 0; i < para.size();) {
-                const std::size_t len = utf8Length(static_cast<unsigned char>(para[i]));
-                const std::uint32_t cp = decodeAt(para, i, len);
-                const std::string ch = para.substr(i, len);
-                if (cp == ' ') {
-                    if (!cur.empty() && cur.back() != ' ') { units.push_back(cur); cur.clear(); }
-                    cur += ch;
-                } else if (breaksAnywhere(cp)) {
-                    cur += ch;
-                    units.push_back(cur);
-                    cur.clear();
-                } else {
-                    cur += ch;
+            std::size_t at = 0;
+            const auto nextUnit = [&] {
+                std::string unit;
+                while (at < para.size()) {
+                    const std::size_t end = utf8::clusterEnd(para, at);
+                    std::size_t next = at;
+                    const char32_t cp = utf8::decode(para, next);
+                    if (cp == ' ' && !unit.empty() && unit.back() != ' ') break;
+                    unit.append(para.substr(at, end - at));
+                    at = end;
+                    if (cp != ' ' && breaksAnywhere(cp)) break;
                 }
-                i += len;
-            }
-            if (!cur.empty()) units.push_back(cur);
+                return unit;
+            };
             std::string line;
-            for (std::string unit : units) {
+            while (at < para.size() && !full()) {
+                std::string unit = nextUnit();
                 if (line.empty()) {
                     // Spaces at the start of a wrapped line are dropped.
                     if (!lines.empty() || !line.empty()) {
@@ -76,17 +82,17 @@ std::vector<std::string> wrapText(const std::string& utf8, float boxWidth, Measu
                 }
                 if (measure(line + unit) <= boxWidth || line.empty()) {
                     if (line.empty() && measure(unit) > boxWidth) {
-                        // A single unit wider than the box: split it by characters.
+                        // A single unit wider than the box: split it between characters.
                         std::string piece;
-                        for (std::size_t i = 0; i < unit.size();) {
-                            const std::size_t len = utf8Length(static_cast<unsigned char>(unit[i]));
-                            const std::string ch = unit.substr(i, len);
+                        for (std::size_t i = 0; i < unit.size() && !full();) {
+                            const std::size_t end = utf8::clusterEnd(unit, i);
+                            const std::string ch = unit.substr(i, end - i);
                             if (!piece.empty() && measure(piece + ch) > boxWidth) {
                                 lines.push_back(piece);
                                 piece.clear();
                             }
                             piece += ch;
-                            i += len;
+                            i = end;
                         }
                         line = piece;
                     } else {
@@ -100,10 +106,23 @@ std::vector<std::string> wrapText(const std::string& utf8, float boxWidth, Measu
                 }
             }
             while (!line.empty() && line.back() == ' ') line.pop_back();
-            lines.push_back(line);
+            if (!full()) lines.push_back(line);
         }
         if (nl == std::string::npos) break;
         start = nl + 1;
+    }
+    if (full()) {
+        lines.resize(static_cast<std::size_t>(maxLines));
+        std::string& last = lines.back();
+        // Whole characters come off the end until the line and its ellipsis fit the box.
+        std::vector<std::size_t> ends;
+        for (std::size_t i = 0; i < last.size(); i = utf8::clusterEnd(last, i)) ends.push_back(i);
+        while (!ends.empty() &&
+               (last.back() == ' ' || (boxWidth > 0 && measure(last + kEllipsis) > boxWidth))) {
+            last.resize(ends.back());
+            ends.pop_back();
+        }
+        last += kEllipsis;
     }
     return lines;
 }

@@ -12,14 +12,27 @@ namespace vexa {
 RefPtr<Label> Label::createWithSystemFont(const std::string& text, const std::string& fontName, float fontSize,
                                           const Size& dimensions, TextHAlignment hAlign, TextVAlignment vAlign) {
     RefPtr<Label> l = create();
-    l->fontName_ = fontName;
-    l->fontSize_ = fontSize;
-    l->dimensions_ = dimensions;
-    l->hAlign_ = hAlign;
-    l->vAlign_ = vAlign;
-    l->setString(text);
-    l->rebuild();
+    l->setUpSystemFont(text, fontName, fontSize, dimensions, hAlign, vAlign);
     return l;
+}
+
+RefPtr<Label> Label::createClipped(const std::string& text, const std::string& fontName, float fontSize,
+                                   const Size& box, int maxLines, TextHAlignment hAlign) {
+    RefPtr<Label> l = create();
+    l->maxLines_ = std::max(0, maxLines);
+    l->setUpSystemFont(text, fontName, fontSize, box, hAlign, TextVAlignment::kTop);
+    return l;
+}
+
+void Label::setUpSystemFont(const std::string& text, const std::string& fontName, float fontSize,
+                            const Size& dimensions, TextHAlignment hAlign, TextVAlignment vAlign) {
+    fontName_ = fontName;
+    fontSize_ = fontSize;
+    dimensions_ = dimensions;
+    hAlign_ = hAlign;
+    vAlign_ = vAlign;
+    text_ = text;
+    rebuild();
 }
 
 RefPtr<Label> Label::createWithBMFont(const std::string& fntFile, const std::string& text, TextHAlignment hAlign,
@@ -61,6 +74,11 @@ void Label::setDimensions(float width, float height) {
     markDirty();
 }
 
+void Label::setMaxLines(int lines) {
+    maxLines_ = std::max(0, lines);
+    markDirty();
+}
+
 void Label::markDirty() { rebuild(); }
 
 int Label::getStringNumLines() { return lines_; }
@@ -78,6 +96,7 @@ void Label::rebuild() {
         style.fallbackFiles = fonts->getFallbackFiles();
         style.fontSize = fontSize_;
         style.boxWidth = dimensions_.width;
+        style.maxLines = maxLines_;
         style.align = hAlign_;
         style.scale = std::clamp(std::ceil(Director::getInstance()->getOutputScale() - 0.01f), 1.0f, 3.0f);
         Image image;
@@ -103,7 +122,7 @@ void Label::layoutBitmapFont() {
         }
         return w;
     };
-    const std::vector<std::string> lines = wrapText(text_, dimensions_.width, advanceOf);
+    const std::vector<std::string> lines = wrapText(text_, dimensions_.width, advanceOf, maxLines_);
     lines_ = text_.empty() ? 0 : static_cast<int>(lines.size());
     const float lineHeight = bmFont_->getLineHeight();
     float maxWidth = 0;

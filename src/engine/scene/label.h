@@ -1,5 +1,6 @@
 // Text on screen: a system (TTF/OTF) font looked up by name, or a bitmap .fnt font. With a box
-// width the text wraps, and the label grows in height to hold every line.
+// width the text wraps, and the label grows in height to hold every line, or up to a line limit
+// with the last line ending in "…".
 #pragma once
 
 #include <string>
@@ -26,6 +27,10 @@ public:
                                        TextVAlignment vAlign = TextVAlignment::kTop) {
         return createWithSystemFont(text, fontFile, fontSize, dimensions, hAlign, vAlign);
     }
+    /// A system-font label that never outgrows `box`'s width and `maxLines` lines (> 0): text that
+    /// does not fit ends in "…" on the last line. `box.height` is the least height, as above.
+    static RefPtr<Label> createClipped(const std::string& text, const std::string& fontName, float fontSize,
+                                       const Size& box, int maxLines, TextHAlignment hAlign = TextHAlignment::kLeft);
     /// A bitmap font; `maxLineWidth` (0: none) wraps. A font that cannot be read (logged) falls back to the
     /// interface system font, so the text still shows.
     static RefPtr<Label> createWithBMFont(const std::string& fntFile, const std::string& text,
@@ -44,6 +49,11 @@ public:
     Size getDimensions() const { return dimensions_; }
     void setWidth(float width) { setDimensions(width, dimensions_.height); }
     void setMaxLineWidth(float width) { setDimensions(width, dimensions_.height); }
+    /// At most `lines` lines (0: no limit, the default). Text left out is marked by "…" at the end
+    /// of the last line, which with a box width still fits the box: a text of any length then stays
+    /// inside box width x (lines x line height).
+    void setMaxLines(int lines);
+    int getMaxLines() const { return maxLines_; }
     void setAlignment(TextHAlignment h) { setHorizontalAlignment(h); }
     void setAlignment(TextHAlignment h, TextVAlignment v) { hAlign_ = h; vAlign_ = v; markDirty(); }
     void setHorizontalAlignment(TextHAlignment h) { hAlign_ = h; markDirty(); }
@@ -63,6 +73,8 @@ private:
         Rect uv;
         Texture* page;
     };
+    void setUpSystemFont(const std::string& text, const std::string& fontName, float fontSize, const Size& dimensions,
+                         TextHAlignment hAlign, TextVAlignment vAlign);
     void markDirty();
     void rebuild();
     void layoutBitmapFont();
@@ -73,6 +85,7 @@ private:
     std::string bmFontFile_;
     BMFont* bmFont_ = nullptr;
     Size dimensions_;
+    int maxLines_ = 0;
     TextHAlignment hAlign_ = TextHAlignment::kLeft;
     TextVAlignment vAlign_ = TextVAlignment::kTop;
     Color4B textColor_{255, 255, 255, 255};

@@ -17,6 +17,7 @@
 #include "engine/core/log.h"
 #include "platform/music_library/song_file_reader.h"
 #include "platform/search_key.h"
+#include "platform/tag_text.h"
 
 namespace fs = std::filesystem;
 
@@ -276,7 +277,10 @@ void MusicLibrary::scan(const std::string& musicDir) {
     {
         std::lock_guard lock(dbMutex_);
         if (db_) {
-            Statement q(db_, "SELECT path, mtime_ns, size FROM songs");
+            // A row holding more of a tag than is kept (written before tags were cut) is read again.
+            const std::string sql = "SELECT path, mtime_ns, size FROM songs WHERE max(length(title), length(artist), "
+                                    "length(album)) <= " + std::to_string(kMaxTagCharacters);
+            Statement q(db_, sql.c_str());
             while (q && q.step()) known.emplace(q.text(0), FileStamp{sqlite3_column_int64(q.stmt, 1), sqlite3_column_int64(q.stmt, 2)});
         }
     }

@@ -15,6 +15,10 @@
 #include <cctype>
 #include <filesystem>
 
+#include "platform/audio_tags.h"
+#include "platform/bounded_tag_stream.h"
+#include "platform/tag_text.h"
+
 namespace vexatune {
 
 namespace {
@@ -68,7 +72,7 @@ bool hasAudioFileExtension(const std::string& path) {
 SongFileInfo readSongFile(const std::string& path) {
     SongFileInfo info;
     // The player's songs are only ever read: open them read-only, so a scan can never write.
-    TagLib::FileStream stream(path.c_str(), /*openReadOnly*/ true);
+    BoundedTagStream stream(path);
     if (stream.isOpen()) {
         TagLib::FileRef file(&stream, /*readAudioProperties*/ true, TagLib::AudioProperties::Fast);
         // A file of a known format with no audio in it (damaged, or only named like a song) has no
@@ -77,9 +81,10 @@ SongFileInfo readSongFile(const std::string& path) {
         if (audio && file.file()->isValid() && audio->sampleRate() > 0 && audio->lengthInMilliseconds() > 0) {
             info.playable = true;
             if (const TagLib::Tag* tag = file.tag()) {
-                info.title = tag->title().to8Bit(true);
-                info.artist = tag->artist().to8Bit(true);
-                info.album = tag->album().to8Bit(true);
+                AudioTags tags = boundedTags(*tag);
+                info.title = std::move(tags.title);
+                info.artist = std::move(tags.artist);
+                info.album = std::move(tags.album);
             }
             info.durationSec = file.audioProperties()->lengthInMilliseconds() / 1000.0;
             if (auto* mpeg = dynamic_cast<TagLib::MPEG::File*>(file.file()))

@@ -17,8 +17,9 @@ struct SongFileInfo {
     std::string pictureMimeType;
 };
 
-/// Reads `path` without ever writing to it. A title-less file is titled with its file name without
-/// the extension, as the chart tool names it, so both find the same chart files.
+/// Reads `path` without ever writing to it; its tags are bounded as readAudioTags bounds them. A
+/// title-less file is titled with its file name without the extension, as the chart tool names
+/// it, so both find the same chart files.
 SongFileInfo readSongFile(const std::string& path);
 
 /// Whether the name ends in an extension of a format the desktop host decodes (case ignored).

@@ -153,13 +153,15 @@ TEST(BMFontFormat, NumbersOutsideWhatAFontHoldsAreRefusedOrClamped) {
     EXPECT_EQ(g->page, -1);
 }
 
+/// A measure of text: 10 points a code point.
+float tenPerCodePoint(const std::string& s) {
+    float w = 0;
+    for (unsigned char c : s)
+        if ((c & 0xC0) != 0x80) w += 10;
+    return w;
+}
+
 TEST(TextWrap, BreaksAtSpacesAnywhereInCjkAndSplitsOverlongWords) {
-    auto tenPerChar = [](const std::string& s) {
-        float w = 0;
-        for (unsigned char c : s)
-            if ((c & 0xC0) != 0x80) w += 10;
-        return w;
-    };
     struct Case { const char* text; float box; std::vector<std::string> lines; } cases[] = {
         {"one two three", 0, {"one two three"}},
         {"one two three", 75, {"one two", "three"}},
@@ -168,7 +170,26 @@ TEST(TextWrap, BreaksAtSpacesAnywhereInCjkAndSplitsOverlongWords) {
         {"日本語の文字", 30, {"日本語", "の文字"}},
         {"", 50, {""}},
     };
-    for (const auto& c : cases) EXPECT_EQ(wrapText(c.text, c.box, tenPerChar), c.lines) << '"' << c.text << "\" in " << c.box;
+    for (const auto& c : cases) EXPECT_EQ(wrapText(c.text, c.box, tenPerCodePoint), c.lines) << '"' << c.text << "\" in " << c.box;
+}
+
+// With a line limit the lines past it are left out and the last line kept ends in "…", still
+// inside the box; pieces are cut between characters, never inside one (a letter keeps its marks).
+TEST(TextWrap, ALineLimitEndsTheLastLineInAnEllipsisInsideTheBox) {
+    const std::string acute = "e\xCC\x81";
+    struct Case { const char* why; std::string text; float box; int maxLines; std::vector<std::string> lines; } cases[] = {
+        {"fits: unchanged", "one two", 75, 1, {"one two"}},
+        {"words", "one two three four", 75, 2, {"one two", "three\u2026"}},
+        {"a long word", "abcdefghij", 40, 2, {"abcd", "efg\u2026"}},
+        {"CJK", "日本語の文字です", 30, 1, {"日本\u2026"}},
+        {"a letter keeps its accent", "a" + acute + acute + acute, 30, 1, {"a\u2026"}},
+        {"split between accented letters", acute + acute + acute, 30, 2, {acute, acute + "\u2026"}},
+        {"Arabic", "مرحبا بالعالم الواسع", 60, 1, {"مرحبا\u2026"}},
+        {"no box: lines by newline", "one\ntwo\nthree", 0, 2, {"one", "two\u2026"}},
+        {"a million letters cost two lines", std::string(1000000, 'x'), 40, 2, {"xxxx", "xxx\u2026"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(wrapText(c.text, c.box, tenPerCodePoint, c.maxLines), c.lines) << c.why;
 }
 
 class LabelTest : public EngineTest {};

@@ -95,7 +95,7 @@ bool rasterizeText(const std::string& utf8, const TextStyle& style, Image& out) 
 
     const float boxPx = style.boxWidth * style.scale;
     auto measure = [&](const std::string& s) { return float(widthOf(runsOf(s, main, fallbacks))); };
-    const std::vector<std::string> lines = wrapText(utf8, boxPx, measure);
+    const std::vector<std::string> lines = wrapText(utf8, boxPx, measure, style.maxLines);
 
     // Lines are as tall as the tallest font the text uses.
     int ascent = TTF_FontAscent(main), descent = -TTF_FontDescent(main), lineSkip = TTF_FontLineSkip(main);
