@@ -72,8 +72,8 @@ protected:
     }
 
     /// A WAV of `seconds` with a loud burst every quarter second: the analysis finds notes in it.
-    std::string burstSong(double seconds) {
-        const std::string path = scratch_.path() + "/bursts.wav";
+    std::string burstSong(double seconds, const std::string& name = "bursts.wav") {
+        const std::string path = scratch_.path() + "/" + name;
         const int rate = 22050;
         EXPECT_TRUE(testing::writeAudioFile(path, testing::AudioFormat::Wav, rate, 1,
                                             testing::makeToneBursts(rate, 1, static_cast<int>(rate * seconds))));
@@ -351,6 +351,54 @@ TEST_F(PlayCli, ASongHandedInOverTheTitleOpensTheModeLayerWithItsTags) {
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_TRUE(fs::exists(data_ + "/Night Drive-The Band-V20-0"))
             << "expected the easy chart of the tagged song, made from the mode layer; " << run.err;
+    }
+}
+
+TEST_F(PlayCli, ASongGetsItsOwnChartWhateverChartFileItsNameFinds) {
+    // The chart file is named after the title and artist alone. Whatever is found under the name
+    // that is not this song's chart is charted again and replaced: a play of 5 s with notes.
+    const std::string songArgs[] = {"--title", "Same", "--artist", "Band", "--difficulty", "normal", "--autoplay"};
+    const std::string chartFile = data_ + "/Same-Band-V20-1";
+    const std::string note = R"({"timestamp":2.0,"laneIndex":1,"longNoteDuration":0.0,"noteType":3})";
+    struct Case {
+        const char* what;
+        std::string text;  // the file found; empty: the chart of a 12-s song of the same name
+    };
+    const Case cases[] = {
+        {"another song's chart", ""},
+        {"an empty file", " "},
+        {"a file cut short", R"({"easy":[],"normal":[)" + note},
+        {"a file with notes only for another difficulty",
+         R"({"easy":[)" + note + R"(],"normal":[],"hard":[],"crazy":[],"bar":[],"duration":3})"},
+        {"a file with no notes at all", R"({"easy":[],"normal":[],"hard":[],"crazy":[],"bar":[],"duration":12})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(data_);
+        fs::create_directories(data_);
+        std::vector<std::string> args(std::begin(songArgs), std::end(songArgs));
+        if (c.text.empty()) {
+            ASSERT_EQ(play(burstSong(12.0, "long.wav"), args).status, 0);
+            ASSERT_NEAR(report()["endTime"].GetDouble(), 12.0, 0.05);
+        } else {
+            testing::writeBytes(chartFile, c.text);
+        }
+        const GameRun run = play(burstSong(5.0, "short.wav"), args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const rapidjson::Document r = report();
+        ASSERT_TRUE(r.IsObject());
+        EXPECT_STREQ(r["ended"].GetString(), "finished");
+        EXPECT_NEAR(r["endTime"].GetDouble(), 5.0, 0.05) << "expected the play to end with the 5-s song";
+        const auto judged = judgements(r);
+        EXPECT_FALSE(judged.empty()) << "expected the 5-s song's own notes";
+        for (const Judged& j : judged) EXPECT_LT(j.t, 5.0) << "a note after the song's end";
+        rapidjson::Document chart;
+        chart.Parse(testing::readBytes(chartFile).c_str());
+        ASSERT_TRUE(chart.IsObject()) << "expected the file replaced by the new chart";
+        EXPECT_NEAR(chart["duration"].GetDouble(), 5.0, 0.01);
+        EXPECT_EQ(chart["normal"].Size(), judged.size());
+        ASSERT_TRUE(chart.HasMember("source")) << "expected the record of the file it was made from";
+        EXPECT_EQ(chart["source"]["bytes"].GetUint64(), fs::file_size(scratch_.path() + "/short.wav"));
     }
 }
 
