@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -400,6 +401,48 @@ TEST_F(PlayCli, ASongGetsItsOwnChartWhateverChartFileItsNameFinds) {
         ASSERT_TRUE(chart.HasMember("source")) << "expected the record of the file it was made from";
         EXPECT_EQ(chart["source"]["bytes"].GetUint64(), fs::file_size(scratch_.path() + "/short.wav"));
     }
+}
+
+TEST_F(PlayCli, ASongPlayedFromAFileKeepsItsBestRankUnderThatFile) {
+    // One file reached three ways, each under another spelling of its path. Each play ends on the
+    // result screen, which stores the rank; the next start lists it beside the song.
+    const std::string song = burstSong(4.0);
+    fs::create_directories(scratch_.path() + "/sub");
+    fs::create_directory_symlink(scratch_.path(), scratch_.path() + "/link");
+    const std::string music = scratch_.path() + "/music";
+    fs::create_directories(music);
+    const std::string touchEasy = "{\"t\":2,\"touch\":\"began\",\"id\":0,\"x\":320,\"y\":953}\n"
+                                  "{\"t\":2.05,\"touch\":\"ended\",\"id\":0}\n"
+                                  "{\"t\":10,\"quit\":true}\n";
+    struct Case {
+        const char* how;
+        std::string steps;
+        std::vector<std::string> extra;
+    };
+    const Case cases[] = {
+        {"dropped on the window", "{\"t\":1,\"drop\":\"" + song + "\"}\n" + touchEasy, {"--music-dir", music}},
+        {"named on the command line", touchEasy, {"--music-dir", music, scratch_.path() + "/link/bursts.wav"}},
+        {"played with --play", touchEasy, {"--play", scratch_.path() + "/sub/../bursts.wav"}},
+    };
+    std::set<std::string> keys;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        fs::remove_all(data_);
+        fs::create_directories(data_);
+        std::vector<std::string> args = {"--headless", "--data-dir", data_, "--autoplay", "--script", writeScript(c.steps)};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const GameRun run = runGame(args, scratch_.path());
+        ASSERT_EQ(run.status, 0) << run.err;
+        rapidjson::Document results;
+        results.Parse(testing::readBytes(data_ + "/" + kResultDataFile).c_str());
+        ASSERT_TRUE(results.IsObject() && results.HasMember("list")) << "expected the rank stored; " << run.err;
+        ASSERT_EQ(results["list"].Size(), 1u);
+        EXPECT_EQ(results["list"][0]["result"].GetInt(), GameRankS);
+        keys.insert(results["list"][0]["key"].GetString());
+        const GameRun listed = runGame({"--data-dir", data_, "--list-recent"}, scratch_.path());
+        EXPECT_NE(listed.out.find("0\tbursts\t\tS\n"), std::string::npos) << "expected its rank listed, got\n" << listed.out;
+    }
+    EXPECT_EQ(keys.size(), 1u) << "expected one key for one file, got " << keys.size();
 }
 
 TEST_F(PlayCli, BadArgumentsExitWithStatusTwoAndSayWhy) {
