@@ -119,8 +119,9 @@ void writeChart(Writer& writer, NoteListModel& chart, SongModel* song, GameDiffi
     writeNotes(writer, "bar", chart.getBarLineList());
     writer.Key("duration");
     writer.Double(finiteOrZero(song ? static_cast<double>(song->getDuration()) : 0.0));
-    // The file the notes were made from, looked at as the chart is written: a song that can be
-    // looked at through no path (a packaged asset) gets no record and is read as before.
+    // The audio file the notes were made from, looked at as the chart is written. A song whose
+    // file cannot be looked at (a packaged asset) gets no record: its chart is read as one
+    // written before records were kept.
     if (const auto source = song ? ChartSource::ofFile(song->getAudioPath()) : std::nullopt) {
         writer.Key(ChartSource::kMember);
         writer.StartObject();
