@@ -106,6 +106,19 @@ protected:
         return song;
     }
 
+    /// Script steps: EASY touched on the mode layer at 2 s, and a quit at `quitSec`.
+    static std::string touchEasyThenQuit(int quitSec) {
+        return "{\"t\":2,\"touch\":\"began\",\"id\":0,\"x\":320,\"y\":953}\n"
+               "{\"t\":2.05,\"touch\":\"ended\",\"id\":0}\n"
+               "{\"t\":" + std::to_string(quitSec) + ",\"quit\":true}\n";
+    }
+    /// A song file reaching the game from outside: the script steps and the arguments it takes.
+    struct HandedIn {
+        const char* how;
+        std::string steps;
+        std::vector<std::string> extra;
+    };
+
     std::string writeScript(const std::string& lines) {
         const std::string path = scratch_.path() + "/steps.jsonl";
         testing::writeBytes(path, lines);
@@ -332,16 +345,9 @@ TEST_F(PlayCli, ASongHandedInOverTheTitleOpensTheModeLayerWithItsTags) {
     const std::string music = scratch_.path() + "/music";
     fs::create_directories(music);
     // EASY on the mode layer, then time for the chart to be made and the stage to start.
-    const std::string touchEasy = "{\"t\":2,\"touch\":\"began\",\"id\":0,\"x\":320,\"y\":953}\n"
-                                  "{\"t\":2.05,\"touch\":\"ended\",\"id\":0}\n"
-                                  "{\"t\":4,\"quit\":true}\n";
-    struct Case {
-        const char* how;
-        std::string steps;
-        std::vector<std::string> extra;
-    };
-    for (const Case& c : {Case{"dropped on the window", "{\"t\":1,\"drop\":\"" + tagged + "\"}\n" + touchEasy, {}},
-                          Case{"named on the command line", touchEasy, {tagged}}}) {
+    const std::string touchEasy = touchEasyThenQuit(4);
+    for (const HandedIn& c : {HandedIn{"dropped on the window", "{\"t\":1,\"drop\":\"" + tagged + "\"}\n" + touchEasy, {}},
+                              HandedIn{"named on the command line", touchEasy, {tagged}}}) {
         SCOPED_TRACE(c.how);
         fs::remove_all(data_);
         fs::create_directories(data_);
@@ -411,21 +417,14 @@ TEST_F(PlayCli, ASongPlayedFromAFileKeepsItsBestRankUnderThatFile) {
     fs::create_directory_symlink(scratch_.path(), scratch_.path() + "/link");
     const std::string music = scratch_.path() + "/music";
     fs::create_directories(music);
-    const std::string touchEasy = "{\"t\":2,\"touch\":\"began\",\"id\":0,\"x\":320,\"y\":953}\n"
-                                  "{\"t\":2.05,\"touch\":\"ended\",\"id\":0}\n"
-                                  "{\"t\":10,\"quit\":true}\n";
-    struct Case {
-        const char* how;
-        std::string steps;
-        std::vector<std::string> extra;
-    };
-    const Case cases[] = {
+    const std::string touchEasy = touchEasyThenQuit(10);
+    const HandedIn cases[] = {
         {"dropped on the window", "{\"t\":1,\"drop\":\"" + song + "\"}\n" + touchEasy, {"--music-dir", music}},
         {"named on the command line", touchEasy, {"--music-dir", music, scratch_.path() + "/link/bursts.wav"}},
         {"played with --play", touchEasy, {"--play", scratch_.path() + "/sub/../bursts.wav"}},
     };
     std::set<std::string> keys;
-    for (const Case& c : cases) {
+    for (const HandedIn& c : cases) {
         SCOPED_TRACE(c.how);
         fs::remove_all(data_);
         fs::create_directories(data_);
