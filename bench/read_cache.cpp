@@ -27,6 +27,10 @@ int main() {
     song->setTitle("Bench Song");
     song->setArtistName("Bench Artist");
     song->setDuration(600.0f);
+    // The chart file records the audio file it was made from; the check compares it.
+    const std::string audio = dir + "/song.mp3";
+    vexa::FileUtils::getInstance()->writeStringToFile(std::string(4096, 'x'), audio);
+    song->setAudioPath(audio);
     GameDataManager::sharedInstance()->setSelectedSongModel(song.get());
     GameDataManager::sharedInstance()->setGameDifficulty(GameDifficultyEasy);
 
@@ -52,21 +56,32 @@ int main() {
     std::printf("chart file: %s, %ju bytes, %d notes\n", path.c_str(),
                 static_cast<std::uintmax_t>(std::filesystem::file_size(path)), kNotes);
 
-    std::vector<double> ms;
+    // The read alone, and the chart road's whole: the check that the file is this song's chart
+    // with notes (a parse of its own), then the read. Side by side, round by round.
+    std::vector<double> readMs, roadMs;
     for (int round = 0; round < 30; ++round) {
-        const auto start = std::chrono::steady_clock::now();
-        NoteListModel::sharedInstance()->useCache();
-        const auto end = std::chrono::steady_clock::now();
-        ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
-        if (NoteListModel::sharedInstance()->getEasyList()->count() != kNotes) {
-            std::printf("read back %zu notes, expected %d\n", NoteListModel::sharedInstance()->getEasyList()->count(),
-                        kNotes);
-            return 1;
+        for (bool check : {false, true}) {
+            const auto start = std::chrono::steady_clock::now();
+            if (check && !NoteListModel::hasCache()) {
+                std::printf("the chart file was not taken as the song's chart\n");
+                return 1;
+            }
+            NoteListModel::sharedInstance()->useCache();
+            const auto end = std::chrono::steady_clock::now();
+            (check ? roadMs : readMs).push_back(std::chrono::duration<double, std::milli>(end - start).count());
+            if (NoteListModel::sharedInstance()->getEasyList()->count() != kNotes) {
+                std::printf("read back %zu notes, expected %d\n", NoteListModel::sharedInstance()->getEasyList()->count(),
+                            kNotes);
+                return 1;
+            }
         }
     }
-    std::sort(ms.begin(), ms.end());
+    std::sort(readMs.begin(), readMs.end());
+    std::sort(roadMs.begin(), roadMs.end());
     std::printf("RESULT read a chart file of %d notes: median %.2f ms, fastest %.2f ms (target under 5 ms)\n", kNotes,
-                ms[ms.size() / 2], ms.front());
+                readMs[readMs.size() / 2], readMs.front());
+    std::printf("RESULT check and read it: median %.2f ms, fastest %.2f ms (%.2f x the read alone)\n",
+                roadMs[roadMs.size() / 2], roadMs.front(), roadMs[roadMs.size() / 2] / readMs[readMs.size() / 2]);
     std::filesystem::remove_all(dir);
     return 0;
 }

@@ -1,5 +1,5 @@
-// The chart cache file: whatever lies in the file of the selected song is read back as a chart,
-// which must then hold only lanes of the track and times a play can reach the end of.
+// The chart cache file: whatever lies in the file of the selected song is checked and read back as
+// a chart, which must then hold only lanes of the track and times a play can reach the end of.
 #include <cmath>
 #include <cstdlib>
 
@@ -25,6 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     game->setGameDifficulty(static_cast<vexatune::GameDifficulty>(in.byte() % 4));
     const std::string path = game->getSelectedSongModel()->getMusicScorePath();
     vexa::fuzz::putFile(path, in.rest());
+    // The check that decides whether the file stands for the chart reads it first.
+    (void)vexatune::NoteListModel::hasCache();
     vexatune::NoteListModel* chart = vexatune::NoteListModel::sharedInstance();
     chart->useCache();
     constexpr double kMax = vexatune::NoteListModel::kMaxCacheTimeSec;

@@ -116,6 +116,8 @@ void loadSongFromAndroid(const std::string& title, const std::string& artistName
     song->setAlbumName(albumName);
     song->setArtistName(artistName);
     song->setAudioPath(audioPath);
+    // Its best rank is kept under the file, as a library song's is under its id.
+    song->setUniqueId(SongModel::fileSongUniqueId(audioPath));
     song->setIsRMC(false);
     // The host may call from its own thread: the selection changes on the main thread, which reads it.
     onMainThread([song] {

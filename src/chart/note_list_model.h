@@ -101,10 +101,15 @@ public:
     /// unknown length goes on until its last note, so a note at 1e300 s would never let it end.
     static constexpr double kMaxCacheTimeSec = 24.0 * 60 * 60;
 
-    // The chart cache file of the selected song at the selected difficulty.
+    /// True when the selected song has a chart cache file at the selected difficulty that can
+    /// stand for its chart: one that parses, has a note in that difficulty's list, and was made
+    /// from the song's audio file as it is now (its size and modification time; a file written
+    /// without that record is taken as it is). Any other file is logged and left for the
+    /// analysis to replace.
     static bool hasCache();
-    /// Writes the cache file of the selected song at the selected difficulty; false when it could
-    /// not be written (the old file, if any, is then left as it was).
+    /// Writes the cache file of the selected song at the selected difficulty, with the record of
+    /// the audio file it was made from (ChartSource); false when it could not be written (the old
+    /// file, if any, is then left as it was).
     bool save();
     /// The same for `song` at `difficulty` (the analysis saves under the song it analysed);
     /// `whyNot` (may be null) receives the file and the reason of a failure.

@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <system_error>
 
 #include <rapidjson/document.h>
@@ -14,6 +15,7 @@
 #include <rapidjson/writer.h>
 
 #include "analysis/music_lib_manager.h"
+#include "chart/chart_source.h"
 #include "chart/note_list_model.h"
 #include "chart/track_model.h"
 #include "engine/core/file_utils.h"
@@ -53,6 +55,9 @@ struct ChunkOutput {
         used = 0;
     }
 };
+
+// The cache file's member of each difficulty, by GameDifficulty.
+constexpr const char* kDifficultyMembers[] = {"easy", "normal", "hard", "crazy"};
 
 // Room for one note object with a long time and duration.
 constexpr std::size_t kBytesPerNote = 96;
@@ -107,13 +112,25 @@ void writeChart(Writer& writer, NoteListModel& chart, SongModel* song, GameDiffi
             writeNotes(writer, member, notes);
     };
     writer.StartObject();
-    list("easy", GameDifficultyEasy, chart.getEasyList());
-    list("normal", GameDifficultyNormal, chart.getNormalList());
-    list("hard", GameDifficultyHard, chart.getHardList());
-    list("crazy", GameDifficultyCrazy, chart.getCrazyList());
+    list(kDifficultyMembers[GameDifficultyEasy], GameDifficultyEasy, chart.getEasyList());
+    list(kDifficultyMembers[GameDifficultyNormal], GameDifficultyNormal, chart.getNormalList());
+    list(kDifficultyMembers[GameDifficultyHard], GameDifficultyHard, chart.getHardList());
+    list(kDifficultyMembers[GameDifficultyCrazy], GameDifficultyCrazy, chart.getCrazyList());
     writeNotes(writer, "bar", chart.getBarLineList());
     writer.Key("duration");
     writer.Double(finiteOrZero(song ? static_cast<double>(song->getDuration()) : 0.0));
+    // The audio file the notes were made from, looked at as the chart is written. A song whose
+    // file cannot be looked at (a packaged asset) gets no record: its chart is read as one
+    // written before records were kept.
+    if (const auto source = song ? ChartSource::ofFile(song->getAudioPath()) : std::nullopt) {
+        writer.Key(ChartSource::kMember);
+        writer.StartObject();
+        writer.Key(ChartSource::kBytesMember);
+        writer.Uint64(source->bytes);
+        writer.Key(ChartSource::kModifiedMember);
+        writer.Int64(source->modifiedNs);
+        writer.EndObject();
+    }
     writer.EndObject();
 }
 
@@ -259,11 +276,57 @@ std::string readCacheText(const std::string& path) {
     }
     return files->getStringFromFile(full);
 }
+
+// [SECTION] Checking
+
+// A file the reader would take notes from for `member`: an array with a note object in it.
+bool holdsANote(const rapidjson::Value& root, const char* member) {
+    auto it = root.FindMember(member);
+    if (it == root.MemberEnd() || !it->value.IsArray()) return false;
+    for (const auto& element : it->value.GetArray())
+        if (element.IsObject()) return true;
+    return false;
+}
+
+// A record that is not one save() writes names no file, so it matches none.
+bool sameSource(const rapidjson::Value& record, const std::optional<ChartSource>& now) {
+    if (!now || !record.IsObject()) return false;
+    auto bytes = record.FindMember(ChartSource::kBytesMember);
+    auto modified = record.FindMember(ChartSource::kModifiedMember);
+    if (bytes == record.MemberEnd() || !bytes->value.IsUint64() || modified == record.MemberEnd() ||
+        !modified->value.IsInt64())
+        return false;
+    return ChartSource{bytes->value.GetUint64(), modified->value.GetInt64()} == *now;
+}
+
+// Why the text cannot stand for the chart of `song` at `difficulty`; null when it can. A file
+// that does not parse, or that has no note for the difficulty, would play as an empty stage
+// reported finished; one whose record names another audio file is another song's chart (the
+// name comes from the title and artist alone). A file without a record was written before
+// records were kept and is taken as it is.
+const char* unusableBecause(const std::string& text, SongModel* song, GameDifficulty difficulty) {
+    rapidjson::Document document;
+    if (!parseCacheText(text, document) || !document.IsObject()) return "does not parse";
+    if (difficulty < GameDifficultyEasy || difficulty > GameDifficultyCrazy ||
+        !holdsANote(document, kDifficultyMembers[difficulty]))
+        return "holds no notes for the difficulty";
+    auto record = document.FindMember(ChartSource::kMember);
+    if (record != document.MemberEnd() && !sameSource(record->value, ChartSource::ofFile(song->getAudioPath())))
+        return "was made from another audio file";
+    return nullptr;
+}
 }  // namespace
 
 bool NoteListModel::hasCache() {
     SongModel* song = GameDataManager::sharedInstance()->getSelectedSongModel();
-    return song && vexa::FileUtils::getInstance()->isFileExist(song->getMusicScorePath());
+    if (!song) return false;
+    const std::string path = song->getMusicScorePath();
+    if (!vexa::FileUtils::getInstance()->isFileExist(path)) return false;
+    const char* why = unusableBecause(readCacheText(path), song, GameDataManager::sharedInstance()->getGameDifficulty());
+    if (!why) return true;
+    // Analysed again, and the new chart replaces the file.
+    vexa::log("NoteListModel: the chart cache file %s %s; the song is analysed again", path.c_str(), why);
+    return false;
 }
 
 bool NoteListModel::save() {
@@ -320,10 +383,10 @@ void NoteListModel::useCache() {
     double duration = 0;
     rapidjson::Document document;
     if (parseCacheText(text, document) && document.IsObject()) {
-        readNotes(document, "easy", getEasyList());
-        readNotes(document, "normal", getNormalList());
-        readNotes(document, "hard", getHardList());
-        readNotes(document, "crazy", getCrazyList());
+        readNotes(document, kDifficultyMembers[GameDifficultyEasy], getEasyList());
+        readNotes(document, kDifficultyMembers[GameDifficultyNormal], getNormalList());
+        readNotes(document, kDifficultyMembers[GameDifficultyHard], getHardList());
+        readNotes(document, kDifficultyMembers[GameDifficultyCrazy], getCrazyList());
         readNotes(document, "bar", getBarLineList());
         duration = timeMember(document, "duration");
     }

@@ -2,6 +2,8 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
@@ -22,6 +24,9 @@ bool readString(const rapidjson::Value& object, const char* key, std::string& ou
     out.assign(it->value.GetString(), it->value.GetStringLength());
     return true;
 }
+
+constexpr char kFileSongIdPrefix[] = "file:";
+constexpr std::uint64_t kFnvOffsetBasis = 0xcbf29ce484222325ULL;
 
 bool isUnsafeFileNameByte(unsigned char c) { return c == '/' || c == '\\' || c < 0x20 || c == 0x7F; }
 
@@ -98,7 +103,7 @@ std::string SongModel::chartCacheFileName(const std::string& title, const std::s
     }
     if (changed) {
         // The title's length goes into the hash first so that ("a-b", "c") and ("a", "b-c") differ.
-        std::uint64_t hash = 0xcbf29ce484222325ULL;
+        std::uint64_t hash = kFnvOffsetBasis;
         hash = fnv1a64(hash, std::to_string(title.size()) + ":");
         hash = fnv1a64(hash, title);
         hash = fnv1a64(hash, artist);
@@ -109,6 +114,20 @@ std::string SongModel::chartCacheFileName(const std::string& title, const std::s
     char suffix[32];
     std::snprintf(suffix, sizeof suffix, "-V%d-%d", kChartCacheVersion, static_cast<int>(difficulty));
     return stem + suffix;
+}
+
+std::string SongModel::fileSongUniqueId(const std::string& audioPath) {
+    if (audioPath.empty()) return {};
+    std::string path = audioPath;
+    if (path.front() == '/') {
+        std::error_code ec;
+        const std::filesystem::path canonical = std::filesystem::weakly_canonical(path, ec);
+        // A path that cannot be resolved (a folder without search permission) is still one song.
+        path = (ec ? std::filesystem::path(path).lexically_normal() : canonical).string();
+    }
+    char id[32];
+    std::snprintf(id, sizeof id, "%s%016" PRIx64, kFileSongIdPrefix, fnv1a64(kFnvOffsetBasis, path));
+    return id;
 }
 
 std::string SongModel::getMusicScorePath() {

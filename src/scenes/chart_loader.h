@@ -1,5 +1,6 @@
 // The road from a touched difficulty to a chart ready to play: a piano song's score file, a song of
-// the player's own from its chart cache file when one exists, otherwise a fresh analysis of its audio. The mode layer
+// the player's own from its chart cache file when one stands for its chart (NoteListModel::hasCache),
+// otherwise a fresh analysis of its audio, whose chart replaces the file. The mode layer
 // runs it when a difficulty is touched, the game program for a song given on its command line.
 // "NOTIFICATION_ANALYZE_FINISHED" says the chart is ready; a decode failure ends the analysis
 // through the decode entry points instead.

@@ -132,7 +132,8 @@ TEST_F(AnalysisThreadTest, Mp3FramesDecodedOnTheDesktopHostsThreadFeedEveryKeptS
         EXPECT_NEAR(double(sink.decodedSamples) / c.channels, reportedFrames, 1.0)
             << "the duration the host reports is the length the decoder gives, gapless cut included";
         EXPECT_EQ(1024L * manager()->getFFTCount() + manager()->getSampleIndex(), sink.keptSamples);
-        EXPECT_TRUE(NoteListModel::hasCache());
+        EXPECT_TRUE(vexa::FileUtils::getInstance()->isFileExist(
+            GameDataManager::sharedInstance()->getSelectedSongModel()->getMusicScorePath()));
     }
     EXPECT_GT(chart()->getNormalList()->count(), 0u) << "the 10-second song's bursts give notes";
 }

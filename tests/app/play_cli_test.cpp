@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -72,8 +73,8 @@ protected:
     }
 
     /// A WAV of `seconds` with a loud burst every quarter second: the analysis finds notes in it.
-    std::string burstSong(double seconds) {
-        const std::string path = scratch_.path() + "/bursts.wav";
+    std::string burstSong(double seconds, const std::string& name = "bursts.wav") {
+        const std::string path = scratch_.path() + "/" + name;
         const int rate = 22050;
         EXPECT_TRUE(testing::writeAudioFile(path, testing::AudioFormat::Wav, rate, 1,
                                             testing::makeToneBursts(rate, 1, static_cast<int>(rate * seconds))));
@@ -104,6 +105,19 @@ protected:
                                 ",\"crazy\":[],\"bar\":[],\"duration\":" + std::to_string(durationSec) + "}");
         return song;
     }
+
+    /// Script steps: EASY touched on the mode layer at 2 s, and a quit at `quitSec`.
+    static std::string touchEasyThenQuit(int quitSec) {
+        return "{\"t\":2,\"touch\":\"began\",\"id\":0,\"x\":320,\"y\":953}\n"
+               "{\"t\":2.05,\"touch\":\"ended\",\"id\":0}\n"
+               "{\"t\":" + std::to_string(quitSec) + ",\"quit\":true}\n";
+    }
+    /// A song file reaching the game from outside: the script steps and the arguments it takes.
+    struct HandedIn {
+        const char* how;
+        std::string steps;
+        std::vector<std::string> extra;
+    };
 
     std::string writeScript(const std::string& lines) {
         const std::string path = scratch_.path() + "/steps.jsonl";
@@ -331,16 +345,9 @@ TEST_F(PlayCli, ASongHandedInOverTheTitleOpensTheModeLayerWithItsTags) {
     const std::string music = scratch_.path() + "/music";
     fs::create_directories(music);
     // EASY on the mode layer, then time for the chart to be made and the stage to start.
-    const std::string touchEasy = "{\"t\":2,\"touch\":\"began\",\"id\":0,\"x\":320,\"y\":953}\n"
-                                  "{\"t\":2.05,\"touch\":\"ended\",\"id\":0}\n"
-                                  "{\"t\":4,\"quit\":true}\n";
-    struct Case {
-        const char* how;
-        std::string steps;
-        std::vector<std::string> extra;
-    };
-    for (const Case& c : {Case{"dropped on the window", "{\"t\":1,\"drop\":\"" + tagged + "\"}\n" + touchEasy, {}},
-                          Case{"named on the command line", touchEasy, {tagged}}}) {
+    const std::string touchEasy = touchEasyThenQuit(4);
+    for (const HandedIn& c : {HandedIn{"dropped on the window", "{\"t\":1,\"drop\":\"" + tagged + "\"}\n" + touchEasy, {}},
+                              HandedIn{"named on the command line", touchEasy, {tagged}}}) {
         SCOPED_TRACE(c.how);
         fs::remove_all(data_);
         fs::create_directories(data_);
@@ -352,6 +359,89 @@ TEST_F(PlayCli, ASongHandedInOverTheTitleOpensTheModeLayerWithItsTags) {
         EXPECT_TRUE(fs::exists(data_ + "/Night Drive-The Band-V20-0"))
             << "expected the easy chart of the tagged song, made from the mode layer; " << run.err;
     }
+}
+
+TEST_F(PlayCli, ASongGetsItsOwnChartWhateverChartFileItsNameFinds) {
+    // The chart file is named after the title and artist alone. Whatever is found under the name
+    // that is not this song's chart is charted again and replaced: a play of 5 s with notes.
+    const std::string songArgs[] = {"--title", "Same", "--artist", "Band", "--difficulty", "normal", "--autoplay"};
+    const std::string chartFile = data_ + "/Same-Band-V20-1";
+    const std::string note = R"({"timestamp":2.0,"laneIndex":1,"longNoteDuration":0.0,"noteType":3})";
+    struct Case {
+        const char* what;
+        std::string text;  // the file found; empty: the chart of a 12-s song of the same name
+    };
+    const Case cases[] = {
+        {"another song's chart", ""},
+        {"an empty file", " "},
+        {"a file cut short", R"({"easy":[],"normal":[)" + note},
+        {"a file with notes only for another difficulty",
+         R"({"easy":[)" + note + R"(],"normal":[],"hard":[],"crazy":[],"bar":[],"duration":3})"},
+        {"a file with no notes at all", R"({"easy":[],"normal":[],"hard":[],"crazy":[],"bar":[],"duration":12})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(data_);
+        fs::create_directories(data_);
+        std::vector<std::string> args(std::begin(songArgs), std::end(songArgs));
+        if (c.text.empty()) {
+            ASSERT_EQ(play(burstSong(12.0, "long.wav"), args).status, 0);
+            ASSERT_NEAR(report()["endTime"].GetDouble(), 12.0, 0.05);
+        } else {
+            testing::writeBytes(chartFile, c.text);
+        }
+        const GameRun run = play(burstSong(5.0, "short.wav"), args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const rapidjson::Document r = report();
+        ASSERT_TRUE(r.IsObject());
+        EXPECT_STREQ(r["ended"].GetString(), "finished");
+        EXPECT_NEAR(r["endTime"].GetDouble(), 5.0, 0.05) << "expected the play to end with the 5-s song";
+        const auto judged = judgements(r);
+        EXPECT_FALSE(judged.empty()) << "expected the 5-s song's own notes";
+        for (const Judged& j : judged) EXPECT_LT(j.t, 5.0) << "a note after the song's end";
+        rapidjson::Document chart;
+        chart.Parse(testing::readBytes(chartFile).c_str());
+        ASSERT_TRUE(chart.IsObject()) << "expected the file replaced by the new chart";
+        EXPECT_NEAR(chart["duration"].GetDouble(), 5.0, 0.01);
+        EXPECT_EQ(chart["normal"].Size(), judged.size());
+        ASSERT_TRUE(chart.HasMember("source")) << "expected the record of the file it was made from";
+        EXPECT_EQ(chart["source"]["bytes"].GetUint64(), fs::file_size(scratch_.path() + "/short.wav"));
+    }
+}
+
+TEST_F(PlayCli, ASongPlayedFromAFileKeepsItsBestRankUnderThatFile) {
+    // One file reached three ways, each under another spelling of its path. Each play ends on the
+    // result screen, which stores the rank; the next start lists it beside the song.
+    const std::string song = burstSong(4.0);
+    fs::create_directories(scratch_.path() + "/sub");
+    fs::create_directory_symlink(scratch_.path(), scratch_.path() + "/link");
+    const std::string music = scratch_.path() + "/music";
+    fs::create_directories(music);
+    const std::string touchEasy = touchEasyThenQuit(10);
+    const HandedIn cases[] = {
+        {"dropped on the window", "{\"t\":1,\"drop\":\"" + song + "\"}\n" + touchEasy, {"--music-dir", music}},
+        {"named on the command line", touchEasy, {"--music-dir", music, scratch_.path() + "/link/bursts.wav"}},
+        {"played with --play", touchEasy, {"--play", scratch_.path() + "/sub/../bursts.wav"}},
+    };
+    std::set<std::string> keys;
+    for (const HandedIn& c : cases) {
+        SCOPED_TRACE(c.how);
+        fs::remove_all(data_);
+        fs::create_directories(data_);
+        std::vector<std::string> args = {"--headless", "--data-dir", data_, "--autoplay", "--script", writeScript(c.steps)};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const GameRun run = runGame(args, scratch_.path());
+        ASSERT_EQ(run.status, 0) << run.err;
+        rapidjson::Document results;
+        results.Parse(testing::readBytes(data_ + "/" + kResultDataFile).c_str());
+        ASSERT_TRUE(results.IsObject() && results.HasMember("list")) << "expected the rank stored; " << run.err;
+        ASSERT_EQ(results["list"].Size(), 1u);
+        EXPECT_EQ(results["list"][0]["result"].GetInt(), GameRankS);
+        keys.insert(results["list"][0]["key"].GetString());
+        const GameRun listed = runGame({"--data-dir", data_, "--list-recent"}, scratch_.path());
+        EXPECT_NE(listed.out.find("0\tbursts\t\tS\n"), std::string::npos) << "expected its rank listed, got\n" << listed.out;
+    }
+    EXPECT_EQ(keys.size(), 1u) << "expected one key for one file, got " << keys.size();
 }
 
 TEST_F(PlayCli, BadArgumentsExitWithStatusTwoAndSayWhy) {

@@ -171,7 +171,9 @@ def chart_files(data_dir):
 def check_chart(path):
     with open(path, "rb") as f:
         chart = json.loads(f.read())
-    assert list(chart.keys()) == ["easy", "normal", "hard", "crazy", "bar", "duration"], list(chart.keys())
+    # "source" records the audio file the chart was made from.
+    assert list(chart.keys()) == ["easy", "normal", "hard", "crazy", "bar", "duration", "source"], list(chart.keys())
+    assert list(chart["source"].keys()) == ["bytes", "modifiedNs"], chart["source"]
     return chart
 
 

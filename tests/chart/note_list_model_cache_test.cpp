@@ -3,11 +3,14 @@
 
 #include <rapidjson/document.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <limits>
 #include <random>
 
 #include "analysis/music_lib_manager.h"
+#include "chart/chart_source.h"
 #include "engine/core/file_utils.h"
 #include "engine/core/log.h"
 #include "library/song_model.h"
@@ -68,6 +71,69 @@ TEST_F(ChartCacheTest, SaveWritesOneCompactObjectNamedForTheSongAndDifficulty) {
               "\"noteType\":4}],\"crazy\":[],\"bar\":[],\"duration\":187.25}");
     ASSERT_FALSE(log_.empty());
     EXPECT_EQ(log_.front(), "JsonData1 = " + text);
+}
+
+// The file's name comes from the title and artist alone: a file is the song's chart only when it
+// parses, holds a note for the selected difficulty and, when it says what it was made from, was
+// made from the song's audio file as it is now. Every other file is left for the analysis.
+TEST_F(ChartCacheTest, AFileStandsForTheChartOnlyWhenItIsThisSongsAndHasNotes) {
+    const std::string audio = writablePath() + "song.mp3";
+    ASSERT_TRUE(vexa::FileUtils::getInstance()->writeStringToFile(std::string(5000, 'x'), audio));
+    song_->setAudioPath(audio);
+    add(chart()->getHardList(), 3.25, 2, DJNoteTypeNormal);
+    ASSERT_TRUE(chart()->save());
+    const std::string saved = vexa::FileUtils::getInstance()->getStringFromFile(path());
+    const auto stamp = ChartSource::ofFile(audio);
+    ASSERT_TRUE(stamp);
+    const std::string record =
+        ",\"source\":{\"bytes\":5000,\"modifiedNs\":" + std::to_string(stamp->modifiedNs) + "}}";
+    ASSERT_EQ(saved.substr(saved.size() - record.size()), record) << "the record follows \"duration\"";
+    const std::string withoutRecord = saved.substr(0, saved.size() - record.size()) + "}";
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string text = saved;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    const std::string note = R"({"timestamp":3.0,"laneIndex":2.0,"longNoteDuration":0,"noteType":3})";
+
+    struct Case {
+        const char* what;
+        std::string text;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"as saved", saved, true},
+        {"written before files kept a record", withoutRecord, true},
+        {"a note written oddly (lane 2.0)", R"({"hard":[)" + note + "]}", true},
+        {"made from a file of another size", replaced("\"bytes\":5000", "\"bytes\":74000"), false},
+        {"made from a file of another time", replaced(std::to_string(stamp->modifiedNs), std::to_string(stamp->modifiedNs + 1)), false},
+        {"a record that names no file", replaced(record, ",\"source\":\"song.mp3\"}"), false},
+        {"a record without the time", replaced(record, ",\"source\":{\"bytes\":5000}}"), false},
+        {"empty", "", false},
+        {"cut short", saved.substr(0, saved.size() / 2), false},
+        {"not JSON", "chart", false},
+        {"saved with no notes", replaced(R"({"timestamp":3.25,"laneIndex":2,"longNoteDuration":0.0,"noteType":3})", ""),
+         false},
+        {"notes for another difficulty only", R"({"easy":[)" + note + R"(],"hard":[],"duration":4})", false},
+        {"no list for the difficulty", R"({"duration":4})", false},
+        {"a list of no note objects", R"({"hard":[1,"x",[],null],"duration":4})", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(c.text);
+        EXPECT_EQ(NoteListModel::hasCache(), c.taken) << c.text.substr(0, 200);
+    }
+
+    // The song's file replaced under the same name: its old chart is no longer its chart.
+    writeFile(saved);
+    ASSERT_TRUE(NoteListModel::hasCache());
+    ASSERT_TRUE(vexa::FileUtils::getInstance()->writeStringToFile(std::string(5000, 'y'), audio));
+    std::filesystem::last_write_time(audio, std::filesystem::last_write_time(audio) + std::chrono::seconds(3));
+    EXPECT_FALSE(NoteListModel::hasCache()) << "expected a changed file to be charted again";
+    EXPECT_NE(std::find_if(log_.begin(), log_.end(),
+                           [](const std::string& line) { return line.find("another audio file") != std::string::npos; }),
+              log_.end())
+        << "expected the log to say why the file was not used";
 }
 
 TEST_F(ChartCacheTest, NoteRecordsWriteTheSameTextAsTheNoteModelsMadeFromThem) {

@@ -113,21 +113,26 @@ protected:
         return runChart(args, scratch_.path(), fileSizeLimit);
     }
 
-    /// Reads the chart file of (title, artist, difficulty) in the data directory as the game does,
-    /// and returns the number of notes of its play list; -1 when there is no such file.
+    /// Reads the chart file of (title, artist, difficulty) in the data directory as the game does
+    /// for the song at `audioPath`, and returns the number of notes of its play list; -1 when
+    /// there is no such file. The game takes the file as the song's chart exactly when it has notes.
     int notesReadBack(const std::string& title, const std::string& artist, GameDifficulty difficulty,
-                      const std::string& dir = "") {
+                      const std::string& audioPath, const std::string& dir = "") {
         vexa::FileUtils::getInstance()->setWritablePath(dir.empty() ? data_.path() : dir);
         auto model = SongModel::create();
         model->setTitle(title);
         model->setArtistName(artist);
+        model->setAudioPath(audioPath);
         GameDataManager::sharedInstance()->setSelectedSongModel(model.get());
         GameDataManager::sharedInstance()->setGameDifficulty(difficulty);
-        if (!NoteListModel::hasCache()) return -1;
+        if (!fs::exists(model->getMusicScorePath())) return -1;
+        const bool taken = NoteListModel::hasCache();
         NoteListModel::purgeSharedInstance();
         NoteListModel::sharedInstance()->useCache();
         EXPECT_GT(model->getDuration(), 0.0f) << "the chart file carries the song's length";
-        return static_cast<int>(NoteListModel::sharedInstance()->getList()->count());
+        const int notes = static_cast<int>(NoteListModel::sharedInstance()->getList()->count());
+        EXPECT_EQ(taken, notes > 0) << title << ": a chart with notes, made from this very file, is the song's chart";
+        return notes;
     }
 
     vexa::TempDir songs_, data_, scratch_;
@@ -150,7 +155,7 @@ TEST_F(ChartCli, ChartsEveryFormatIntoFilesTheGameReadsBack) {
         const std::string name = (*it)[2].str();
         const GameDifficulty d = name == "easy" ? GameDifficultyEasy : name == "normal" ? GameDifficultyNormal
                                : name == "hard" ? GameDifficultyHard : GameDifficultyCrazy;
-        EXPECT_EQ(notesReadBack(stem, "", d), std::stoi((*it)[3].str())) << (*it)[0].str();
+        EXPECT_EQ(notesReadBack(stem, "", d, (*it)[1].str()), std::stoi((*it)[3].str())) << (*it)[0].str();
     }
     EXPECT_EQ(lines, 5 * 4) << "one summary per song and difficulty:\n" << run.out;
 }
@@ -164,17 +169,17 @@ TEST_F(ChartCli, TakesTitleAndArtistFromTagsOptionsOrTheFileName) {
         ASSERT_TRUE(file.save());
     }
     ASSERT_EQ(chart({"--data-dir", data_.path(), "--difficulty", "hard", tagged}).status, 0);
-    EXPECT_GE(notesReadBack("Night Drive", "The Band", GameDifficultyHard), 0) << "named after its tags";
+    EXPECT_GE(notesReadBack("Night Drive", "The Band", GameDifficultyHard, tagged), 0) << "named after its tags";
 
     const std::string plain = song("plain song.wav", AudioFormat::Wav, 22050, 1, 3);
     ASSERT_EQ(chart({"--data-dir", data_.path(), "--difficulty", "1", plain}).status, 0);
-    EXPECT_GE(notesReadBack("plain song", "", GameDifficultyNormal), 0) << "named after the file";
+    EXPECT_GE(notesReadBack("plain song", "", GameDifficultyNormal, plain), 0) << "named after the file";
 
     ASSERT_EQ(chart({"--data-dir", data_.path(), "--difficulty", "crazy", "--title", "T/../x", "--artist", "A",
                      tagged})
                   .status,
               0);
-    EXPECT_GE(notesReadBack("T/../x", "A", GameDifficultyCrazy), 0) << "options win over tags";
+    EXPECT_GE(notesReadBack("T/../x", "A", GameDifficultyCrazy, tagged), 0) << "options win over tags";
     for (const auto& entry : fs::directory_iterator(data_.path()))
         EXPECT_TRUE(entry.is_regular_file()) << entry.path() << ": a title never makes a directory";
 }
@@ -191,7 +196,7 @@ TEST_F(ChartCli, OutWritesExactlyThatFile) {
         left.push_back(entry.path().filename().string());
     EXPECT_EQ(left, std::vector<std::string>{"my.chart"});
     fs::copy_file(out, data_.path() + "/" + SongModel::chartCacheFileName("S", "B", GameDifficultyEasy));
-    EXPECT_GE(notesReadBack("S", "B", GameDifficultyEasy), 0);
+    EXPECT_GE(notesReadBack("S", "B", GameDifficultyEasy, wav), 0);
 }
 
 TEST_F(ChartCli, BadFilesFailAloneAndByName) {
@@ -226,8 +231,9 @@ TEST_F(ChartCli, BadFilesFailAloneAndByName) {
         EXPECT_NE(run.err.find("vexatune-chart: " + bad), std::string::npos) << "no message for " << bad
                                                                                     << " in:\n" << run.err;
     EXPECT_NE(run.err.find("No such file"), std::string::npos) << run.err;
-    for (const char* charted : {"good", "cut", "spliced", "cutflac", "cutogg"})
-        EXPECT_GE(notesReadBack(charted, "", GameDifficultyNormal), 0) << charted << " should still be charted";
+    for (const std::string& charted : {good, cut, spliced, cutCompressed[0], cutCompressed[1]})
+        EXPECT_GE(notesReadBack(fs::path(charted).stem().string(), "", GameDifficultyNormal, charted), 0)
+            << charted << " should still be charted";
 }
 
 TEST_F(ChartCli, EveryDifficultyFromOneDecodeIsTheChartOfThatDifficultyAlone) {

@@ -55,7 +55,7 @@ def whole_chart(path):
             chart = json.loads(f.read())
     except (OSError, ValueError):
         return False
-    return isinstance(chart, dict) and list(chart.keys()) == ["easy", "normal", "hard", "crazy", "bar", "duration"]
+    return isinstance(chart, dict) and list(chart.keys()) == ["easy", "normal", "hard", "crazy", "bar", "duration", "source"]
 
 
 def run(tool, data_dir, songs, env):
