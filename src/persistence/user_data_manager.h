@@ -151,8 +151,14 @@ public:
     void loadHome();
     /// loadHome() as if the time were `nowSec` seconds since the epoch.
     void loadHomeAt(std::int64_t nowSec);
-    /// Stores a 200 answer's versions (null: no answer came).
+    /// Longest "storeVersion" of a home answer that is stored ("1.10.200" needs 8).
+    static constexpr std::size_t kMaxStoreVersionLength = 32;
+    /// Stores a 200 answer's versions (null: no answer came). A "storeVersion" that is no version
+    /// text (longer than kMaxStoreVersionLength, or not digits, letters, '.', '-' and '+') is
+    /// not stored: the one stored before stays.
     void onLoadHome(vexa::HttpClient* client, const vexa::HttpResponse* response);
+    /// Whether `text` may be stored as the store version (empty included).
+    static bool isStorableVersion(const std::string& text);
     /// The non-empty pieces of `text` between any of the `delimiters` characters.
     static std::vector<std::string> split(const std::string& text, const std::string& delimiters);
     /// Negative, 0 or positive as version `a` is before, equal to or after `b`: numerically part by

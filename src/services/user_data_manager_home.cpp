@@ -7,6 +7,7 @@
 
 #include "engine/core/decimal_prefix.h"
 #include "engine/core/json_parse.h"
+#include "engine/core/log.h"
 #include "engine/core/settings_store.h"
 #include "engine/http/http_client.h"
 #include "engine/scene/director.h"
@@ -61,9 +62,14 @@ void UserDataManager::onLoadHome(vexa::HttpClient*, const vexa::HttpResponse* re
         return it == doc.MemberEnd() ? nullptr : &it->value;
     };
     const rapidjson::Value* storeVersion = member("storeVersion");
-    setStoreVersion(storeVersion && storeVersion->IsString()
-                        ? std::string(storeVersion->GetString(), storeVersion->GetStringLength())
-                        : std::string());
+    const std::string version = storeVersion && storeVersion->IsString()
+                                    ? std::string(storeVersion->GetString(), storeVersion->GetStringLength())
+                                    : std::string();
+    // The answer is outside text: only a short version text goes into the settings store.
+    if (isStorableVersion(version))
+        setStoreVersion(version);
+    else
+        vexa::log("home: the announced store version is not a version; keeping the stored one");
     const rapidjson::Value* stringsVersion = member("localizedStringsVersion");
     setLocalizedStringsVersion(stringsVersion && stringsVersion->IsInt() ? stringsVersion->GetInt() : 0);
     const rapidjson::Value* force = member("forceUpdate");
@@ -74,6 +80,16 @@ void UserDataManager::onLoadHome(vexa::HttpClient*, const vexa::HttpResponse* re
 }
 
 // [SECTION] Version order
+
+bool UserDataManager::isStorableVersion(const std::string& text) {
+    if (text.size() > kMaxStoreVersionLength) return false;
+    for (char c : text) {
+        const bool allowed = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' ||
+                             c == '-' || c == '+';
+        if (!allowed) return false;
+    }
+    return true;
+}
 
 std::vector<std::string> UserDataManager::split(const std::string& text, const std::string& delimiters) {
     std::vector<std::string> pieces;
