@@ -153,9 +153,9 @@ public:
     void loadHomeAt(std::int64_t nowSec);
     /// Longest "storeVersion" of a home answer that is stored ("1.10.200" needs 8).
     static constexpr std::size_t kMaxStoreVersionLength = 32;
-    /// Stores a 200 answer's versions (null: no answer came). A "storeVersion" that is no version
-    /// text (longer than kMaxStoreVersionLength, or not digits, letters, '.', '-' and '+') is
-    /// not stored: the one stored before stays.
+    /// Stores a 200 answer's versions (null: no answer came). An answer whose "storeVersion" is no
+    /// version text (longer than kMaxStoreVersionLength, or not only digits, letters, '.', '-' and
+    /// '+') is handled as one that does not parse: the stored versions stay as they were.
     void onLoadHome(vexa::HttpClient* client, const vexa::HttpResponse* response);
     /// Whether `text` may be stored as the store version (empty included).
     static bool isStorableVersion(const std::string& text);

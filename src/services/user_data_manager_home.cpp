@@ -65,11 +65,13 @@ void UserDataManager::onLoadHome(vexa::HttpClient*, const vexa::HttpResponse* re
     const std::string version = storeVersion && storeVersion->IsString()
                                     ? std::string(storeVersion->GetString(), storeVersion->GetStringLength())
                                     : std::string();
-    // The answer is outside text: only a short version text goes into the settings store.
-    if (isStorableVersion(version))
-        setStoreVersion(version);
-    else
-        vexa::log("home: the announced store version is not a version; keeping the stored one");
+    // The answer is outside text: one whose store version is no short version text is taken as
+    // one that does not parse, and nothing of it goes into the settings store.
+    if (!isStorableVersion(version)) {
+        vexa::log("home: the announced store version is not a version; the answer is ignored");
+        return;
+    }
+    setStoreVersion(version);
     const rapidjson::Value* stringsVersion = member("localizedStringsVersion");
     setLocalizedStringsVersion(stringsVersion && stringsVersion->IsInt() ? stringsVersion->GetInt() : 0);
     const rapidjson::Value* force = member("forceUpdate");
