@@ -156,9 +156,10 @@ TEST_F(AppVersionCheckTest, ABadAnswerLeavesTheStoredVersions) {
         users()->setStoreVersion("1.2.0");
         users()->setForceUpdate(true);
         loadHomeAnsweredWith(c.response);
-        EXPECT_EQ(users()->getStoreVersion(), "1.2.0") << c.response.substr(0, 30);
-        EXPECT_TRUE(users()->getForceUpdate()) << c.response.substr(0, 30);
-        EXPECT_EQ(settings()->getDoubleForKey(kKeyForLastLaunchTime) > 0, c.waitsADay) << c.response.substr(0, 30);
+        const std::string what = c.response.substr(0, 12) + c.response.substr(c.response.find("\r\n\r\n") + 4, 40);
+        EXPECT_EQ(users()->getStoreVersion(), "1.2.0") << what;
+        EXPECT_TRUE(users()->getForceUpdate()) << what;
+        EXPECT_EQ(settings()->getDoubleForKey(kKeyForLastLaunchTime) > 0, c.waitsADay) << what;
     }
     loadHomeAnsweredWith(okResponse("{}"));
     EXPECT_EQ(users()->getStoreVersion(), "") << "a missing store version is stored empty";
@@ -166,11 +167,13 @@ TEST_F(AppVersionCheckTest, ABadAnswerLeavesTheStoredVersions) {
 }
 
 TEST_F(AppVersionCheckTest, AHomeAnswerOf500MBNeverReachesTheSettingsFile) {
-    constexpr std::size_t kAnnounced = 500u << 20;
-    const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kAnnounced + 20) +
-                             "\r\nConnection: close\r\n\r\n{\"storeVersion\":\"";
-    LoopbackServer server([&head](const std::string& path, LoopbackServer::Reply& reply) {
-        if (path == "/api/home") vexa::testing::streamBody(reply, head, kAnnounced, '9');
+    // {"storeVersion":"999...9"}, well formed, of 500 MB in all.
+    constexpr std::size_t kDigits = 500u << 20;
+    const std::string start = R"({"storeVersion":")", end = R"("})";
+    const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(start.size() + kDigits + end.size()) +
+                             "\r\nConnection: close\r\n\r\n" + start;
+    LoopbackServer server([&](const std::string& path, LoopbackServer::Reply& reply) {
+        if (path == "/api/home") vexa::testing::streamBody(reply, head, kDigits, '9', false, end);
         else reply.send(okResponse("{}"));
     });
     users()->setStoreVersion("1.2.0");

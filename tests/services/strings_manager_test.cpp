@@ -177,8 +177,9 @@ TEST_F(StringsManagerTest, ABadAnswerKeepsTheTableAndTheFile) {
         restart();
         LoopbackServer server(response);
         downloadFrom(server);
-        EXPECT_EQ(StringsManager::sharedInstance()->getString("sureToExit"), "Quit?") << response.substr(0, 40);
-        EXPECT_EQ(readWritable("strings.json"), kTable) << response.substr(0, 40);
+        const std::string what = response.substr(response.find("\r\n\r\n") + 4, 60);
+        EXPECT_EQ(StringsManager::sharedInstance()->getString("sureToExit"), "Quit?") << what;
+        EXPECT_EQ(readWritable("strings.json"), kTable) << what;
     }
 }
 

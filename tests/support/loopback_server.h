@@ -145,10 +145,11 @@ inline std::string redirectResponse(const std::string& location) {
     return "HTTP/1.1 302 Found\r\nLocation: " + location + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
 }
 
-/// Writes `head`, then `bytes` copies of `filler` in pieces, until all are sent or the client
-/// hangs up; `chunked` frames each piece as a chunk (and never sends the last, empty one).
+/// Writes `head`, then `bytes` copies of `filler` in pieces, then `tail`, until all are sent or
+/// the client hangs up; `chunked` frames each piece as a chunk (and never sends the last, empty
+/// one, nor the tail).
 inline void streamBody(LoopbackServer::Reply& reply, const std::string& head, std::size_t bytes, char filler,
-                       bool chunked = false) {
+                       bool chunked = false, const std::string& tail = "") {
     if (!reply.send(head)) return;
     constexpr std::size_t kPiece = 64 * 1024;
     const std::string piece(kPiece, filler);
@@ -163,6 +164,7 @@ inline void streamBody(LoopbackServer::Reply& reply, const std::string& head, st
         if (chunked && !reply.send("\r\n")) return;
         left -= n;
     }
+    if (!chunked) reply.send(tail);
 }
 
 }  // namespace vexa::testing
