@@ -83,16 +83,6 @@ void UserDataManager::onLoadHome(vexa::HttpClient*, const vexa::HttpResponse* re
 
 // [SECTION] Version order
 
-bool UserDataManager::isStorableVersion(const std::string& text) {
-    if (text.size() > kMaxStoreVersionLength) return false;
-    for (char c : text) {
-        const bool allowed = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' ||
-                             c == '-' || c == '+';
-        if (!allowed) return false;
-    }
-    return true;
-}
-
 std::vector<std::string> UserDataManager::split(const std::string& text, const std::string& delimiters) {
     std::vector<std::string> pieces;
     std::size_t start = 0;
