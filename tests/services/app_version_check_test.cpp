@@ -190,6 +190,19 @@ TEST_F(AppVersionCheckTest, AHomeAnswerOf500MBNeverReachesTheSettingsFile) {
     EXPECT_LT(server.bytesSent(), std::size_t{16} << 20) << "the answer was read on past the body limit";
 }
 
+TEST_F(AppVersionCheckTest, AnUncutStoreVersionLeftByAnOlderVersionIsRemovedAtTheNextStart) {
+    const std::string file = writablePath() + "settings.sqlite";
+    users()->setForceUpdate(true);
+    settings()->setStringForKey(kKeyForStoreVersion, std::string(4u << 20, '9'));
+    ASSERT_GT(std::filesystem::file_size(file), std::uintmax_t{4} << 20);
+    UserDataManager::purgeManager();
+    vexa::SettingsStore::purgeSharedInstance();
+
+    EXPECT_EQ(users()->getStoreVersion(), "1.0.0") << "the default again, so no update is offered";
+    EXPECT_TRUE(users()->getForceUpdate()) << "the other settings stay";
+    EXPECT_LT(std::filesystem::file_size(file), std::uintmax_t{1} << 20) << "the file keeps the space";
+}
+
 TEST_F(AppVersionCheckTest, AForcedUpdateOffersOnlyYesAndReturnsToTheTitle) {
     auto title = vexa::Scene::create();
     UserDataManager::setTitleSceneFactory([&] { return title; });
