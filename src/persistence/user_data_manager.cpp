@@ -135,6 +135,7 @@ void UserDataManager::setLocalizedStringsVersion(std::int32_t version) {
 }
 bool UserDataManager::getForceUpdate() { return store().getBoolForKey(kKeyForForceUpdate, false); }
 void UserDataManager::setForceUpdate(bool value) { store().setBoolForKey(kKeyForForceUpdate, value); }
+
 bool UserDataManager::isStorableVersion(const std::string& text) {
     if (text.size() > kMaxStoreVersionLength) return false;
     for (char c : text) {

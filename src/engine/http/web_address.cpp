@@ -1,9 +1,9 @@
 #include "engine/http/web_address.h"
 
 #include <curl/curl.h>
+#include <strings.h>
 
 #include <memory>
-#include <strings.h>
 
 namespace vexa {
 
