@@ -8,6 +8,7 @@
 #include <limits>
 #include <mutex>
 
+#include "engine/core/log.h"
 #include "engine/core/settings_store.h"
 
 namespace vexatune {
@@ -59,7 +60,17 @@ bool UserDataManager::init() {
         store().setBoolForKey(kKeyForUseNotification, true);
     }
     fixSoundDelay_ = store().getBoolForKey(kKeyForFixSoundDelay, false);
+    dropUnstorableStoreVersion();
     return true;
+}
+
+void UserDataManager::dropUnstorableStoreVersion() {
+    // An older version stored the home answer's store version uncut: one of megabytes was read
+    // again at every start. Read once more, it is removed and the file shrunk.
+    if (isStorableVersion(store().getStringForKey(kKeyForStoreVersion, ""))) return;
+    vexa::log("settings: the stored store version is not a version; removing it");
+    store().removeKey(kKeyForStoreVersion);
+    store().compact();
 }
 
 bool UserDataManager::getUseBGM() { return store().getBoolForKey(kKeyForUseBgm, false); }
@@ -124,6 +135,17 @@ void UserDataManager::setLocalizedStringsVersion(std::int32_t version) {
 }
 bool UserDataManager::getForceUpdate() { return store().getBoolForKey(kKeyForForceUpdate, false); }
 void UserDataManager::setForceUpdate(bool value) { store().setBoolForKey(kKeyForForceUpdate, value); }
+
+bool UserDataManager::isStorableVersion(const std::string& text) {
+    if (text.size() > kMaxStoreVersionLength) return false;
+    for (char c : text) {
+        const bool allowed = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' ||
+                             c == '-' || c == '+';
+        if (!allowed) return false;
+    }
+    return true;
+}
+
 std::string UserDataManager::getStoreVersion() { return store().getStringForKey(kKeyForStoreVersion, "1.0.0"); }
 void UserDataManager::setStoreVersion(const std::string& version) {
     store().setStringForKey(kKeyForStoreVersion, version);

@@ -101,7 +101,12 @@ public:
     virtual bool getForceUpdate();
     virtual void setForceUpdate(bool value);
     virtual std::string getStoreVersion();
+    /// Longest store version that is stored ("1.10.200" needs 8).
+    static constexpr std::size_t kMaxStoreVersionLength = 32;
     virtual void setStoreVersion(const std::string& version);
+    /// Whether `text` may be stored as the store version (empty included): at most
+    /// kMaxStoreVersionLength digits, letters, '.', '-' and '+'.
+    static bool isStorableVersion(const std::string& text);
     virtual std::string getPrevKeyword();
     virtual void setPrevKeyword(const std::string& keyword);
     virtual std::string getSavedVersion();
@@ -151,7 +156,9 @@ public:
     void loadHome();
     /// loadHome() as if the time were `nowSec` seconds since the epoch.
     void loadHomeAt(std::int64_t nowSec);
-    /// Stores a 200 answer's versions (null: no answer came).
+    /// Stores a 200 answer's versions (null: no answer came). An answer whose "storeVersion" is no
+    /// version text (longer than kMaxStoreVersionLength, or not only digits, letters, '.', '-' and
+    /// '+') is handled as one that does not parse: the stored versions stay as they were.
     void onLoadHome(vexa::HttpClient* client, const vexa::HttpResponse* response);
     /// The non-empty pieces of `text` between any of the `delimiters` characters.
     static std::vector<std::string> split(const std::string& text, const std::string& delimiters);
@@ -172,6 +179,9 @@ public:
     static vexa::RefPtr<vexa::Scene> makeTitleScene();
 
 private:
+    /// Removes a stored store version that isStorableVersion() refuses (left by an older version).
+    void dropUnstorableStoreVersion();
+
     bool freshInstallation_ = false;
     // NoteModel::init reads the speed on the decoding thread while an analysis runs.
     std::atomic<GameSpeed> gameSpeed_{0};

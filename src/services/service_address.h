@@ -3,6 +3,7 @@
 //
 // Usable: "https://host[:port][/base]"; plain "http://" only for the loopback host (127.0.0.1,
 // localhost, [::1]), so a local test server works while nothing leaves the machine unencrypted.
+// That rule is `vexa::WebAddress`'s, which the HTTP client also applies to every redirect.
 #pragma once
 
 #include <string>

@@ -2,6 +2,9 @@
 
 #include <rapidjson/document.h>
 
+#include <filesystem>
+#include <system_error>
+
 #include "engine/core/file_utils.h"
 #include "engine/core/json_parse.h"
 #include "engine/core/log.h"
@@ -14,11 +17,46 @@ namespace vexatune {
 namespace {
 vexa::RefPtr<StringsManager> sharedManager;
 
-// A table is outside text (a download, or a file it left behind): parsed with the engine's bound.
-bool parseTable(const std::string& text, rapidjson::Document& doc) {
-    if (!vexa::parseJson(doc, text) || !doc.IsObject()) return false;
+bool isShortString(const rapidjson::Value& value, std::size_t maxBytes) {
+    return value.IsString() && value.GetStringLength() <= maxBytes;
+}
+
+/// {"version": int, "data": {key: {language: text}}}, every name and text within its limit.
+bool hasTableShape(const rapidjson::Document& doc) {
+    if (!doc.IsObject()) return false;
+    auto version = doc.FindMember("version");
+    if (version == doc.MemberEnd() || !version->value.IsInt()) return false;
     auto data = doc.FindMember("data");
-    return data != doc.MemberEnd() && data->value.IsObject();
+    if (data == doc.MemberEnd() || !data->value.IsObject()) return false;
+    for (const auto& entry : data->value.GetObject()) {
+        if (!isShortString(entry.name, StringsManager::kMaxKeyBytes) || !entry.value.IsObject()) return false;
+        for (const auto& text : entry.value.GetObject())
+            if (!isShortString(text.name, StringsManager::kMaxLanguageBytes) ||
+                !isShortString(text.value, StringsManager::kMaxTextBytes))
+                return false;
+    }
+    return true;
+}
+
+// A table is outside text (a download, or a file it left behind): parsed with the engine's bound
+// and checked whole.
+bool parseTable(const std::string& text, rapidjson::Document& doc) {
+    return vexa::parseJson(doc, text) && hasTableShape(doc);
+}
+
+/// The downloaded copy, or "" when there is none. A copy larger than any download can be now
+/// (stored by an older version) is removed unread, so it costs no start its memory again.
+std::string readDownloadedCopy() {
+    vexa::FileUtils* files = vexa::FileUtils::getInstance();
+    const std::string path = files->getWritablePath() + StringsManager::kDownloadedFileName;
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (!error && size > vexa::HttpResponse::kMaxBodyBytes) {
+        vexa::log("strings: %s is larger than any strings table; removing it", StringsManager::kDownloadedFileName);
+        files->removeFile(path);
+        return {};
+    }
+    return files->getStringFromFile(path);
 }
 }  // namespace
 
@@ -38,7 +76,7 @@ StringsManager::~StringsManager() = default;
 
 bool StringsManager::init() {
     vexa::FileUtils* files = vexa::FileUtils::getInstance();
-    const std::string downloaded = files->getStringFromFile(files->getWritablePath() + kDownloadedFileName);
+    const std::string downloaded = readDownloadedCopy();
     // A downloaded copy that is not a table (cut short, or stored by an older version without a
     // check) must not hide the packaged texts.
     if (downloaded.empty() || !parseTable(downloaded, table_->doc)) {
@@ -83,7 +121,7 @@ void StringsManager::onLoadRemoteStrings(vexa::HttpClient*, const vexa::HttpResp
     if (!response || response->status != 200) return;
     auto fresh = std::make_unique<Table>();
     if (!parseTable(response->body, fresh->doc)) {
-        vexa::log("strings: the downloaded table does not parse; keeping the one in use");
+        vexa::log("strings: the downloaded text is not a strings table; keeping the one in use");
         return;
     }
     vexa::FileUtils* files = vexa::FileUtils::getInstance();

@@ -7,6 +7,7 @@
 
 #include "engine/core/decimal_prefix.h"
 #include "engine/core/json_parse.h"
+#include "engine/core/log.h"
 #include "engine/core/settings_store.h"
 #include "engine/http/http_client.h"
 #include "engine/scene/director.h"
@@ -61,9 +62,16 @@ void UserDataManager::onLoadHome(vexa::HttpClient*, const vexa::HttpResponse* re
         return it == doc.MemberEnd() ? nullptr : &it->value;
     };
     const rapidjson::Value* storeVersion = member("storeVersion");
-    setStoreVersion(storeVersion && storeVersion->IsString()
-                        ? std::string(storeVersion->GetString(), storeVersion->GetStringLength())
-                        : std::string());
+    const std::string version = storeVersion && storeVersion->IsString()
+                                    ? std::string(storeVersion->GetString(), storeVersion->GetStringLength())
+                                    : std::string();
+    // The answer is outside text: one whose store version is no short version text is taken as
+    // one that does not parse, and nothing of it goes into the settings store.
+    if (!isStorableVersion(version)) {
+        vexa::log("home: the announced store version is not a version; the answer is ignored");
+        return;
+    }
+    setStoreVersion(version);
     const rapidjson::Value* stringsVersion = member("localizedStringsVersion");
     setLocalizedStringsVersion(stringsVersion && stringsVersion->IsInt() ? stringsVersion->GetInt() : 0);
     const rapidjson::Value* force = member("forceUpdate");

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <thread>
 
 #include "engine/http/http_client.h"
@@ -12,11 +13,14 @@
 #include "services/platform_manager.h"
 #include "services/service_address.h"
 #include "services/strings_manager.h"
-#include "services/support/loopback_server.h"
 #include "services/support/services_fixture.h"
+#include "support/loopback_server.h"
 
 namespace vexatune::testing {
 namespace {
+
+using vexa::testing::LoopbackServer;
+using vexa::testing::okResponse;
 
 class AppVersionCheckTest : public ServicesTest {
 protected:
@@ -138,18 +142,65 @@ TEST_F(AppVersionCheckTest, ABadAnswerLeavesTheStoredVersions) {
         {"HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n", false},
         {okResponse("<html>maintenance</html>"), true},
         {okResponse(R"({"storeVersion":)"), true},
+        // Parses, but its store version is no version text: too long, or not a version at all.
+        {okResponse(R"({"storeVersion":")" + std::string(UserDataManager::kMaxStoreVersionLength + 1, '1') +
+                    R"(","forceUpdate":false})"),
+         true},
+        {okResponse(R"({"storeVersion":"1.3.0<script>","forceUpdate":false})"), true},
+        {okResponse(R"({"storeVersion":"1.3.0\n","forceUpdate":false})"), true},
+        {okResponse(R"({"storeVersion":")" + std::string(900 * 1024, '9') + R"(","forceUpdate":false})"), true},
+        // Over the body limit: no answer at all.
+        {okResponse(R"({"storeVersion":")" + std::string(vexa::HttpResponse::kMaxBodyBytes, '9') + "\"}"), false},
     };
     for (const Case& c : cases) {
         users()->setStoreVersion("1.2.0");
         users()->setForceUpdate(true);
         loadHomeAnsweredWith(c.response);
-        EXPECT_EQ(users()->getStoreVersion(), "1.2.0") << c.response.substr(0, 30);
-        EXPECT_TRUE(users()->getForceUpdate()) << c.response.substr(0, 30);
-        EXPECT_EQ(settings()->getDoubleForKey(kKeyForLastLaunchTime) > 0, c.waitsADay) << c.response.substr(0, 30);
+        const std::string what = c.response.substr(0, 12) + c.response.substr(c.response.find("\r\n\r\n") + 4, 40);
+        EXPECT_EQ(users()->getStoreVersion(), "1.2.0") << what;
+        EXPECT_TRUE(users()->getForceUpdate()) << what;
+        EXPECT_EQ(settings()->getDoubleForKey(kKeyForLastLaunchTime) > 0, c.waitsADay) << what;
     }
     loadHomeAnsweredWith(okResponse("{}"));
     EXPECT_EQ(users()->getStoreVersion(), "") << "a missing store version is stored empty";
     EXPECT_FALSE(users()->getForceUpdate());
+}
+
+TEST_F(AppVersionCheckTest, AHomeAnswerOf500MBNeverReachesTheSettingsFile) {
+    // {"storeVersion":"999...9"}, well formed, of 500 MB in all.
+    constexpr std::size_t kDigits = 500u << 20;
+    const std::string start = R"({"storeVersion":")", end = R"("})";
+    const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(start.size() + kDigits + end.size()) +
+                             "\r\nConnection: close\r\n\r\n" + start;
+    LoopbackServer server([&](const std::string& path, LoopbackServer::Reply& reply) {
+        if (path == "/api/home") vexa::testing::streamBody(reply, head, kDigits, '9', false, end);
+        else reply.send(okResponse("{}"));
+    });
+    users()->setStoreVersion("1.2.0");
+    const std::string file = writablePath() + "settings.sqlite";
+    ASSERT_TRUE(std::filesystem::exists(file));
+    const auto sizeBefore = std::filesystem::file_size(file);
+    useServer(server);
+    settings()->setDoubleForKey(kKeyForLastLaunchTime, 0);
+    users()->loadHome();
+    drainRequests(server);
+    EXPECT_EQ(server.requestCount("/api/home"), 1);
+    EXPECT_EQ(users()->getStoreVersion(), "1.2.0");
+    EXPECT_EQ(std::filesystem::file_size(file), sizeBefore) << "the settings file grew";
+    EXPECT_LT(server.bytesSent(), std::size_t{16} << 20) << "the answer was read on past the body limit";
+}
+
+TEST_F(AppVersionCheckTest, AnUncutStoreVersionLeftByAnOlderVersionIsRemovedAtTheNextStart) {
+    const std::string file = writablePath() + "settings.sqlite";
+    users()->setForceUpdate(true);
+    settings()->setStringForKey(kKeyForStoreVersion, std::string(4u << 20, '9'));
+    ASSERT_GT(std::filesystem::file_size(file), std::uintmax_t{4} << 20);
+    UserDataManager::purgeManager();
+    vexa::SettingsStore::purgeSharedInstance();
+
+    EXPECT_EQ(users()->getStoreVersion(), "1.0.0") << "the default again, so no update is offered";
+    EXPECT_TRUE(users()->getForceUpdate()) << "the other settings stay";
+    EXPECT_LT(std::filesystem::file_size(file), std::uintmax_t{1} << 20) << "the file keeps the space";
 }
 
 TEST_F(AppVersionCheckTest, AForcedUpdateOffersOnlyYesAndReturnsToTheTitle) {

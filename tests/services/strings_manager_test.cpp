@@ -9,11 +9,14 @@
 #include "engine/http/http_client.h"
 #include "services/service_address.h"
 #include "services/strings_manager.h"
-#include "services/support/loopback_server.h"
 #include "services/support/services_fixture.h"
+#include "support/loopback_server.h"
 
 namespace vexatune::testing {
 namespace {
+
+using vexa::testing::LoopbackServer;
+using vexa::testing::okResponse;
 
 constexpr const char* kTable = R"({"version":3,"data":{
   "sureToExit":{"en":"Quit?","ko":"종료할까요?"},
@@ -21,6 +24,15 @@ constexpr const char* kTable = R"({"version":3,"data":{
   "RATE":{"de":"Bewerten"}}})";
 
 constexpr const char* kPackagedQuestion = "Do you really want to quit?";
+
+/// A well-formed table of version `version` with `question` for "sureToExit", padded with
+/// further keys until it is larger than the HTTP client's body limit.
+std::string tableOverTheBodyLimit(int version, const std::string& question) {
+    std::string table = R"({"version":)" + std::to_string(version) + R"(,"data":{"sureToExit":{"en":")" + question + "\"}";
+    for (int i = 0; table.size() <= vexa::HttpResponse::kMaxBodyBytes; ++i)
+        table += ",\"k" + std::to_string(i) + R"(":{"en":")" + std::string(1000, 'x') + "\"}";
+    return table + "}}";
+}
 
 class StringsManagerTest : public ServicesTest {
 protected:
@@ -109,6 +121,13 @@ TEST_F(StringsManagerTest, ReadsThePackagedTableUnlessAGoodDownloadedOneIsThere)
     }
 }
 
+TEST_F(StringsManagerTest, ADownloadedCopyLargerThanAnyAnswerIsRemovedUnread) {
+    // A table stored by an older version that took answers of any size.
+    writeDownloaded(tableOverTheBodyLimit(9, "Quit?"));
+    EXPECT_EQ(restart()->getString("sureToExit"), kPackagedQuestion);
+    EXPECT_FALSE(vexa::FileUtils::getInstance()->isFileExist(writablePath() + "strings.json"));
+}
+
 TEST_F(StringsManagerTest, WithNoTableAtAllEveryKeyComesBack) {
     vexa::FileUtils::getInstance()->setSearchPaths({writablePath()});
     StringsManager* strings = restart();
@@ -136,13 +155,31 @@ TEST_F(StringsManagerTest, ABadAnswerKeepsTheTableAndTheFile) {
     responses.push_back(okResponse(R"({"version":8,"data":{"sureToExit":)"));
     responses.push_back(okResponse(std::string(100000, '[')));  // deep nesting, never closed
     responses.push_back(okResponse(R"({"version":8})"));
+    // Parses, but is not a table of texts: every piece must have its type and a sane size.
+    const std::string longKey(StringsManager::kMaxKeyBytes + 1, 'k');
+    const std::string longText(StringsManager::kMaxTextBytes + 1, 't');
+    const std::string longLanguage(StringsManager::kMaxLanguageBytes + 1, 'l');
+    for (const std::string& table : {
+             std::string(R"({"version":8,"data":{"sureToExit":"Leave?"}})"),
+             std::string(R"({"version":8,"data":{"sureToExit":{"en":5}}})"),
+             std::string(R"({"version":8,"data":{"sureToExit":{"en":["Leave?"]}}})"),
+             std::string(R"({"version":"8","data":{"sureToExit":{"en":"Leave?"}}})"),
+             std::string(R"({"data":{"sureToExit":{"en":"Leave?"}}})"),
+             R"({"version":8,"data":{")" + longKey + R"(":{"en":"x"},"sureToExit":{"en":"Leave?"}}})",
+             R"({"version":8,"data":{"sureToExit":{"en":")" + longText + R"("}}})",
+             R"({"version":8,"data":{"sureToExit":{")" + longLanguage + R"(":"x","en":"Leave?"}}})",
+         })
+        responses.push_back(okResponse(table));
+    // A good table, but over the body limit: the client refuses it before it is whole.
+    responses.push_back(okResponse(tableOverTheBodyLimit(8, "Leave?")));
     for (const std::string& response : responses) {
         writeDownloaded(kTable);
         restart();
         LoopbackServer server(response);
         downloadFrom(server);
-        EXPECT_EQ(StringsManager::sharedInstance()->getString("sureToExit"), "Quit?") << response.substr(0, 40);
-        EXPECT_EQ(readWritable("strings.json"), kTable) << response.substr(0, 40);
+        const std::string what = response.substr(response.find("\r\n\r\n") + 4, 60);
+        EXPECT_EQ(StringsManager::sharedInstance()->getString("sureToExit"), "Quit?") << what;
+        EXPECT_EQ(readWritable("strings.json"), kTable) << what;
     }
 }
 

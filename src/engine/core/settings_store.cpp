@@ -103,5 +103,6 @@ void SettingsStore::setStringForKey(const std::string& key, const std::string& v
 
 bool SettingsStore::hasKey(const std::string& key) { return backend_->get(key).has_value(); }
 void SettingsStore::removeKey(const std::string& key) { backend_->erase(key); }
+void SettingsStore::compact() { backend_->compact(); }
 
 }  // namespace vexa

@@ -18,6 +18,8 @@ public:
         virtual std::optional<std::string> get(const std::string& key) = 0;
         virtual void set(const std::string& key, const std::string& value) = 0;
         virtual void erase(const std::string& key) = 0;
+        /// Gives the space of removed values back; a store in memory has nothing to do.
+        virtual void compact() {}
     };
 
     /// The program's shared store, opened on first use: "settings.sqlite" of the writable
@@ -49,6 +51,9 @@ public:
 
     bool hasKey(const std::string& key);
     void removeKey(const std::string& key);
+    /// Shrinks the file to the values it still holds (after a large value was removed); slow on
+    /// a large file, so only for a rare clean-up.
+    void compact();
 
 private:
     /// What getInstance() opens. Defined once per program, by the shared-store library it links

@@ -82,6 +82,14 @@ public:
         sqlite3_reset(remove_);
     }
 
+    void compact() override {
+        std::lock_guard lock(mutex_);
+        char* err = nullptr;
+        if (sqlite3_exec(handle_, "VACUUM", nullptr, nullptr, &err) != SQLITE_OK)
+            log("settings: cannot compact: %s", err ? err : "?");
+        sqlite3_free(err);
+    }
+
 private:
     sqlite3* handle_ = nullptr;
     sqlite3_stmt* select_ = nullptr;

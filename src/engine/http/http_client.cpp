@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include "engine/http/http_transfer.h"
 #include "engine/scene/director.h"
 
 namespace vexa {
@@ -16,11 +17,6 @@ HttpClient*& instanceSlot() {
 std::mutex& instanceMutex() {
     static std::mutex m;
     return m;
-}
-
-std::size_t appendBody(char* data, std::size_t size, std::size_t count, void* user) {
-    static_cast<std::string*>(user)->append(data, size * count);
-    return size * count;
 }
 
 }  // namespace
@@ -84,35 +80,7 @@ void HttpClient::run() {
             connectTimeout = connectTimeoutSec_;
             totalTimeout = totalTimeoutSec_;
         }
-        HttpResponse response;
-        CURL* curl = curl_easy_init();
-        if (!curl) {
-            response.error = "cannot start a transfer";
-        } else {
-            char errorBuffer[CURL_ERROR_SIZE] = {0};
-            curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
-            curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-            curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-            curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-            // Only the web protocols, also after redirects: an address from outside never reads files.
-            curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-            curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-            curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, connectTimeout);
-            curl_easy_setopt(curl, CURLOPT_TIMEOUT, totalTimeout);
-            curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-            curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
-            curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendBody);
-            curl_easy_setopt(curl, CURLOPT_WRITEDATA, &response.body);
-            const CURLcode rc = curl_easy_perform(curl);
-            if (rc == CURLE_OK) {
-                curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
-            } else {
-                response.status = 0;
-                response.body.clear();
-                response.error = errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc);
-            }
-            curl_easy_cleanup(curl);
-        }
+        HttpResponse response = HttpTransfer(connectTimeout, totalTimeout).get(request.url);
         Director::getInstance()->getScheduler()->performFunctionInMainThread(
             [cb = std::move(request.callback), response = std::move(response)] {
                 if (cb) cb(response);

@@ -1,5 +1,6 @@
-// Asynchronous HTTP GET: transfers run one at a time on a worker thread (libcurl); each completion
-// is handed to the main thread through the scheduler, so callbacks may touch the scene graph.
+// Asynchronous HTTP GET: transfers run one at a time on a worker thread (`HttpTransfer`, with its
+// limits on size, redirects and addresses); each completion is handed to the main thread through
+// the scheduler, so callbacks may touch the scene graph.
 #pragma once
 
 #include <condition_variable>
@@ -9,16 +10,9 @@
 #include <string>
 #include <thread>
 
-namespace vexa {
+#include "engine/http/http_response.h"
 
-struct HttpResponse {
-    /// The HTTP status; 0 when no answer came (no connection, time-out, bad address).
-    long status = 0;
-    std::string body;
-    /// Why there was no answer ("" when there was one).
-    std::string error;
-    bool succeeded() const { return status >= 200 && status < 300; }
-};
+namespace vexa {
 
 class HttpClient {
 public:
@@ -29,8 +23,10 @@ public:
     static void purgeSharedInstance();
 
     /// Queues a GET of `url`; `callback` runs on the main thread at the start of a later frame.
+    /// An address that is not https or the loopback, a body over `HttpResponse::kMaxBodyBytes`
+    /// or more than `HttpResponse::kMaxRedirects` redirects come back as a failure (status 0).
     void get(const std::string& url, Callback callback);
-    /// Seconds before a transfer gives up (connection and whole transfer).
+    /// Seconds before a transfer gives up (connection, and the whole request with its redirects).
     void setTimeouts(long connectSec, long totalSec);
 
     ~HttpClient();

@@ -1,80 +1,22 @@
 // The HTTP client against a tiny server on the loopback interface that the test itself runs.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 
 #include "engine/http/http_client.h"
+#include "engine/http/web_address.h"
 #include "engine/support/engine_fixture.h"
+#include "support/loopback_server.h"
 
 namespace vexa {
 namespace {
 
 using testing::EngineTest;
-
-/// Answers each connection with one canned response, on 127.0.0.1 at a port the system picks.
-class LoopbackServer {
-public:
-    explicit LoopbackServer(std::string response) : response_(std::move(response)) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        int yes = 1;
-        ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        addr.sin_port = 0;
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        ::listen(fd_, 4);
-        socklen_t len = sizeof addr;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-        port_ = ntohs(addr.sin_port);
-        thread_ = std::thread([this] { serve(); });
-    }
-    ~LoopbackServer() {
-        stopping_ = true;
-        ::shutdown(fd_, SHUT_RDWR);
-        ::close(fd_);
-        thread_.join();
-    }
-    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
-    std::string lastRequestLine() {
-        std::lock_guard lock(mutex_);
-        return requestLine_;
-    }
-
-private:
-    void serve() {
-        while (!stopping_) {
-            const int c = ::accept(fd_, nullptr, nullptr);
-            if (c < 0) return;
-            std::string request;
-            char buf[1024];
-            while (request.find("\r\n\r\n") == std::string::npos) {
-                const ssize_t n = ::recv(c, buf, sizeof buf, 0);
-                if (n <= 0) break;
-                request.append(buf, static_cast<std::size_t>(n));
-            }
-            {
-                std::lock_guard lock(mutex_);
-                requestLine_ = request.substr(0, request.find("\r\n"));
-            }
-            ::send(c, response_.data(), response_.size(), MSG_NOSIGNAL);
-            ::close(c);
-        }
-    }
-    std::string response_;
-    int fd_ = -1;
-    int port_ = 0;
-    std::atomic<bool> stopping_{false};
-    std::mutex mutex_;
-    std::string requestLine_;
-    std::thread thread_;
-};
+using testing::LoopbackServer;
+using testing::okResponse;
+using testing::redirectResponse;
 
 class HttpClientTest : public EngineTest {
 protected:
@@ -90,7 +32,23 @@ protected:
             std::this_thread::yield();
         }
     }
+    /// The answer to a GET of `url`, once delivered.
+    HttpResponse fetch(const std::string& url) {
+        bool done = false;
+        HttpResponse got;
+        HttpClient::getInstance()->get(url, [&](const HttpResponse& r) { got = r; done = true; });
+        pumpUntil(done);
+        EXPECT_TRUE(done) << "no answer for " << url;
+        return got;
+    }
 };
+
+/// A failure as the client reports one: no status, no body, a reason.
+void expectRefused(const HttpResponse& got, const std::string& what) {
+    EXPECT_EQ(got.status, 0) << what;
+    EXPECT_TRUE(got.body.empty()) << what << ": nothing of a refused answer is handed on";
+    EXPECT_FALSE(got.error.empty()) << what;
+}
 
 TEST_F(HttpClientTest, DeliversStatusAndBodyOnTheMainThread) {
     LoopbackServer server("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 11\r\nConnection: close\r\n\r\n{\"v\":\"1.2\"}");
@@ -146,6 +104,122 @@ TEST_F(HttpClientTest, OnlyWebAddressesAreFetched) {
     ASSERT_TRUE(done);
     EXPECT_EQ(got.status, 0);
     EXPECT_TRUE(got.body.empty()) << "a file address must not be read";
+}
+
+// [SECTION] Body size
+
+TEST_F(HttpClientTest, ABodyOverTheLimitIsAnErrorAndStopsTheTransfer) {
+    constexpr std::size_t kLimit = HttpResponse::kMaxBodyBytes;
+    // The endless answers offer far more than the client may read: the server must find it gone
+    // long before, with no more in flight than the socket buffers hold.
+    constexpr std::size_t kOffered = 96u << 20;
+    constexpr std::size_t kMostInFlight = 16u << 20;
+    const std::string closeHead = "HTTP/1.1 200 OK\r\nConnection: close\r\n";
+    struct Case {
+        const char* name;
+        std::string head;
+        std::size_t bytes;
+        bool chunked;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"exactly the limit", closeHead + "Content-Length: " + std::to_string(kLimit) + "\r\n\r\n", kLimit, false, true},
+        {"one byte over", closeHead + "Content-Length: " + std::to_string(kLimit + 1) + "\r\n\r\n", kLimit + 1, false, false},
+        {"one byte over, no length", closeHead + "\r\n", kLimit + 1, false, false},
+        {"500 MB announced, endless", closeHead + "Content-Length: 524288000\r\n\r\n", kOffered, false, false},
+        {"endless chunks", closeHead + "Transfer-Encoding: chunked\r\n\r\n", kOffered, true, false},
+    };
+    for (const Case& c : cases) {
+        LoopbackServer server([&c](const std::string&, LoopbackServer::Reply& reply) {
+            testing::streamBody(reply, c.head, c.bytes, 'x', c.chunked);
+        });
+        const HttpResponse got = fetch(server.url("/big"));
+        if (c.accepted) {
+            EXPECT_EQ(got.status, 200) << c.name;
+            EXPECT_EQ(got.body.size(), c.bytes) << c.name;
+        } else {
+            expectRefused(got, c.name);
+            EXPECT_NE(got.error.find("larger than"), std::string::npos) << c.name << ": " << got.error;
+            EXPECT_LT(server.bytesSent(), kMostInFlight) << c.name << ": the client read on past the limit";
+        }
+    }
+}
+
+// [SECTION] Addresses and redirects
+
+TEST_F(HttpClientTest, OnlyHttpsOrPlainHttpOnTheLoopbackIsAllowed) {
+    struct Case {
+        const char* url;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"https://api.vexatune.app/api/home", true},
+        {"https://api.vexatune.app:8443/x?y=1", true},
+        {"http://127.0.0.1:8080/api", true},
+        {"http://localhost/", true},
+        {"http://LOCALHOST:1/", true},
+        {"http://[::1]:8080/", true},
+        {"http://example.invalid/", false},
+        {"http://0.0.0.0:8080/", false},
+        {"http://10.0.0.1/", false},
+        {"http://127.0.0.1.evil.example/", false},
+        {"http://127.0.0.1@evil.example/", false},  // the host is evil.example
+        {"http://localhost.evil.example/", false},
+        {"ftp://127.0.0.1/", false},
+        {"file:///etc/passwd", false},
+        {"127.0.0.1/api", false},  // no scheme is guessed
+        {"https://", false},
+        {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WebAddress::isAllowed(c.url), c.allowed) << c.url;
+}
+
+TEST_F(HttpClientTest, RedirectsAreFollowedThreeTimesAndOnlyToAllowedAddresses) {
+    // "/hop/N" sends the client on to `target(N)` until N reaches `hops`; the last answers "arrived".
+    struct Case {
+        const char* name;
+        int hops;
+        std::function<std::string(int port, int n)> target;
+        bool arrives;
+    };
+    auto sameServer = [](int port, int n) {
+        // Relative, absolute, and by the loopback's name: all are the same server.
+        const std::string path = "/hop/" + std::to_string(n);
+        if (n % 3 == 0) return path;
+        return (n % 3 == 1 ? "http://127.0.0.1:" : "http://localhost:") + std::to_string(port) + path;
+    };
+    // 0.0.0.0 is not the loopback host by name, yet the kernel delivers it to this machine's
+    // loopback: had the client fetched it, the request would arrive here, and never leave.
+    auto plainHttpElsewhere = [](int port, int n) {
+        return "http://0.0.0.0:" + std::to_string(port) + "/hop/" + std::to_string(n);
+    };
+    const Case cases[] = {
+        {"three hops", 3, sameServer, true},
+        {"four hops", 4, sameServer, false},
+        {"to plain http on another host", 1, plainHttpElsewhere, false},
+    };
+    for (const Case& c : cases) {
+        std::atomic<int> port{0};  // known once the server listens, before the first request
+        LoopbackServer server([&](const std::string& path, LoopbackServer::Reply& reply) {
+            const int n = path.rfind("/hop/", 0) == 0 ? std::stoi(path.substr(5)) : 0;
+            reply.send(n < c.hops ? redirectResponse(c.target(port, n + 1)) : okResponse("arrived"));
+        });
+        port = server.port();
+        const HttpResponse got = fetch(server.url("/hop/0"));
+        const std::string last = "/hop/" + std::to_string(c.hops);
+        if (c.arrives) {
+            EXPECT_EQ(got.status, 200) << c.name;
+            EXPECT_EQ(got.body, "arrived") << c.name;
+            EXPECT_EQ(server.requestCount(), c.hops + 1) << c.name;
+        } else {
+            expectRefused(got, c.name);
+            EXPECT_EQ(server.requestCount(last), 0) << c.name << ": the refused hop must not be fetched";
+        }
+    }
+    LoopbackServer server(okResponse("here"));
+    expectRefused(fetch("http://0.0.0.0:" + std::to_string(server.port()) + "/"), "a first address elsewhere");
+    EXPECT_EQ(server.requestCount(), 0) << "a first address that is not allowed is not fetched";
 }
 
 }  // namespace
