@@ -89,6 +89,23 @@ bool exec(sqlite3* db, const char* sql) {
     return false;
 }
 
+/// Turns the index to WAL. On a new file this takes a lock the busy timeout does not wait for: a
+/// second game doing the same at the same moment makes it fail at once, so it is tried again for
+/// as long as the timeout.
+bool setWalMode(sqlite3* db) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+    for (;;) {
+        const int rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) return true;
+        if ((rc & 0xff) != SQLITE_BUSY || std::chrono::steady_clock::now() > giveUp) {
+            noteFailure(rc);
+            vexa::log("music library: %s", sqlite3_errmsg(db));
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 std::size_t codePointCount(const std::string& text) {
     std::size_t n = 0;
     for (unsigned char c : text) n += (c & 0xC0) != 0x80;
@@ -253,11 +270,11 @@ bool MusicLibrary::resetLayout() {
     sqlite3_db_config(db_, SQLITE_DBCONFIG_RESET_DATABASE, 1, 0);
     const bool emptied = exec(db_, "VACUUM");
     sqlite3_db_config(db_, SQLITE_DBCONFIG_RESET_DATABASE, 0, 0);
-    return emptied && exec(db_, "PRAGMA journal_mode=WAL");
+    return emptied && setWalMode(db_);
 }
 
 bool MusicLibrary::createSchema() {
-    if (!exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;")) return false;
+    if (!setWalMode(db_) || !exec(db_, "PRAGMA synchronous=NORMAL")) return false;
     // Two games starting on one fresh folder both find no tables: the second waits for the first
     // one's transaction (the busy timeout), fails to make them again, and then finds them made.
     for (int attempt = 0; attempt < 3; ++attempt) {
