@@ -112,15 +112,15 @@ void limitOpenFiles(int free) {
     ::setrlimit(RLIMIT_NOFILE, &r);
 }
 
-/// Overwrites pages from a third to two thirds of the file with bytes no page begins with.
+/// Overwrites the middle fifth of the file's pages with bytes no page begins with. The pages a
+/// start reads first (the schema, the first rows of each table) lie before them.
 void overwriteMiddlePages(const std::string& index) {
-    const std::string bytes = readBytes(index);
-    const std::size_t pages = bytes.size() / 4096;
-    ASSERT_GE(pages, 9u) << "expected an index of many pages";
+    const std::size_t pages = fs::file_size(index) / 4096;
+    ASSERT_GE(pages, 10u) << "expected an index of many pages";
     std::FILE* f = std::fopen(index.c_str(), "r+b");
     ASSERT_NE(f, nullptr);
-    std::fseek(f, long(pages / 3 * 4096), SEEK_SET);
-    const std::string junk((pages / 3) * 4096, '\xA5');
+    std::fseek(f, long(pages * 2 / 5 * 4096), SEEK_SET);
+    const std::string junk((pages * 3 / 5 - pages * 2 / 5) * 4096, '\xA5');
     std::fwrite(junk.data(), 1, junk.size(), f);
     std::fclose(f);
 }
@@ -235,10 +235,9 @@ TEST_F(MusicLibraryDamage, EveryStartListsEverySongWhateverBefellTheIndex) {
         if (holder) {
             // The holder's file is still the index: it was never deleted under it.
             sqlite3_stmt* q = nullptr;
-            ASSERT_EQ(sqlite3_prepare_v2(holder, "SELECT count(*) FROM songs", -1, &q, nullptr), SQLITE_OK)
-                << sqlite3_errmsg(holder);
-            ASSERT_EQ(sqlite3_step(q), SQLITE_ROW);
-            EXPECT_EQ(sqlite3_column_int(q, 0), kSongs);
+            const int prepared = sqlite3_prepare_v2(holder, "SELECT count(*) FROM songs", -1, &q, nullptr);
+            EXPECT_EQ(prepared, SQLITE_OK) << sqlite3_errmsg(holder);
+            EXPECT_EQ(prepared == SQLITE_OK && sqlite3_step(q) == SQLITE_ROW ? sqlite3_column_int(q, 0) : -1, kSongs);
             sqlite3_finalize(q);
             sqlite3_close(holder);
         }
