@@ -21,8 +21,9 @@ std::error_code listFolder(const std::string& folder, const std::atomic<bool>& s
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         if (stop.load(std::memory_order_relaxed)) break;
+        // The entry's type comes with the listing; only a folder is looked at again, to tell a link.
         std::error_code typeError;
-        if (it->symlink_status(typeError).type() == fs::file_type::directory)
+        if (it->is_directory(typeError) && !it->is_symlink(typeError))
             subfolders.push_back(it->path().string());
         else
             onFile(it->path().string());

@@ -432,11 +432,15 @@ void MusicLibrary::scan(const std::string& musicDir) {
         musicDir_ = musicDir;
     }
     done_.store(false, std::memory_order_release);
-    // A read-only index is listed as it is: a scan could write none of what it found.
-    if (!isReadOnly()) checkIndex();
+    // A read-only index is listed as it is: a scan could write none of what it found. Otherwise
+    // the index is checked while the folder is walked, and damage found makes the pass start over
+    // on the new index.
+    std::thread check;
+    if (!isReadOnly()) check = std::thread([this] { checkIndex(); });
     for (;;) {
         const std::uint64_t generation = generation_.load(std::memory_order_acquire);
         if (!isReadOnly()) scanOnce(musicDir);
+        if (check.joinable()) check.join();
         std::lock_guard lock(scanMutex_);
         // The index was made again meanwhile: what this pass took as known is in the old one.
         if (generation_.load(std::memory_order_acquire) == generation || stopRequested_.load(std::memory_order_relaxed)) {
@@ -453,16 +457,6 @@ void MusicLibrary::scanOnce(const std::string& musicDir) {
     scanned_.store(0);
     ScanStats stats;
     stats.folder = musicDir;
-    std::unordered_map<std::string, FileStamp> known;
-    {
-        std::lock_guard lock(dbMutex_);
-        if (db_) {
-            Statement q(db_, "SELECT path, mtime_ns, size FROM songs");
-            while (q && q.step()) known.emplace(q.text(0), FileStamp{sqlite3_column_int64(q.stmt, 1), sqlite3_column_int64(q.stmt, 2)});
-        }
-        if (healIfDamaged(takeFailure())) return;
-    }
-
     // Walk first, so the progress has its total.
     std::vector<std::pair<std::string, FileStamp>> files;
     const FolderWalk walk = walkFolder(musicDir, stopRequested_, [&](const std::string& path) {
@@ -484,6 +478,16 @@ void MusicLibrary::scanOnce(const std::string& musicDir) {
         vexa::log("music library: cannot list %s (%s); no song is dropped from the index", walk.failedPath.c_str(),
                   walk.error.c_str());
         stats.outcome = ScanOutcome::kWalkFailed;
+    }
+
+    std::unordered_map<std::string, FileStamp> known;
+    {
+        std::lock_guard lock(dbMutex_);
+        if (db_) {
+            Statement q(db_, "SELECT path, mtime_ns, size FROM songs");
+            while (q && q.step()) known.emplace(q.text(0), FileStamp{sqlite3_column_int64(q.stmt, 1), sqlite3_column_int64(q.stmt, 2)});
+        }
+        if (healIfDamaged(takeFailure())) return;
     }
 
     std::unordered_set<std::string> seen;
