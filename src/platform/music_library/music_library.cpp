@@ -343,6 +343,9 @@ bool MusicLibrary::healIfDamaged(int sqliteCode) {
         if (sameFile)
             vexa::log("music library: %s is damaged (%s); set aside as %s%s and made again from the music folder",
                       path.c_str(), sqlite3_errstr(sqliteCode), kDatabaseFileName, kSetAsideSuffix);
+        else
+            vexa::log("music library: %s is damaged (%s); another game has made it again, and it is read from there",
+                      path.c_str(), sqlite3_errstr(sqliteCode));
         const int code = openReadWrite();
         if (code != SQLITE_OK) {
             vexa::log("music library: cannot make %s again (%s); the lists are empty", path.c_str(), sqlite3_errstr(code));

@@ -67,9 +67,9 @@ public:
     /// Scans `musicDir` on a worker thread; the lists grow as songs are read. A scan still running
     /// is stopped first. Damage found later, by a list, sets the index aside and scans again.
     void startScan(const std::string& musicDir);
-    /// Scans on the calling thread (what the worker runs): checks the index first (a damaged one is
-    /// made again), then reads what is new or changed; scans again if the index was made again
-    /// meanwhile.
+    /// Scans on the calling thread (what the worker runs): reads what is new or changed while the
+    /// index is checked on a thread of its own, and scans again if the index was made again
+    /// meanwhile (damage found by the check or by any statement).
     void scan(const std::string& musicDir);
     /// Asks a running scan to stop and waits for it; what it had read stays in the index.
     void stopScan();
