@@ -264,6 +264,11 @@ bool MusicLibrary::tablesReadable() {
     return rc == SQLITE_ROW || rc == SQLITE_DONE;
 }
 
+bool MusicLibrary::schemaEmpty() {
+    Statement q(db_, "SELECT count(*) FROM sqlite_master");
+    return q && q.step() && sqlite3_column_int(q.stmt, 0) == 0;
+}
+
 bool MusicLibrary::resetLayout() {
     // Emptied in place rather than deleted: another game may hold the file open.
     vexa::log("music library: the index has another layout; making it again");
@@ -281,7 +286,9 @@ bool MusicLibrary::createSchema() {
         const int version = layoutVersion();
         if (version == kSchemaVersion) return tablesReadable();
         if (version < 0) return false;
-        if (version != 0 && !resetLayout()) return false;  // another layout: made again from nothing
+        // Another layout (another version's, or tables without one): made again from nothing. A
+        // game making the tables does so in one transaction, so none is ever seen half made.
+        if ((version != 0 || !schemaEmpty()) && !resetLayout()) return false;
         if (makeTables()) return true;
         const int failure = tFailure;
         if (!sqlite3_get_autocommit(db_)) exec(db_, "ROLLBACK");

@@ -110,6 +110,7 @@ private:
     bool openReadOnly();
     int layoutVersion();
     bool tablesReadable();
+    bool schemaEmpty();
     bool resetLayout();
     bool createSchema();
     bool makeTables();
