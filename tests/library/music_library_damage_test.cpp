@@ -6,8 +6,8 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <rapidjson/document.h>
@@ -34,8 +34,7 @@ namespace {
 
 constexpr int kSongs = 300;
 
-/// Songs in the host song list (and whether each names a file that exists, so a heal that listed
-/// something else would show).
+/// Songs in the host song list; -1 when it is not a list.
 int songCount(const std::string& json) {
     rapidjson::Document doc;
     doc.Parse(json.c_str());
