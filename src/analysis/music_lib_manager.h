@@ -172,7 +172,8 @@ public:
     // [SECTION] Song library (music_lib_manager_library.cpp)
     /// The host's songs matching `keyword` (all when empty) in the host's order; an empty keyword
     /// adds a translated "touchToSearch" row after them, and a search without a match gives one
-    /// "noResult" row. Stored with setSongs.
+    /// "noResult" row. A music folder the scan did not find puts a translated
+    /// "musicFolderNotFound" row with its path before them all. Stored with setSongs.
     vexa::RefArray<SongModel>* getList(const std::string& keyword);
     /// The host's artists likewise; no artist gives one "noResult" row (a keyword) or "noMP3" row.
     /// Stored with setArtists.
@@ -186,6 +187,9 @@ public:
         int scanned = 0;  // of those, looked at so far
         bool done = true;
         std::uint64_t revision = 0;
+        /// The music folder the last scan did not find (empty when it was there): the song lists
+        /// then open with a row that says so, and keep the songs the index held.
+        std::string missingMusicFolder;
     };
     LibraryScanState getLibraryScanState() const;
     /// Where the scan state comes from instead of the installed music library (tests); null: the library.

@@ -34,6 +34,15 @@ vexa::RefPtr<Model> messageRow(const std::string& title) {
     return row;
 }
 
+/// The translated "musicFolderNotFound" with its first "%s" replaced by `folder`. Replaced by hand,
+/// not through printf: the texts may come from the web service.
+std::string folderNotFoundText(const std::string& folder) {
+    std::string text = StringsManager::sharedInstance()->getString("musicFolderNotFound");
+    const std::size_t mark = text.find("%s");
+    if (mark == std::string::npos) return text + " " + folder;
+    return text.replace(mark, 2, folder);
+}
+
 }  // namespace
 
 vexa::RefArray<SongModel>* MusicLibManager::getList(const std::string& keyword) {
@@ -56,6 +65,8 @@ vexa::RefArray<SongModel>* MusicLibManager::getList(const std::string& keyword) 
     }
     if (keyword.empty()) songs->append(messageRow<SongModel>(StringsManager::sharedInstance()->getString("touchToSearch")));
     if (songs->count() == 0) songs->append(messageRow<SongModel>("noResult"));
+    const std::string missingFolder = getLibraryScanState().missingMusicFolder;
+    if (!missingFolder.empty()) songs->insert(0, messageRow<SongModel>(folderNotFoundText(missingFolder)).get());
     setSongs(songs.get());
     return getSongs();
 }
@@ -89,6 +100,8 @@ MusicLibManager::LibraryScanState MusicLibManager::getLibraryScanState() const {
         state.scanned = progress.scanned;
         state.done = progress.done;
         state.revision = library->revision();
+        const MusicLibrary::ScanStats stats = library->lastScanStats();
+        if (stats.outcome == MusicLibrary::ScanOutcome::kFolderMissing) state.missingMusicFolder = stats.folder;
     }
     return state;
 }

@@ -7,9 +7,11 @@
 #include "library/artist_list_cell.h"
 #include "library/search_artist_list_layer.h"
 #include "library/song_list_cell.h"
+#include "platform/music_library/music_library.h"
 #include "platform/native_entry_points.h"
 #include "scenes/support/song_list_fixture.h"
 #include "services/strings_manager.h"
+#include "support/temp_dir.h"
 
 namespace vexatune::testing {
 namespace {
@@ -294,6 +296,24 @@ TEST_F(SelectMusicSceneTest, AFailedDecodeEndsOnANewSongListWithTheMessage) {
     ASSERT_NE(message, nullptr) << "expected the message over the list";
     EXPECT_EQ(message->getMessageLabel()->getString(), StringsManager::sharedInstance()->getString("notAvailable"));
     EXPECT_FALSE(MusicLibManager::sharedInstance()->getIsAnalyzing());
+}
+
+TEST_F(SelectMusicSceneTest, AMissingMusicFolderIsSaidAboveTheSongs) {
+    vexa::TempDir data;
+    MusicLibrary library(data.path());
+    ASSERT_TRUE(library.open());
+    const std::string folder = data.path() + "/no such folder";
+    library.scan(folder);
+    MusicLibrary::setCurrent(&library);
+    openSongList();
+    tap(scene->getTabButton(SelectMusicScene::kTabSongs));
+    wait(0.1);
+    ASSERT_EQ(rowCount(), 1 + 3 + 1) << "the folder's row, the songs, touchToSearch";
+    EXPECT_EQ(rowTexts(0), std::vector<std::string>{"Music folder not found: " + folder});
+    EXPECT_EQ(rowTexts(1)[0], "Neon Steps");
+    tapRow(0);
+    EXPECT_EQ(scene->getChildByTag(SelectModeLayer::kTag), nullptr) << "a message row ignores touches";
+    MusicLibrary::setCurrent(nullptr);
 }
 
 TEST_F(SelectMusicSceneTest, TheShownListRefillsInPlaceWhileTheScanGrows) {

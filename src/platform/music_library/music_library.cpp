@@ -12,9 +12,11 @@
 #include <fstream>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "engine/core/log.h"
+#include "platform/music_library/folder_walk.h"
 #include "platform/music_library/song_file_reader.h"
 #include "platform/search_key.h"
 #include "platform/tag_text.h"
@@ -36,12 +38,27 @@ constexpr auto kWriteInterval = std::chrono::milliseconds(200);
 constexpr std::size_t kMaxBatchSize = 1024;
 /// Shorter keywords than this are not matched through the trigram index, which needs three.
 constexpr int kTrigramMinimum = 3;
+/// How long a statement waits for another program's transaction on the index (a second game
+/// making or scanning the same index) before it gives up.
+constexpr int kBusyTimeoutMs = 5000;
+
+/// The failure of the statements run on this thread since it was last taken, damage first: a
+/// damaged page shows in whichever statement reads it, so callers look once after their work.
+thread_local int tFailure = SQLITE_OK;
+
+void noteFailure(int sqliteCode) {
+    if (tFailure == SQLITE_OK || isIndexDamage(sqliteCode)) tFailure = sqliteCode;
+}
+
+int takeFailure() { return std::exchange(tFailure, SQLITE_OK); }
 
 struct Statement {
     sqlite3_stmt* stmt = nullptr;
     Statement(sqlite3* db, const char* sql) {
-        if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK)
+        if (const int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr); rc != SQLITE_OK) {
+            noteFailure(rc);
             vexa::log("music library: %s (%s)", sqlite3_errmsg(db), sql);
+        }
     }
     ~Statement() { sqlite3_finalize(stmt); }
     Statement(const Statement&) = delete;
@@ -54,7 +71,11 @@ struct Statement {
         const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
         return p ? std::string(p, std::size_t(sqlite3_column_bytes(stmt, i))) : std::string();
     }
-    bool step() { return sqlite3_step(stmt) == SQLITE_ROW; }
+    bool step() {
+        const int rc = sqlite3_step(stmt);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) noteFailure(rc);
+        return rc == SQLITE_ROW;
+    }
     void reset() {
         sqlite3_reset(stmt);
         sqlite3_clear_bindings(stmt);
@@ -63,10 +84,29 @@ struct Statement {
 
 bool exec(sqlite3* db, const char* sql) {
     char* error = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) == SQLITE_OK) return true;
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &error);
+    if (rc == SQLITE_OK) return true;
+    noteFailure(rc);
     vexa::log("music library: %s", error ? error : "unknown error");
     sqlite3_free(error);
     return false;
+}
+
+/// Turns the index to WAL. On a new file this takes a lock the busy timeout does not wait for: a
+/// second game doing the same at the same moment makes it fail at once, so it is tried again for
+/// as long as the timeout.
+bool setWalMode(sqlite3* db) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+    for (;;) {
+        const int rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) return true;
+        if ((rc & 0xff) != SQLITE_BUSY || std::chrono::steady_clock::now() > giveUp) {
+            noteFailure(rc);
+            vexa::log("music library: %s", sqlite3_errmsg(db));
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 std::size_t codePointCount(const std::string& text) {
@@ -176,47 +216,119 @@ MusicLibrary::MusicLibrary(std::string dataDir) : dataDir_(std::move(dataDir)) {
 MusicLibrary::~MusicLibrary() {
     stopScan();
     if (current() == this) setCurrent(nullptr);
-    writer_.reset();
-    if (db_) sqlite3_close(db_);
+    closeIndex();
 }
 
+std::string MusicLibrary::indexPath() const { return dataDir_ + kDatabaseFileName; }
+
+void MusicLibrary::closeIndex() {
+    writer_.reset();  // its statements belong to the connection
+    if (db_) sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
 
 bool MusicLibrary::open() {
     std::lock_guard lock(dbMutex_);
     if (db_) return true;
-    const std::string path = dataDir_ + kDatabaseFileName;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                            nullptr) == SQLITE_OK &&
-            createSchema())
+    const int code = openReadWrite();
+    if (code == SQLITE_OK) return true;
+    // Damage is set aside and the index made anew; a file that cannot be written is read as it
+    // is. Anything else (another program holding it past the busy timeout, no memory) leaves the
+    // files alone: they may be another game's, in use.
+    if (healIfDamaged(code)) return db_ != nullptr;
+    if (isIndexUnwritable(code) && openReadOnly()) return true;
+    vexa::log("music library: cannot open %s (%s); the lists are empty", indexPath().c_str(), sqlite3_errstr(code));
+    closeIndex();
+    return false;
+}
+
+int MusicLibrary::openReadWrite() {
+    closeIndex();
+    const std::string path = indexPath();
+    int code = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (code != SQLITE_OK) return code;
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    openedFile_ = fileIdentityOf(path);
+    // SQLite opens a file it may not write read-only without a word.
+    if (sqlite3_db_readonly(db_, "main") == 1) return SQLITE_READONLY;
+    takeFailure();
+    if (createSchema()) return SQLITE_OK;
+    code = takeFailure();
+    return code == SQLITE_OK ? SQLITE_ERROR : code;
+}
+
+bool MusicLibrary::openReadOnly() {
+    // A WAL index is read through its -shm; where there is none and none can be made (a read-only
+    // folder), the file is read as it stands, without what a -wal a crash left may hold.
+    const std::string path = indexPath();
+    for (const bool immutable : {false, true}) {
+        closeIndex();
+        const std::string uri = readOnlyIndexUri(path, immutable);
+        if (sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr) !=
+            SQLITE_OK)
+            continue;
+        sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+        if (layoutVersion() == kSchemaVersion && tablesReadable()) {
+            takeFailure();
+            readOnly_.store(true, std::memory_order_release);
+            vexa::log("music library: %s cannot be written; listing the songs it holds, without a rescan", path.c_str());
             return true;
-        vexa::log("music library: cannot use %s (%s); making it again", path.c_str(),
-                  db_ ? sqlite3_errmsg(db_) : "no memory");
-        sqlite3_close(db_);
-        db_ = nullptr;
-        // Only an index: everything in it is read again from the music folder.
-        std::error_code ec;
-        for (const char* suffix : {"", "-journal", "-wal", "-shm"}) fs::remove(path + suffix, ec);
+        }
+    }
+    takeFailure();
+    closeIndex();
+    return false;
+}
+
+int MusicLibrary::layoutVersion() {
+    Statement q(db_, "PRAGMA user_version");
+    return q && q.step() ? sqlite3_column_int(q.stmt, 0) : -1;
+}
+
+bool MusicLibrary::tablesReadable() {
+    // Both tables must be there and readable; one row of each is enough to find out (damage
+    // further in is found by the check before each scan, and by the statement that reads it).
+    Statement check(db_, "SELECT songs.id, songs_fts.rowid FROM songs, songs_fts LIMIT 1");
+    if (!check) return false;
+    const int rc = sqlite3_step(check.stmt);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) noteFailure(rc);
+    return rc == SQLITE_ROW || rc == SQLITE_DONE;
+}
+
+bool MusicLibrary::schemaEmpty() {
+    Statement q(db_, "SELECT count(*) FROM sqlite_master");
+    return q && q.step() && sqlite3_column_int(q.stmt, 0) == 0;
+}
+
+bool MusicLibrary::resetLayout() {
+    // Emptied in place rather than deleted: another game may hold the file open.
+    vexa::log("music library: the index has another layout; making it again");
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_RESET_DATABASE, 1, 0);
+    const bool emptied = exec(db_, "VACUUM");
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_RESET_DATABASE, 0, 0);
+    return emptied && setWalMode(db_);
+}
+
+bool MusicLibrary::createSchema() {
+    if (!setWalMode(db_) || !exec(db_, "PRAGMA synchronous=NORMAL")) return false;
+    // Two games starting on one fresh folder both find no tables: the second waits for the first
+    // one's transaction (the busy timeout), fails to make them again, and then finds them made.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int version = layoutVersion();
+        if (version == kSchemaVersion) return tablesReadable();
+        if (version < 0) return false;
+        // Another layout (another version's, or tables without one): made again from nothing. A
+        // game making the tables does so in one transaction, so none is ever seen half made.
+        if ((version != 0 || !schemaEmpty()) && !resetLayout()) return false;
+        if (makeTables()) return true;
+        const int failure = tFailure;
+        if (!sqlite3_get_autocommit(db_)) exec(db_, "ROLLBACK");
+        if (isIndexDamage(failure) || (failure & 0xff) == SQLITE_BUSY) return false;
     }
     return false;
 }
 
-bool MusicLibrary::createSchema() {
-    if (!exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;")) return false;
-    int version = 0;
-    {
-        Statement q(db_, "PRAGMA user_version");
-        if (!q || !q.step()) return false;
-        version = sqlite3_column_int(q.stmt, 0);
-    }
-    if (version == kSchemaVersion) {
-        // Both tables must be there and readable; one row of each is enough to find out.
-        Statement check(db_, "SELECT songs.id, songs_fts.rowid FROM songs, songs_fts LIMIT 1");
-        if (!check) return false;
-        const int rc = sqlite3_step(check.stmt);
-        return rc == SQLITE_ROW || rc == SQLITE_DONE;
-    }
-    if (version != 0) return false;  // another layout: made again from nothing
+bool MusicLibrary::makeTables() {
     // The trigram index matches any substring of three or more characters of the search keys, in
     // any script; shorter keywords are looked for in the key columns themselves. writeRows keeps
     // the index in step with new and changed songs, one statement per batch; a song that leaves
@@ -238,11 +350,92 @@ bool MusicLibrary::createSchema() {
     return exec(db_, schema.c_str());
 }
 
+// [SECTION] Damage
+
+bool MusicLibrary::healIfDamaged(int sqliteCode) {
+    if (!isIndexDamage(sqliteCode)) return false;
+    const std::string path = indexPath();
+    if (readOnly_.load(std::memory_order_acquire) || healed_) {
+        // Made again once per start: damage in a new index is a failing disk, not a loop to run.
+        if (!damageReported_)
+            vexa::log("music library: %s is damaged (%s) and cannot be made again now", path.c_str(),
+                      sqlite3_errstr(sqliteCode));
+        damageReported_ = true;
+        return false;
+    }
+    healed_ = true;
+    closeIndex();
+    // Another game may have set this one aside already and made a new index at the path: that
+    // one is used as it is.
+    std::string why;
+    const bool sameFile = fileIdentityOf(path) == openedFile_;
+    if (sameFile && !setIndexAside(path, why)) {
+        vexa::log("music library: %s is damaged (%s) and cannot be set aside (%s); the lists are empty", path.c_str(),
+                  sqlite3_errstr(sqliteCode), why.c_str());
+    } else {
+        if (sameFile)
+            vexa::log("music library: %s is damaged (%s); set aside as %s%s and made again from the music folder",
+                      path.c_str(), sqlite3_errstr(sqliteCode), kDatabaseFileName, kSetAsideSuffix);
+        else
+            vexa::log("music library: %s is damaged (%s); another game has made it again, and it is read from there",
+                      path.c_str(), sqlite3_errstr(sqliteCode));
+        const int code = openReadWrite();
+        if (code != SQLITE_OK) {
+            vexa::log("music library: cannot make %s again (%s); the lists are empty", path.c_str(), sqlite3_errstr(code));
+            closeIndex();
+        }
+    }
+    generation_.fetch_add(1, std::memory_order_acq_rel);
+    revision_.fetch_add(1, std::memory_order_acq_rel);
+    return true;
+}
+
+void MusicLibrary::rescanAfterHeal() {
+    std::string musicDir;
+    {
+        std::lock_guard lock(scanMutex_);
+        // A scan running sees the new generation and starts over by itself.
+        if (scanning_ || musicDir_.empty()) return;
+        musicDir = musicDir_;
+    }
+    startScan(musicDir);
+}
+
+MusicLibrary::HealAfterList::HealAfterList(MusicLibrary& library) : library_(library) { takeFailure(); }
+
+MusicLibrary::HealAfterList::~HealAfterList() {
+    bool healed = false;
+    {
+        std::lock_guard lock(library_.dbMutex_);
+        healed = library_.healIfDamaged(takeFailure());
+    }
+    if (healed) library_.rescanAfterHeal();
+}
+
+void MusicLibrary::checkIndex() {
+    std::lock_guard lock(dbMutex_);
+    if (!db_) return;
+    // Reads every page (some 10 ms for 20,000 songs once they are cached), on the scan's thread:
+    // damage anywhere is found at start, not when a search first reaches it.
+    std::string verdict;
+    {
+        Statement q(db_, "PRAGMA quick_check(1)");
+        if (q && q.step()) verdict = q.text(0);
+    }
+    int failure = takeFailure();
+    if (failure == SQLITE_OK && verdict != "ok") failure = SQLITE_CORRUPT;
+    healIfDamaged(failure);
+}
+
 // [SECTION] Scanning
 
 void MusicLibrary::startScan(const std::string& musicDir) {
     stopScan();
     done_.store(false, std::memory_order_release);
+    {
+        std::lock_guard lock(scanMutex_);
+        scanning_ = true;
+    }
     worker_ = std::thread([this, musicDir] { scan(musicDir); });
 }
 
@@ -269,10 +462,60 @@ std::string MusicLibrary::picturePathFor(const std::string& audioPath, const std
 }
 
 void MusicLibrary::scan(const std::string& musicDir) {
+    {
+        std::lock_guard lock(scanMutex_);
+        scanning_ = true;
+        musicDir_ = musicDir;
+    }
     done_.store(false, std::memory_order_release);
+    // A read-only index is listed as it is: a scan could write none of what it found. Otherwise
+    // the index is checked while the folder is walked, and damage found makes the pass start over
+    // on the new index.
+    std::thread check;
+    if (!isReadOnly()) check = std::thread([this] { checkIndex(); });
+    for (;;) {
+        const std::uint64_t generation = generation_.load(std::memory_order_acquire);
+        if (!isReadOnly()) scanOnce(musicDir);
+        if (check.joinable()) check.join();
+        std::lock_guard lock(scanMutex_);
+        // The index was made again meanwhile: what this pass took as known is in the old one.
+        if (generation_.load(std::memory_order_acquire) == generation || stopRequested_.load(std::memory_order_relaxed)) {
+            scanning_ = false;
+            break;
+        }
+    }
+    done_.store(true, std::memory_order_release);
+}
+
+void MusicLibrary::scanOnce(const std::string& musicDir) {
+    const std::uint64_t generation = generation_.load(std::memory_order_acquire);
     found_.store(0);
     scanned_.store(0);
     ScanStats stats;
+    stats.folder = musicDir;
+    // Walk first, so the progress has its total.
+    std::vector<std::pair<std::string, FileStamp>> files;
+    const FolderWalk walk = walkFolder(musicDir, stopRequested_, [&](const std::string& path) {
+        FileStamp stamp;
+        if (!hasAudioFileExtension(path) || !stampOf(path, stamp)) return;
+        files.emplace_back(path, stamp);
+        found_.store(int(files.size()), std::memory_order_release);
+    });
+    stats.files = int(files.size());
+    if (walk.outcome == FolderWalk::Outcome::kNotAFolder) {
+        // A drive not mounted, a folder moved: the songs and their pictures wait for it to come back.
+        vexa::log("music library: music folder %s not found (%s); the index is kept as it is", musicDir.c_str(),
+                  walk.error.c_str());
+        stats.outcome = ScanOutcome::kFolderMissing;
+        publish(stats);
+        return;
+    }
+    if (walk.outcome == FolderWalk::Outcome::kIncomplete) {
+        vexa::log("music library: cannot list %s (%s); no song is dropped from the index", walk.failedPath.c_str(),
+                  walk.error.c_str());
+        stats.outcome = ScanOutcome::kWalkFailed;
+    }
+
     std::unordered_map<std::string, FileStamp> known;
     {
         std::lock_guard lock(dbMutex_);
@@ -283,21 +526,8 @@ void MusicLibrary::scan(const std::string& musicDir) {
             Statement q(db_, sql.c_str());
             while (q && q.step()) known.emplace(q.text(0), FileStamp{sqlite3_column_int64(q.stmt, 1), sqlite3_column_int64(q.stmt, 2)});
         }
+        if (healIfDamaged(takeFailure())) return;
     }
-
-    // Walk first, so the progress has its total; symbolic links to folders are not followed, so
-    // a link cycle cannot make the walk endless.
-    std::vector<std::pair<std::string, FileStamp>> files;
-    std::error_code ec;
-    fs::recursive_directory_iterator it(musicDir, fs::directory_options::skip_permission_denied, ec), end;
-    for (; !ec && it != end && !stopRequested_.load(std::memory_order_relaxed); it.increment(ec)) {
-        const std::string path = it->path().string();
-        FileStamp stamp;
-        if (!hasAudioFileExtension(path) || !stampOf(path, stamp)) continue;
-        files.emplace_back(path, stamp);
-        found_.store(int(files.size()), std::memory_order_release);
-    }
-    stats.files = int(files.size());
 
     std::unordered_set<std::string> seen;
     std::vector<Row> batch;
@@ -338,33 +568,41 @@ void MusicLibrary::scan(const std::string& musicDir) {
         writer_.reset();
     }
 
-    // Songs gone from the folder leave the lists; a stopped scan has not seen them all, so it
-    // drops nothing.
-    if (!stopRequested_.load(std::memory_order_relaxed)) {
+    // Songs gone from the folder leave the lists. Only a walk that listed every folder has seen
+    // them all: a stopped or failed one drops nothing, nor one whose index was made again meanwhile.
+    if (walk.outcome == FolderWalk::Outcome::kComplete && !stopRequested_.load(std::memory_order_relaxed) &&
+        generation_.load(std::memory_order_acquire) == generation) {
         std::lock_guard lock(dbMutex_);
         if (db_) {
-            exec(db_, "BEGIN");
-            Statement picture(db_, "SELECT picture FROM songs WHERE path = ?1");
-            Statement drop(db_, "DELETE FROM songs WHERE path = ?1");
-            for (const auto& entry : known) {
-                if (seen.count(entry.first)) continue;
-                picture.bind(1, entry.first);
-                if (picture.step() && !picture.text(0).empty()) fs::remove(picture.text(0), ec);
-                picture.reset();
-                drop.bind(1, entry.first);
-                drop.step();
-                drop.reset();
-                ++stats.removed;
+            exec(db_, "BEGIN IMMEDIATE");
+            {
+                Statement picture(db_, "SELECT picture FROM songs WHERE path = ?1");
+                Statement drop(db_, "DELETE FROM songs WHERE path = ?1");
+                std::error_code ec;
+                for (const auto& entry : known) {
+                    if (seen.count(entry.first)) continue;
+                    picture.bind(1, entry.first);
+                    if (picture.step() && !picture.text(0).empty()) fs::remove(picture.text(0), ec);
+                    picture.reset();
+                    drop.bind(1, entry.first);
+                    drop.step();
+                    drop.reset();
+                    ++stats.removed;
+                }
             }
             exec(db_, "COMMIT");
+            healIfDamaged(takeFailure());
         }
         if (stats.removed) revision_.fetch_add(1, std::memory_order_acq_rel);
     }
-    {
-        std::lock_guard lock(statsMutex_);
-        stats_ = stats;
-    }
-    done_.store(true, std::memory_order_release);
+    publish(stats);
+}
+
+void MusicLibrary::publish(const ScanStats& stats) {
+    std::lock_guard lock(statsMutex_);
+    // A list that shows the folder's state is drawn again when it changes.
+    if (stats.outcome != stats_.outcome) revision_.fetch_add(1, std::memory_order_acq_rel);
+    stats_ = stats;
 }
 
 void MusicLibrary::writeRows(Row* rows, std::size_t count) {
@@ -373,10 +611,14 @@ void MusicLibrary::writeRows(Row* rows, std::size_t count) {
     if (!writer_) writer_ = std::make_unique<Writer>(db_);
     Writer& w = *writer_;
     if (!w) return;
-    exec(db_, "BEGIN");
+    // Immediate: a write lock taken after the read of old pictures could fail at once, without
+    // waiting, when another game has written in between.
+    exec(db_, "BEGIN IMMEDIATE");
     bool ok = true;
     auto done = [&](sqlite3_stmt* stmt) {
-        if (sqlite3_step(stmt) == SQLITE_DONE) return true;
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE) return true;
+        noteFailure(rc);
         vexa::log("music library: %s", sqlite3_errmsg(db_));
         return ok = false;
     };
@@ -422,7 +664,9 @@ void MusicLibrary::writeRows(Row* rows, std::size_t count) {
             appendId(ids, w.upsert.stmt);
             done(w.upsert.stmt);  // the statement's end, after the id it returned
         } else {
-            done(w.upsert.stmt);
+            // Stepped again, a failed statement would run once more: the batch is rolled back.
+            vexa::log("music library: %s", sqlite3_errmsg(db_));
+            ok = false;
         }
         w.upsert.reset();
     }
@@ -437,6 +681,7 @@ void MusicLibrary::writeRows(Row* rows, std::size_t count) {
     std::error_code ec;
     for (const std::string& old : oldPictures) fs::remove(old, ec);
     revision_.fetch_add(1, std::memory_order_acq_rel);
+    healIfDamaged(takeFailure());
 }
 
 // [SECTION] Lists and search
@@ -477,6 +722,7 @@ std::string MusicLibrary::songListJSON(const std::string& keyword) {
     rapidjson::Writer<rapidjson::StringBuffer> w(buffer);
     const std::string key = searchKey(trimmed(keyword));
     const bool trigram = codePointCount(key) >= kTrigramMinimum;
+    const HealAfterList heal(*this);
     std::lock_guard lock(dbMutex_);
     if (!db_) return "[]";
     Statement q(db_, songQuery(trigram, !key.empty() && !trigram, false).c_str());
@@ -492,6 +738,7 @@ std::string MusicLibrary::artistListJSON(const std::string& keyword) {
     rapidjson::Writer<rapidjson::StringBuffer> w(buffer);
     const std::string key = searchKey(trimmed(keyword));
     const bool trigram = codePointCount(key) >= kTrigramMinimum;
+    const HealAfterList heal(*this);
     std::lock_guard lock(dbMutex_);
     if (!db_) return "[]";
     Statement q(db_, songQuery(trigram, !key.empty() && !trigram, true).c_str());

@@ -5,7 +5,9 @@
 // in every script.
 //
 // The index lives in the writable directory ("music-library.sqlite"); album pictures found in the
-// tags are written next to it ("album-art/<id>.jpg" or ".png") and named in the lists.
+// tags are written next to it ("album-art/<id>.jpg" or ".png") and named in the lists. A damaged
+// index is set aside ("music-library.sqlite.corrupt") and made again from the folder; one in a
+// folder that cannot be written is read as it stands, without a rescan.
 #pragma once
 
 #include <atomic>
@@ -14,6 +16,8 @@
 #include <mutex>
 #include <string>
 #include <thread>
+
+#include "platform/music_library/index_file.h"
 
 struct sqlite3;
 
@@ -30,12 +34,20 @@ public:
         int scanned = 0;  // of those, looked at so far
         bool done = false;
     };
+    /// What a scan found of the music folder. Only a folder walked to its end drops songs.
+    enum class ScanOutcome {
+        kOk,             // the whole folder was walked
+        kFolderMissing,  // no folder at the path (or a plain file): the index is kept as it is
+        kWalkFailed,     // a folder under it could not be listed: what was found is read, nothing dropped
+    };
     /// What the last finished scan did.
     struct ScanStats {
         int files = 0;      // audio files found
         int read = 0;       // new or changed: tags read
         int unchanged = 0;  // known with the same time and size: not opened
         int removed = 0;    // gone from the folder: dropped from the index
+        ScanOutcome outcome = ScanOutcome::kOk;
+        std::string folder;  // the music folder scanned
     };
 
     /// The index and pictures go to `dataDir` (the writable directory).
@@ -46,13 +58,19 @@ public:
     MusicLibrary& operator=(const MusicLibrary&) = delete;
 
     /// Opens (or makes) the index; false when it cannot be opened, and the lists are then empty.
-    /// An index the program cannot use (another layout, damaged) is made again from nothing.
+    /// An index of another layout is made again from nothing; a damaged one is set aside and made
+    /// again. Another program holding the index is waited for, never taken for damage. An index
+    /// that cannot be written is opened read-only: its songs are listed and no scan writes.
     bool open();
+    /// The index was opened read-only (its folder or file cannot be written).
+    bool isReadOnly() const { return readOnly_.load(std::memory_order_acquire); }
 
     /// Scans `musicDir` on a worker thread; the lists grow as songs are read. A scan still running
-    /// is stopped first.
+    /// is stopped first. Damage found later, by a list, sets the index aside and scans again.
     void startScan(const std::string& musicDir);
-    /// Scans on the calling thread (what the worker runs).
+    /// Scans on the calling thread (what the worker runs): reads what is new or changed while the
+    /// index is checked on a thread of its own, and scans again if the index was made again
+    /// meanwhile (damage found by the check or by any statement).
     void scan(const std::string& musicDir);
     /// Asks a running scan to stop and waits for it; what it had read stays in the index.
     void stopScan();
@@ -85,7 +103,37 @@ public:
 private:
     struct Row;
     struct Writer;
+    std::string indexPath() const;
+    void closeIndex();
+    /// These run with dbMutex_ held.
+    int openReadWrite();
+    bool openReadOnly();
+    int layoutVersion();
+    bool tablesReadable();
+    bool schemaEmpty();
+    bool resetLayout();
     bool createSchema();
+    bool makeTables();
+    /// With dbMutex_ held: when `sqliteCode` is damage, sets the index aside and makes an empty one
+    /// (once per library; said in the log). True when it did; the caller, once it has let go of
+    /// the index, calls rescanAfterHeal().
+    bool healIfDamaged(int sqliteCode);
+    void rescanAfterHeal();
+    /// Made first in each list, so it ends after the list's statements and lock: damage they
+    /// found is healed and the folder scanned again.
+    class HealAfterList {
+    public:
+        explicit HealAfterList(MusicLibrary& library);
+        ~HealAfterList();
+        HealAfterList(const HealAfterList&) = delete;
+        HealAfterList& operator=(const HealAfterList&) = delete;
+
+    private:
+        MusicLibrary& library_;
+    };
+    void checkIndex();
+    void scanOnce(const std::string& musicDir);
+    void publish(const ScanStats& stats);
     void writeRows(Row* rows, std::size_t count);
     std::string picturePathFor(const std::string& audioPath, const std::string& mimeType) const;
 
@@ -93,6 +141,15 @@ private:
     sqlite3* db_ = nullptr;
     mutable std::mutex dbMutex_;  // one connection, shared by the scan and the lists
     std::unique_ptr<Writer> writer_;  // the write statements of the scan in progress
+    std::atomic<bool> readOnly_{false};
+    bool healed_ = false;          // the index was set aside and made again (dbMutex_)
+    bool damageReported_ = false;  // damage that cannot be healed was logged (dbMutex_)
+    FileIdentity openedFile_;      // the file db_ opened (dbMutex_)
+    /// Grows each time the index is made again: a scan running then starts over.
+    std::atomic<std::uint64_t> generation_{0};
+    std::mutex scanMutex_;  // guards the two below
+    bool scanning_ = false;
+    std::string musicDir_;  // of the last scan, for the one after a heal
     std::thread worker_;
     std::atomic<bool> stopRequested_{false};
     std::atomic<int> found_{0};
