@@ -39,6 +39,7 @@ public:
     /// Ends every touch in progress with a cancellation.
     void cancelAllTouches();
     std::size_t getActiveTouchCount() const { return touches_.size(); }
+    std::size_t getListenerCount() const { return listeners_.size(); }
 
 private:
     /// The listeners of one kind in the order they are asked, as of the stamps.
