@@ -97,7 +97,9 @@ Run measure(const std::string& game, double hours, const std::filesystem::path& 
     std::vector<double> samples;
     for (int i = 1; i <= kSamples; ++i) samples.push_back(endSec * i / kSamples);
     const Run counted = play(game, hours, samples, work);
-    timed.most = counted.most;
+    // Parts and lanes are drawn at random: the runs differ a little.
+    timed.most = {std::max(counted.most.nodes, timed.last.nodes), std::max(counted.most.barLines, timed.last.barLines),
+                  std::max(counted.most.notes, timed.last.notes)};
     timed.ok = timed.ok && counted.ok;
     return timed;
 }
