@@ -38,6 +38,7 @@ PlayReport::PlayReport(std::string path, std::function<void(bool)> onEnded)
     : path_(std::move(path)), onEnded_(std::move(onEnded)) {}
 
 void PlayReport::onStageJudgement(double playTimeSec, int lane, int judgeResult) {
+    if (path_.empty()) return;  // no report asked for: an endless play would keep them for hours
     judgements_.push_back({playTimeSec, lane, judgeResult});
 }
 

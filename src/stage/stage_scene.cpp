@@ -462,8 +462,7 @@ void StageScene::releaseNoteSprite(NoteSprite* sprite) {
 }
 
 void StageScene::moveBarLines(double t) {
-    BarLineSpriteManager* pool = BarLineSpriteManager::sharedInstance();
-    vexa::RefArray<BarLineSprite>* inUse = pool->getUsingBarLineList();
+    vexa::RefArray<BarLineSprite>* inUse = BarLineSpriteManager::sharedInstance()->getUsingBarLineList();
     const float centreX = visibleSize().width * 0.5f;
     // Walk from the back so a release does not shift the sprites still to visit.
     for (std::size_t i = inUse->count(); i-- > 0;) {
@@ -472,12 +471,33 @@ void StageScene::moveBarLines(double t) {
         if (entry != nullptr) {
             entry->setCurrentPlaybackTime(t);
             sprite->setPosition(centreX, entry->getCurrentPosition().y - 100);
-            if (!(entry->getSyncTime() < t - 5.0)) continue;
+            // A line below the screen has nothing left to show: at endless mode's speeds that is
+            // long before its five seconds are up.
+            if (!(entry->getSyncTime() < t - 5.0) && !isBelowScreen(sprite)) continue;
         }
-        sprite->setNoteModel(nullptr);
-        sprite->removeFromParentAndCleanup(true);
-        pool->removeFromUsingBarLineList(sprite);
+        releaseBarLineSprite(sprite);
     }
+}
+
+void StageScene::releaseBarLineSprite(BarLineSprite* sprite) {
+    sprite->setNoteModel(nullptr);
+    sprite->removeFromParentAndCleanup(true);
+    BarLineSpriteManager::sharedInstance()->removeFromUsingBarLineList(sprite);
+}
+
+bool StageScene::isBelowScreen(const vexa::Node* sprite) const {
+    const float top = sprite->getPositionY() + (1 - sprite->getAnchorPoint().y) * sprite->getContentSize().height;
+    return trackLayer_->convertToWorldSpace({sprite->getPositionX(), top}).y < 0;
+}
+
+void StageScene::clearTrack() {
+    // Copies: a release takes the sprite out of the list walked.
+    vexa::RefArray<NoteSprite>* notes = NoteSpriteManager::sharedInstance()->getUsingNoteList();
+    for (const auto& sprite : std::vector<vexa::RefPtr<NoteSprite>>(notes->begin(), notes->end()))
+        releaseNoteSprite(sprite.get());
+    vexa::RefArray<BarLineSprite>* bars = BarLineSpriteManager::sharedInstance()->getUsingBarLineList();
+    for (const auto& sprite : std::vector<vexa::RefPtr<BarLineSprite>>(bars->begin(), bars->end()))
+        releaseBarLineSprite(sprite.get());
 }
 
 // [SECTION] Judgements
@@ -689,6 +709,9 @@ void StageScene::playNextEndlessScore(float) {
     StageMusicPlayer* player = StageMusicPlayer::sharedInstance();
     player->stop();
     player->play("");
+    // The play clock starts again at 0: the finished part's notes and lines would come back down
+    // the screen by their old times, out of step, and never leave it while the parts grow shorter.
+    clearTrack();
     EndlessModeManager* endless = EndlessModeManager::sharedInstance();
     const std::int32_t level = endless->getLevel();
     showLevel(level + 1);

@@ -18,6 +18,7 @@
 #include "engine/scene/progress_timer.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
+#include "stage/bar_line_sprite.h"
 #include "stage/note_sprite.h"
 #include "stage/pause_layer.h"
 #include "stage/track_layer.h"
@@ -108,6 +109,9 @@ private:
     void moveLongNote(NoteSprite* sprite, NoteModel* note, double t);
     void moveBarLines(double t);
     void releaseNoteSprite(NoteSprite* sprite);
+    void releaseBarLineSprite(BarLineSprite* sprite);
+    bool isBelowScreen(const vexa::Node* sprite) const;
+    void clearTrack();
     /// The steps both ends of a play share.
     void endPlay(bool gameOver);
     bool laneHeldForNote(NoteModel* note) const;

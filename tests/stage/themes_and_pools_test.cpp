@@ -122,6 +122,27 @@ TEST_F(Pools, LeavingAStageMidPlayFreesEverySprite) {
     EXPECT_EQ(shown->getNoteModel(), nullptr) << "and has let go of its note";
 }
 
+TEST_F(Pools, ABarLineLeavesTheTrackOnceBelowTheScreen) {
+    selectSong(false, 30.0f);
+    addBarLine(2.0);
+    start();
+    playUntil(2.0);
+    vexa::RefArray<BarLineSprite>* inUse = BarLineSpriteManager::sharedInstance()->getUsingBarLineList();
+    ASSERT_EQ(inUse->count(), 1u);
+    BarLineSprite* line = inUse->at(0);
+    double lastSeen = 0, belowSince = -1;
+    while (playTime() < 4.0 && inUse->count() > 0) {
+        const vexa::Vec2 top = line->getParent()->convertToWorldSpace({0, line->getPositionY() + line->getContentSize().height});
+        if (top.y < 0 && belowSince < 0) belowSince = playTime();
+        lastSeen = playTime();
+        step(kFrameSec);
+    }
+    EXPECT_LT(belowSince, 0) << "in use below the screen from " << belowSince << " s";
+    EXPECT_EQ(inUse->count(), 0u) << "still on the track 2 s after its time, long off the screen";
+    EXPECT_EQ(line->getParent(), nullptr);
+    EXPECT_GT(lastSeen, 2.1) << "it stays while it can be seen";
+}
+
 class Displays : public StageFixture {};
 
 TEST_F(Displays, ComboEnergyCoverAndJudgeDisplayFollowTheJudgements) {

@@ -86,6 +86,12 @@ std::size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target)
     return static_cast<std::size_t>(std::count_if(e->actions.begin(), e->actions.end(), [](const RefPtr<Action>& a) { return bool(a); }));
 }
 
+std::size_t ActionManager::getNumberOfRunningActions() const {
+    std::size_t n = 0;
+    for (const Entry& e : entries_) n += getNumberOfRunningActionsInTarget(e.target.get());
+    return n;
+}
+
 void ActionManager::pauseTarget(const Node* target) {
     if (Entry* e = find(target)) e->paused = true;
 }

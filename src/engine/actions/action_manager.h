@@ -19,6 +19,8 @@ public:
     void removeAllActions();
     Action* getActionByTag(int tag, const Node* target) const;
     std::size_t getNumberOfRunningActionsInTarget(const Node* target) const;
+    /// Every action still running, of all targets.
+    std::size_t getNumberOfRunningActions() const;
     void pauseTarget(const Node* target);
     void resumeTarget(const Node* target);
 

@@ -1,5 +1,5 @@
-// A silent audio backend that remembers every call, for headless runs and for tests that check what
-// was played with which arguments. It keeps the state a real player would report.
+// A silent audio backend that keeps the state a real player would report; for tests that check what
+// was played with which arguments it also remembers every call.
 #pragma once
 
 #include <string>
@@ -24,6 +24,9 @@ public:
         bool flag = false;    // releaseData of stopBackgroundMusic
         bool operator==(const Call&) const = default;
     };
+
+    /// Without `keepCalls` nothing is remembered: a headless run may play for hours.
+    explicit RecordingAudioBackend(bool keepCalls = true) : keepCalls_(keepCalls) {}
 
     const std::vector<Call>& getCalls() const { return calls_; }
     /// Calls of one operation, in order.
@@ -53,7 +56,10 @@ public:
     void unloadEffect(const std::string& path) override;
 
 private:
-    void record(Call call) { calls_.push_back(std::move(call)); }
+    void record(Call call) {
+        if (keepCalls_) calls_.push_back(std::move(call));
+    }
+    bool keepCalls_;
     std::vector<Call> calls_;
     std::string music_;
     bool musicPlaying_ = false, musicPaused_ = false;

@@ -4,7 +4,7 @@
 
 namespace vexa {
 
-SimpleAudioEngine::SimpleAudioEngine() : backend_(std::make_unique<RecordingAudioBackend>()) {}
+SimpleAudioEngine::SimpleAudioEngine() : backend_(std::make_unique<RecordingAudioBackend>(false)) {}
 
 SimpleAudioEngine* SimpleAudioEngine::getInstance() {
     static SimpleAudioEngine* instance = new SimpleAudioEngine();
@@ -12,7 +12,7 @@ SimpleAudioEngine* SimpleAudioEngine::getInstance() {
 }
 
 void SimpleAudioEngine::setBackend(std::unique_ptr<AudioBackend> backend) {
-    backend_ = backend ? std::move(backend) : std::make_unique<RecordingAudioBackend>();
+    backend_ = backend ? std::move(backend) : std::make_unique<RecordingAudioBackend>(false);
 }
 
 }  // namespace vexa

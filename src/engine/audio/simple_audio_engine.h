@@ -1,5 +1,6 @@
 // Background music and sound effects for the whole game, over a replaceable backend: SDL2_mixer in
-// a window, a recorder when headless (the default until a backend installs another).
+// a window, a silent one that keeps no calls when headless (the default until a backend installs
+// another).
 #pragma once
 
 #include <memory>
@@ -12,7 +13,7 @@ namespace vexa {
 class SimpleAudioEngine {
 public:
     static SimpleAudioEngine* getInstance();
-    /// Installs `backend` (null: a fresh recording backend). The old one is destroyed.
+    /// Installs `backend` (null: a fresh silent backend that keeps no calls). The old one is destroyed.
     void setBackend(std::unique_ptr<AudioBackend> backend);
     AudioBackend* getBackend() const { return backend_.get(); }
 

@@ -66,6 +66,11 @@ bool Scheduler::isScheduled(const std::string& key, const void* target) const {
                        [&](const Timer& t) { return !t.removed && t.target == target && t.key == key; });
 }
 
+std::size_t Scheduler::getScheduledCount() const {
+    return static_cast<std::size_t>(std::count_if(timers_.begin(), timers_.end(), [](const Timer& t) { return !t.removed; }) +
+                                    std::count_if(updates_.begin(), updates_.end(), [](const Update& u) { return !u.removed; }));
+}
+
 void Scheduler::pauseTarget(const void* target) {
     if (!isTargetPaused(target)) paused_.push_back(target);
 }

@@ -29,6 +29,8 @@ public:
     void unscheduleAllForTarget(const void* target);
     void unscheduleAll();
     bool isScheduled(const std::string& key, const void* target) const;
+    /// Timers and per-frame updates still scheduled, of all targets.
+    std::size_t getScheduledCount() const;
 
     /// Paused targets keep their timers but do not advance them.
     void pauseTarget(const void* target);

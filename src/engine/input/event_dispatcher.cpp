@@ -1,7 +1,6 @@
 #include "engine/input/event_dispatcher.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "engine/scene/node.h"
 
@@ -9,13 +8,23 @@ namespace vexa {
 
 namespace {
 
-// Draw order of every node under `root`: later means drawn on top, asked first.
-void numberNodes(Node* node, std::unordered_map<const Node*, int>& order, int& next) {
+/// Where `node` comes in the draw order of the tree under `root`, as a key that sorts the same way:
+/// one odd number per step down (2 i + 1 for the i-th child), then an even one that puts the node
+/// after its children of negative z and before the others (children are kept sorted by z). Empty
+/// when the node is not under `root`.
+std::vector<int> drawOrderKey(const Node* node, const Node* root) {
     const auto& kids = node->getChildren();
-    std::size_t i = 0;
-    for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i) numberNodes(kids[i].get(), order, next);
-    order[node] = next++;
-    for (; i < kids.size(); ++i) numberNodes(kids[i].get(), order, next);
+    const auto firstOnTop = std::find_if(kids.begin(), kids.end(), [](const RefPtr<Node>& k) { return k->getLocalZOrder() >= 0; });
+    std::vector<int> key{2 * static_cast<int>(firstOnTop - kids.begin())};
+    for (const Node* n = node; n != root; n = n->getParent()) {
+        const Node* parent = n->getParent();
+        if (parent == nullptr) return {};
+        const auto& siblings = parent->getChildren();
+        const auto at = std::find_if(siblings.begin(), siblings.end(), [n](const RefPtr<Node>& k) { return k.get() == n; });
+        key.push_back(2 * static_cast<int>(at - siblings.begin()) + 1);
+    }
+    std::reverse(key.begin(), key.end());
+    return key;
 }
 
 }  // namespace
@@ -25,12 +34,14 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* list
     listener->setRegistration(node, 0);
     node->setHasEventListeners(true);
     listeners_.emplace_back(listener);
+    listenersChanged();
 }
 
 void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener, int priority) {
     if (!listener) return;
     listener->setRegistration(nullptr, priority == 0 ? 1 : priority);
     listeners_.emplace_back(listener);
+    listenersChanged();
 }
 
 void EventDispatcher::removeEventListener(EventListener* listener) {
@@ -38,21 +49,29 @@ void EventDispatcher::removeEventListener(EventListener* listener) {
         if (it->get() == listener) {
             listener->setRemoved();
             listeners_.erase(it);
+            listenersChanged();
             return;
         }
 }
 
 void EventDispatcher::removeEventListenersForTarget(Node* node) {
-    std::erase_if(listeners_, [node](const RefPtr<EventListener>& l) {
-        if (l->getSceneGraphNode() != node) return false;
-        l->setRemoved();
-        return true;
-    });
+    if (std::erase_if(listeners_, [node](const RefPtr<EventListener>& l) {
+            if (l->getSceneGraphNode() != node) return false;
+            l->setRemoved();
+            return true;
+        }) > 0)
+        listenersChanged();
 }
 
 void EventDispatcher::removeAllEventListeners() {
     for (auto& l : listeners_) l->setRemoved();
     listeners_.clear();
+    listenersChanged();
+}
+
+void EventDispatcher::listenersChanged() {
+    // Dropped at once, so a removed listener (and what its callbacks hold) goes now, not at the next event.
+    for (Registry& r : registries_) r = Registry{};
 }
 
 void EventDispatcher::setEnabled(bool enabled) {
@@ -60,35 +79,51 @@ void EventDispatcher::setEnabled(bool enabled) {
     enabled_ = enabled;
 }
 
-std::vector<RefPtr<EventListener>> EventDispatcher::orderedListeners(EventListener::Kind kind) const {
-    std::unordered_map<const Node*, int> order;
-    int next = 0;
-    if (rootProvider_)
-        if (Node* root = rootProvider_()) numberNodes(root, order, next);
+std::vector<RefPtr<EventListener>> EventDispatcher::orderedListeners(EventListener::Kind kind) {
+    const Node* root = rootProvider_ ? rootProvider_() : nullptr;
+    Registry& registry = registries_[static_cast<std::size_t>(kind)];
+    if (!registry.built || registry.root != root || registry.sceneGraphVersion != Node::getSceneGraphVersion())
+        rebuild(registry, kind, root);
+    std::vector<RefPtr<EventListener>> out;
+    out.reserve(registry.ordered.size());
+    for (const auto& l : registry.ordered) {
+        const Node* n = l->getSceneGraphNode();
+        if (l->isEnabled() && (n == nullptr || n->isRunning())) out.push_back(l);
+    }
+    return out;
+}
 
+void EventDispatcher::rebuild(Registry& registry, EventListener::Kind kind, const Node* root) const {
     struct Ranked {
         RefPtr<EventListener> listener;
         int group;  // 0 fixed < 0, 1 scene graph, 2 fixed > 0
-        int key;
+        int priority;
+        std::vector<int> drawOrder;
     };
     std::vector<Ranked> ranked;
     for (const auto& l : listeners_) {
-        if (l->getKind() != kind || !l->isEnabled()) continue;
-        if (Node* n = l->getSceneGraphNode()) {
-            auto it = order.find(n);
-            if (it == order.end() || !n->isRunning()) continue;
-            ranked.push_back({l, 1, -it->second});
+        if (l->getKind() != kind) continue;
+        if (const Node* n = l->getSceneGraphNode()) {
+            if (root == nullptr) continue;
+            std::vector<int> key = drawOrderKey(n, root);
+            if (key.empty()) continue;
+            ranked.push_back({l, 1, 0, std::move(key)});
         } else {
-            ranked.push_back({l, l->getFixedPriority() < 0 ? 0 : 2, l->getFixedPriority()});
+            ranked.push_back({l, l->getFixedPriority() < 0 ? 0 : 2, l->getFixedPriority(), {}});
         }
     }
+    // Fixed priorities low to high; scene-graph listeners the node drawn last first; ties keep the
+    // order of registration.
     std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
-        return a.group != b.group ? a.group < b.group : a.key < b.key;
+        if (a.group != b.group) return a.group < b.group;
+        if (a.group != 1) return a.priority < b.priority;
+        return b.drawOrder < a.drawOrder;
     });
-    std::vector<RefPtr<EventListener>> out;
-    out.reserve(ranked.size());
-    for (auto& r : ranked) out.push_back(std::move(r.listener));
-    return out;
+    registry.ordered.clear();
+    for (auto& r : ranked) registry.ordered.push_back(std::move(r.listener));
+    registry.built = true;
+    registry.root = root;
+    registry.sceneGraphVersion = Node::getSceneGraphVersion();
 }
 
 void EventDispatcher::dispatchTouch(TouchPhase phase, int id, const Vec2& location) {

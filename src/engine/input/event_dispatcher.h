@@ -1,7 +1,11 @@
 // Routes touches and keys to listeners. Listeners tied to a node follow the scene graph (the node
-// drawn last is asked first) and only hear while their node is in the running scene.
+// drawn last is asked first) and only hear while their node is in the running scene. The order is
+// worked out from each listener's own path to the root, and kept until the listeners, the graph
+// or the running scene change: no event walks the whole tree.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <vector>
@@ -35,12 +39,26 @@ public:
     /// Ends every touch in progress with a cancellation.
     void cancelAllTouches();
     std::size_t getActiveTouchCount() const { return touches_.size(); }
+    std::size_t getListenerCount() const { return listeners_.size(); }
 
 private:
-    std::vector<RefPtr<EventListener>> orderedListeners(EventListener::Kind kind) const;
+    /// The listeners of one kind in the order they are asked, as of the stamps.
+    struct Registry {
+        std::vector<RefPtr<EventListener>> ordered;
+        bool built = false;
+        std::uint64_t sceneGraphVersion = 0;
+        const Node* root = nullptr;
+    };
+
+    /// Those of `kind` that may hear now, in the order they are asked: a copy, so listeners added
+    /// or removed while it is delivered change only the next event.
+    std::vector<RefPtr<EventListener>> orderedListeners(EventListener::Kind kind);
+    void rebuild(Registry& registry, EventListener::Kind kind, const Node* root) const;
+    void listenersChanged();
     void dispatchTouchEvent(TouchPhase phase, Touch& touch);
 
     std::vector<RefPtr<EventListener>> listeners_;
+    std::array<Registry, 3> registries_;
     std::map<int, Touch> touches_;
     std::function<Node*()> rootProvider_;
     bool enabled_ = true;

@@ -13,7 +13,10 @@ namespace vexa {
 
 namespace {
 std::uint64_t gNextArrival = 1;
-}
+std::uint64_t gSceneGraphVersion = 0;
+}  // namespace
+
+std::uint64_t Node::getSceneGraphVersion() { return gSceneGraphVersion; }
 
 Node::~Node() {
     for (auto& child : children_) child->parent_ = nullptr;
@@ -38,6 +41,7 @@ void Node::addChild(Node* child, int localZOrder, int tag) {
     auto pos = std::upper_bound(children_.begin(), children_.end(), localZOrder,
                                 [](int z, const RefPtr<Node>& n) { return z < n->localZOrder_; });
     children_.insert(pos, RefPtr<Node>(child));
+    ++gSceneGraphVersion;
     if (running_) {
         child->onEnter();
         child->onEnterTransitionDidFinish();
@@ -69,6 +73,7 @@ void Node::removeChild(Node* child, bool cleanup) {
     // The exit handlers may have changed the list: find the child again.
     it = std::find_if(children_.begin(), children_.end(), [&](const RefPtr<Node>& n) { return n.get() == child; });
     if (it != children_.end()) children_.erase(it);
+    ++gSceneGraphVersion;
 }
 
 void Node::removeChildByTag(int tag, bool cleanup) {
@@ -78,6 +83,7 @@ void Node::removeChildByTag(int tag, bool cleanup) {
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
     std::vector<RefPtr<Node>> old;
     old.swap(children_);
+    ++gSceneGraphVersion;
     for (auto& child : old) {
         if (running_) {
             child->onExitTransitionDidStart();
@@ -102,6 +108,7 @@ void Node::reorderChild(Node* child, int localZOrder) {
     auto pos = std::upper_bound(children_.begin(), children_.end(), localZOrder,
                                 [](int z, const RefPtr<Node>& n) { return z < n->localZOrder_; });
     children_.insert(pos, keep);
+    ++gSceneGraphVersion;
 }
 
 void Node::setLocalZOrder(int z) {

@@ -50,6 +50,9 @@ public:
     void removeFromParent() { removeFromParentAndCleanup(true); }
     void reorderChild(Node* child, int localZOrder);
     void setLocalZOrder(int z);
+    /// Changes whenever a child is added, removed or reordered anywhere, so an order worked out from
+    /// the scene graph can be kept until the graph changes.
+    static std::uint64_t getSceneGraphVersion();
     int getLocalZOrder() const { return localZOrder_; }
     void setTag(int tag) { tag_ = tag; }
     int getTag() const { return tag_; }

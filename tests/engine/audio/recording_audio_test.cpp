@@ -1,4 +1,5 @@
-// The simple audio engine forwards to its backend; the recorder keeps every call and the state.
+// The simple audio engine forwards to its backend; the recorder keeps every call and the state, the
+// default backend of a headless run only the state.
 #include <memory>
 
 #include "engine/audio/recording_audio_backend.h"
@@ -51,6 +52,20 @@ TEST_F(RecordingAudio, MusicStateFollowsPlayPauseResumeAndStop) {
     ASSERT_EQ(recorder->callsOf("playBackgroundMusic").size(), 1u);
     EXPECT_TRUE(recorder->callsOf("playBackgroundMusic")[0].loop);
     EXPECT_FALSE(recorder->callsOf("stopBackgroundMusic")[0].flag);
+}
+
+TEST(DefaultAudioBackend, KeepsThePlayerStateButRemembersNoCalls) {
+    SimpleAudioEngine* audio = SimpleAudioEngine::getInstance();
+    audio->setBackend(nullptr);
+    auto* backend = dynamic_cast<RecordingAudioBackend*>(audio->getBackend());
+    ASSERT_NE(backend, nullptr);
+    for (int i = 0; i < 3; ++i) audio->playEffect("sounds/piano/C4.mp3", false, 1.0f, 0.0f, 1.0f);
+    audio->playBackgroundMusic("sounds/cadence-of-life.mp3", true);
+    EXPECT_TRUE(audio->isBackgroundMusicPlaying());
+    EXPECT_EQ(backend->getCurrentMusic(), "sounds/cadence-of-life.mp3");
+    EXPECT_TRUE(backend->getCalls().empty()) << "a headless play of hours would keep every sound played; "
+                                             << backend->getCalls().size() << " calls kept";
+    audio->stopBackgroundMusic(false);
 }
 
 }  // namespace

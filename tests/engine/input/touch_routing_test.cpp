@@ -1,6 +1,7 @@
 // Touches reach listeners topmost first; claiming and swallowing; menus and buttons on top of that;
 // keys; and how desktop input becomes touches.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/input/desktop_touch_map.h"
@@ -45,6 +46,23 @@ protected:
         };
         dispatcher()->addEventListenerWithSceneGraphPriority(l.get(), n.get());
         return n;
+    }
+    // A node under `parent` at z whose listener only logs the touches that begin (claiming none).
+    RefPtr<Node> hearer(Node* parent, const std::string& name, int z) {
+        auto n = Node::create();
+        parent->addChild(n.get(), z);
+        auto l = EventListenerTouchOneByOne::create();
+        l->onTouchBegan = [this, name](Touch*, Event*) {
+            log.push_back(name);
+            return false;
+        };
+        dispatcher()->addEventListenerWithSceneGraphPriority(l.get(), n.get());
+        return n;
+    }
+    std::vector<std::string> heardByTap() {
+        log.clear();
+        tap(0, {1, 1});
+        return log;
     }
     void tap(int id, Vec2 p) {
         dispatcher()->dispatchTouch(TouchPhase::kBegan, id, p);
@@ -99,6 +117,65 @@ TEST_F(TouchRouting, AListenerRemovedWhileATouchIsDeliveredIsNotCalledAgain) {
     dispatcher()->addEventListenerWithSceneGraphPriority(l.get(), n.get());
     tap(0, {1, 1});
     EXPECT_TRUE(log.empty());
+}
+
+TEST_F(TouchRouting, AListenerAddedWhileATouchIsDeliveredHearsTheTouchesAfterIt) {
+    // Nodes already in the scene: only the listener set changes.
+    auto upper = Node::create(), lower = Node::create();
+    scene->addChild(upper.get(), 2);
+    scene->addChild(lower.get(), 0);
+    auto swallower = EventListenerTouchOneByOne::create();
+    swallower->setSwallowTouches(true);
+    swallower->onTouchBegan = [this](Touch* t, Event*) {
+        log.push_back("added.began" + std::to_string(t->id));
+        return true;
+    };
+    auto lanes = EventListenerTouchAllAtOnce::create();
+    lanes->onTouchesBegan = [this](const std::vector<Touch*>& ts, Event*) { log.push_back("lanes.began" + std::to_string(ts[0]->id)); };
+    auto adder = hearer(scene.get(), "adder", 1);
+    bool added = false;
+    auto l = EventListenerTouchOneByOne::create();
+    l->onTouchBegan = [&](Touch*, Event*) {
+        if (std::exchange(added, true)) return false;
+        dispatcher()->addEventListenerWithSceneGraphPriority(swallower.get(), upper.get());
+        dispatcher()->addEventListenerWithSceneGraphPriority(lanes.get(), lower.get());
+        return false;
+    };
+    dispatcher()->addEventListenerWithSceneGraphPriority(l.get(), adder.get());
+    tap(0, {1, 1});
+    tap(1, {1, 1});
+    EXPECT_EQ(log, (std::vector<std::string>{"adder", "lanes.began0", "added.began1"}))
+        << "the touch being delivered goes on to the multi-touch listeners as they are after its one-by-one ones";
+}
+
+TEST_F(TouchRouting, TheOrderFollowsTheSceneGraphAsItChanges) {
+    auto below = hearer(scene.get(), "below", 0);
+    auto parent = hearer(scene.get(), "parent", 1);
+    auto behind = hearer(parent.get(), "behind", -1);  // drawn before its parent
+    auto front = hearer(parent.get(), "front", 1);
+    auto top = hearer(scene.get(), "top", 2);
+    using Heard = std::vector<std::string>;
+    EXPECT_EQ(heardByTap(), (Heard{"top", "front", "parent", "behind", "below"}));
+
+    top->setLocalZOrder(-5);
+    EXPECT_EQ(heardByTap(), (Heard{"front", "parent", "behind", "below", "top"})) << "reordered";
+    RefPtr<Node> keep = behind;
+    behind->removeFromParentAndCleanup(false);
+    scene->addChild(behind.get(), 3);
+    EXPECT_EQ(heardByTap(), (Heard{"behind", "front", "parent", "below", "top"})) << "moved to the top of the scene";
+    below->setLocalZOrder(1);
+    EXPECT_EQ(heardByTap(), (Heard{"behind", "below", "front", "parent", "top"})) << "a tie goes to the later arrival";
+    parent->removeFromParentAndCleanup(false);
+    EXPECT_EQ(heardByTap(), (Heard{"behind", "below", "top"})) << "a subtree out of the scene hears nothing";
+    scene->addChild(parent.get(), -1);
+    dispatcher()->removeEventListenersForTarget(below.get());
+    EXPECT_EQ(heardByTap(), (Heard{"behind", "front", "parent", "top"}));
+
+    auto other = Scene::create();
+    hearer(other.get(), "other", 0);
+    Director::getInstance()->replaceScene(other.get());
+    Director::getInstance()->stepFrame(0);
+    EXPECT_EQ(heardByTap(), (Heard{"other"})) << "only the running scene's listeners";
 }
 
 TEST_F(TouchRouting, KeysReachEveryKeyboardListenerTopmostFirst) {

@@ -200,6 +200,24 @@ protected:
     }
     static vexa::EventDispatcher* dispatcher() { return vexa::Director::getInstance()->getEventDispatcher(); }
 
+    /// Endless mode: plays frames until the stage goes on to another chart (or the play ends),
+    /// touching each lane's next note on the first frame that reaches its time, as a perfect
+    /// player would.
+    void playTappingThroughPart() {
+        NoteListModel* part = stage->getChart();
+        for (int guard = 0; guard < 100000 && !stage->hasEnded() && stage->getChart() == part; ++guard) {
+            NoteListModel* chart = stage->getChart();
+            for (int lane = 0; lane < 4; ++lane) {
+                NoteArray* notes = chart->getListByLaneIndex(lane);
+                if (notes->count() > 0 && !notes->front()->hasBeenJudged() && notes->front()->getSyncTime() <= playTime()) {
+                    touchBegan(lane, lane);
+                    touchEnded(lane, lane);
+                }
+            }
+            step(kFrameSec);
+        }
+    }
+
     // [SECTION] What came out
 
     GameDataManager* game() { return GameDataManager::sharedInstance(); }
