@@ -2,8 +2,6 @@
 
 #include <cinttypes>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
@@ -13,6 +11,7 @@
 #include "engine/core/json_parse.h"
 #include "game/game_data_manager.h"
 #include "library/song_object_keys.h"
+#include "platform/song_file_id.h"
 
 namespace vexatune {
 
@@ -25,7 +24,6 @@ bool readString(const rapidjson::Value& object, const char* key, std::string& ou
     return true;
 }
 
-constexpr char kFileSongIdPrefix[] = "file:";
 constexpr std::uint64_t kFnvOffsetBasis = 0xcbf29ce484222325ULL;
 
 bool isUnsafeFileNameByte(unsigned char c) { return c == '/' || c == '\\' || c < 0x20 || c == 0x7F; }
@@ -116,19 +114,7 @@ std::string SongModel::chartCacheFileName(const std::string& title, const std::s
     return stem + suffix;
 }
 
-std::string SongModel::fileSongUniqueId(const std::string& audioPath) {
-    if (audioPath.empty()) return {};
-    std::string path = audioPath;
-    if (path.front() == '/') {
-        std::error_code ec;
-        const std::filesystem::path canonical = std::filesystem::weakly_canonical(path, ec);
-        // A path that cannot be resolved (a folder without search permission) is still one song.
-        path = (ec ? std::filesystem::path(path).lexically_normal() : canonical).string();
-    }
-    char id[32];
-    std::snprintf(id, sizeof id, "%s%016" PRIx64, kFileSongIdPrefix, fnv1a64(kFnvOffsetBasis, path));
-    return id;
-}
+std::string SongModel::fileSongUniqueId(const std::string& audioPath) { return songFileId(audioPath); }
 
 std::string SongModel::getMusicScorePath() {
     return vexa::FileUtils::getInstance()->getWritablePath() +

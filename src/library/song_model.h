@@ -88,13 +88,9 @@ public:
     bool hasCache();
 
     /// The unique id of a song played from a file of its own (dropped on the window, named on
-    /// the command line, handed in by the host's picker), under which its best rank is kept:
-    /// "file:" followed by 16 hex digits of a 64-bit FNV-1a hash of the file's canonical path, so
-    /// every spelling of one file (relative, through a symbolic link, with "..") is one song and
-    /// two files are in practice never one. A hash, not the path: the id goes into the results
-    /// file, which stays short and plain ASCII whatever bytes a file name holds. A path not
-    /// starting with '/' (a packaged asset) is hashed as it is; an empty path gives an empty id.
-    /// Library songs keep the library's own ids.
+    /// the command line, handed in by the host's picker), under which its best rank is kept: the
+    /// id of its canonical path (songFileId), which the music library gives the same file too, so
+    /// a song keeps one best rank however it is reached. An empty path gives an empty id.
     static std::string fileSongUniqueId(const std::string& audioPath);
 
     /// "<title>-<artist>-V20-<difficulty>" for ordinary names. Text from a device's tags may hold

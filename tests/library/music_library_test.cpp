@@ -12,6 +12,7 @@
 #include "library/support/music_folder.h"
 #include "platform/desktop_host.h"
 #include "platform/music_library/music_library.h"
+#include "platform/song_file_id.h"
 #include "platform/support/audio_files.h"
 #include "services/strings_manager.h"
 #include "services/support/services_fixture.h"
@@ -258,6 +259,43 @@ TEST_F(MusicLibraryTest, ArtistsAreCountedWithAPicture) {
     int withoutName = 0;
     for (const auto& a : doc.GetArray()) withoutName += !a.HasMember("KEY_FOR_ARTIST_NAME");
     EXPECT_EQ(withoutName, 1) << "songs without an artist are one entry the game names itself";
+}
+
+/// The host song list's ids by file name.
+std::map<std::string, std::string> idsByFile(const std::string& json) {
+    rapidjson::Document doc;
+    doc.Parse(json.c_str());
+    std::map<std::string, std::string> out;
+    if (doc.IsArray())
+        for (const auto& e : doc.GetArray())
+            out[fs::path(e["KEY_FOR_AUDIO_FILE_NAME"].GetString()).filename().string()] = e["KEY_FOR_SONG_ID"].GetString();
+    return out;
+}
+
+// A best rank is kept under the song's id: the id must be the file's, the same as a drop of that
+// file gets, and must not change when the index is made again (row ids are renumbered then).
+TEST_F(MusicLibraryTest, ASongsIdIsItsFilesWhateverTheIndexOrTheFolderSpelling) {
+    std::map<std::string, std::string> first;
+    {
+        auto library = openLibrary();
+        library->scan(music_);
+        first = idsByFile(library->songListJSON(""));
+    }
+    ASSERT_EQ(first.size(), 7u);
+    EXPECT_EQ(first.at("drive.mp3"), songFileId(music_ + "Albums/Night/drive.mp3"));
+    EXPECT_EQ(first.at("drive.mp3"), songFileId(music_ + "Albums/../Albums/Night/drive.mp3"));
+
+    // The index made again from nothing, the folder reached through a link and a relative-looking
+    // spelling: every song keeps its id.
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(data.path() + "/" + MusicLibrary::kDatabaseFileName + suffix);
+    vexa::TempDir links;
+    fs::create_directory_symlink(music.path(), links.path() + "/music");
+    ASSERT_TRUE(writeTaggedMp3(music_ + "aaa first.mp3", {"Aaa", "", "", ""}));  // takes the first row now
+    auto library = openLibrary();
+    library->scan(links.path() + "/music/./");
+    auto again = idsByFile(library->songListJSON(""));
+    EXPECT_EQ(again.erase("aaa first.mp3"), 1u);
+    EXPECT_EQ(again, first);
 }
 
 TEST_F(MusicLibraryTest, ADamagedIndexIsMadeAgain) {

@@ -19,6 +19,7 @@
 #include "platform/music_library/folder_walk.h"
 #include "platform/music_library/song_file_reader.h"
 #include "platform/search_key.h"
+#include "platform/song_file_id.h"
 #include "platform/tag_text.h"
 
 namespace fs = std::filesystem;
@@ -161,7 +162,9 @@ void writeSongs(rapidjson::Writer<rapidjson::StringBuffer>& w, Statement& q) {
         };
         w.StartObject();
         member("KEY_FOR_SONG_TITLE", q.text(0));
-        member("KEY_FOR_SONG_ID", std::to_string(sqlite3_column_int64(q.stmt, 1)));
+        // The id of the file, not the row: a row id is renumbered whenever the index is made again,
+        // and a best rank kept under it would pass to another song.
+        member("KEY_FOR_SONG_ID", songFileIdOfCanonicalPath(q.text(5)));
         member("KEY_FOR_ALBUM_NAME", q.text(2));
         member("KEY_FOR_ARTIST_NAME", q.text(3));
         member("KEY_FOR_ALBUM_IMAGE_NAME", q.text(4));
@@ -495,7 +498,9 @@ void MusicLibrary::scanOnce(const std::string& musicDir) {
     stats.folder = musicDir;
     // Walk first, so the progress has its total.
     std::vector<std::pair<std::string, FileStamp>> files;
-    const FolderWalk walk = walkFolder(musicDir, stopRequested_, [&](const std::string& path) {
+    // Under a canonical root the paths found are canonical, so a song's id is that of the same
+    // file dropped on the window.
+    const FolderWalk walk = walkFolder(canonicalFolder(musicDir), stopRequested_, [&](const std::string& path) {
         FileStamp stamp;
         if (!hasAudioFileExtension(path) || !stampOf(path, stamp)) return;
         files.emplace_back(path, stamp);
