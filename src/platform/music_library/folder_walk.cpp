@@ -1,40 +1,61 @@
 // The music folder walk (see folder_walk.h).
 #include "platform/music_library/folder_walk.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
-namespace fs = std::filesystem;
-
 namespace vexatune {
+
+bool FoundFile::status(struct stat& st) const { return ::fstatat(folderFd, name, &st, 0) == 0; }
 
 namespace {
 
 /// Lists one folder: its files go to `onFile`, its folders to `subfolders`. The folder is closed
 /// when this returns, before any other is opened.
 std::error_code listFolder(const std::string& folder, const std::atomic<bool>& stop,
-                           const std::function<void(const std::string&)>& onFile, std::vector<std::string>& subfolders) {
+                           const std::function<void(const FoundFile&)>& onFile, std::vector<std::string>& subfolders) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return {errno, std::generic_category()};
+    const int fd = ::dirfd(dir);
+    const std::string prefix = folder.back() == '/' ? folder : folder + '/';
     std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string path;
+    for (;;) {
         if (stop.load(std::memory_order_relaxed)) break;
-        // The entry's type comes with the listing; only a folder is looked at again, to tell a link.
-        std::error_code typeError;
-        if (it->is_directory(typeError) && !it->is_symlink(typeError))
-            subfolders.push_back(it->path().string());
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (!entry) {
+            if (errno != 0) ec.assign(errno, std::generic_category());
+            break;
+        }
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+        // The entry's type comes with the listing; only where it does not is the entry looked at,
+        // without following a link.
+        bool isFolder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat st {};
+            isFolder = ::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+        }
+        path.assign(prefix).append(name);
+        if (isFolder)
+            subfolders.push_back(path);
         else
-            onFile(it->path().string());
+            onFile(FoundFile{path, fd, name});
     }
+    ::closedir(dir);
     return ec;
 }
 
 }  // namespace
 
 FolderWalk walkFolder(const std::string& root, const std::atomic<bool>& stop,
-                      const std::function<void(const std::string&)>& onFile) {
+                      const std::function<void(const FoundFile&)>& onFile) {
     FolderWalk walk;
     walk.failedPath = root;
     struct stat st {};

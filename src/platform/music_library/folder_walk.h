@@ -6,7 +6,19 @@
 #include <functional>
 #include <string>
 
+struct stat;
+
 namespace vexatune {
+
+/// A file the walk found, with the folder it was listed from still open.
+struct FoundFile {
+    const std::string& path;
+    int folderFd;
+    const char* name;
+    /// The entry's status, through a link (as stat(2) gives it), looked up relative to its open
+    /// folder: no walk down the whole path for every file.
+    bool status(struct stat& st) const;
+};
 
 struct FolderWalk {
     enum class Outcome {
@@ -20,9 +32,9 @@ struct FolderWalk {
     std::string error;
 };
 
-/// Calls `onFile` with the path of every entry under `root` that is not a folder, links included.
-/// Links to folders are not followed, so a link cycle cannot make the walk endless.
+/// Calls `onFile` with every entry under `root` that is not a folder, links included. Links to
+/// folders are not followed, so a link cycle cannot make the walk endless.
 FolderWalk walkFolder(const std::string& root, const std::atomic<bool>& stop,
-                      const std::function<void(const std::string& path)>& onFile);
+                      const std::function<void(const FoundFile& file)>& onFile);
 
 }  // namespace vexatune

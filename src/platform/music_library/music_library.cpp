@@ -145,9 +145,9 @@ struct FileStamp {
     bool operator==(const FileStamp&) const = default;
 };
 
-bool stampOf(const std::string& path, FileStamp& stamp) {
+bool stampOf(const FoundFile& file, FileStamp& stamp) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (!file.status(st) || !S_ISREG(st.st_mode)) return false;
     stamp.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
     stamp.size = static_cast<long long>(st.st_size);
     return true;
@@ -500,10 +500,10 @@ void MusicLibrary::scanOnce(const std::string& musicDir) {
     std::vector<std::pair<std::string, FileStamp>> files;
     // Under a canonical root the paths found are canonical, so a song's id is that of the same
     // file dropped on the window.
-    const FolderWalk walk = walkFolder(canonicalFolder(musicDir), stopRequested_, [&](const std::string& path) {
+    const FolderWalk walk = walkFolder(canonicalFolder(musicDir), stopRequested_, [&](const FoundFile& file) {
         FileStamp stamp;
-        if (!hasAudioFileExtension(path) || !stampOf(path, stamp)) return;
-        files.emplace_back(path, stamp);
+        if (!hasAudioFileExtension(file.path) || !stampOf(file, stamp)) return;
+        files.emplace_back(file.path, stamp);
         found_.store(int(files.size()), std::memory_order_release);
     });
     stats.files = int(files.size());
