@@ -158,6 +158,26 @@ TEXTS = {
 }
 
 
+# The texts of the settings a player looks for (volumes, keys, fullscreen, timing display).
+SETTINGS_TEXTS = {
+}
+
+# The texts of the calibration scene and the audio offset row.
+CALIBRATION_TEXTS = {
+}
+
+# The leaderboard dialog's readable labels.
+LEADERBOARD_TEXTS = {
+}
+
+# Notices the game gives about the machine it runs on (no audio device, ...).
+NOTICE_TEXTS = {
+}
+
+for _block in (SETTINGS_TEXTS, CALIBRATION_TEXTS, LEADERBOARD_TEXTS, NOTICE_TEXTS):
+    TEXTS.update(_block)
+
+
 def build(resources):
     for key, entry in TEXTS.items():
         missing = [lang for lang in LANGUAGES if not entry.get(lang)]
