@@ -125,6 +125,7 @@ private:
         Kind kind;
         int channels = 0;
         int rateHz = 0;
+        int songPeak = 0;  // AnalysedMono::songPeak after this piece
         float durationSec = 0;
         std::vector<unsigned char> bytes;
     };
@@ -141,6 +142,7 @@ private:
         data = mono_.reduce(data, byteCount, &byteCount);
         if (!data) return;  // the analysis would read nothing of it
         Item item{Item::Kind::Audio};
+        item.songPeak = mono_.songPeak();
         if (byteCount > 0) {
             if (!spareHere_.empty()) {
                 item.bytes = std::move(spareHere_.back());
@@ -171,6 +173,7 @@ private:
     void forwardToGame() {
         EntryPoints& game = gameEntryPoints();
         std::deque<Item> batch;
+        int peakTold = 0;
         for (;;) {
             {
                 std::unique_lock lock(mutex_);
@@ -187,6 +190,10 @@ private:
                 switch (item.kind) {
                     case Item::Kind::Started: game.onDecodeStarted(item.channels, item.rateHz, item.durationSec); break;
                     case Item::Kind::Audio:
+                        if (item.songPeak > peakTold) {
+                            peakTold = item.songPeak;
+                            MusicLibManager::sharedInstance()->noteSourcePeak(peakTold);
+                        }
                         // An empty piece is passed on as the host gave it; the game ignores it.
                         game.processAudioData(item.bytes.data(), static_cast<int>(item.bytes.size()));
                         break;

@@ -144,6 +144,8 @@ void MusicLibManager::closeRunningStream() {
     if (HostActivity* host = HostActivity::current()) host->cancelDecode();
     std::lock_guard<std::mutex> lock(streamMutex_);
     streamState_ = StreamState::kClosed;
+    spool_.clear();
+    spooledStarts_.clear();
     // A stopped analysis's windows never reach the detector. Its threads are joined here, once the
     // runs handed to them are done (eight at most, some hundred microseconds).
     spectrumWorkers_.reset();
@@ -174,6 +176,11 @@ void MusicLibManager::analyze() {
         analysedNotes_.clear();
         samplesAnalysed_ = 0;
         framesRefused_ = 0;
+        level_.reset();
+        levelKnown_ = false;
+        gainDb_ = 0;
+        spool_.clear();
+        spooledStarts_.clear();
         analysisSpectrumThreads_ = spectrumThreads();
         if (song) getAudioFilePathFromSongModel(song);
 
@@ -212,6 +219,19 @@ bool MusicLibManager::endStream(StreamEnd* end, bool finished) {
     if (streamState_ == StreamState::kClosed) return false;
     if (finished && streamState_ != StreamState::kOpen) return false;
     streamState_ = StreamState::kClosed;
+    if (!levelKnown_) {
+        // The whole song has been heard and its peak stayed below the loud level: its samples go
+        // through the windows now, scaled to full level unless it is all but silent. A failed
+        // stream makes no chart, and is not analysed further.
+        levelKnown_ = true;
+        if (finished) {
+            const std::vector<std::int16_t> gain = level_.isScaled() ? level_.gainTable() : std::vector<std::int16_t>{};
+            analyseSpool(level_.isScaled() ? &gain : nullptr);
+            gainDb_ = level_.gainDb();
+        }
+        spool_.clear();
+        spooledStarts_.clear();
+    }
     finishWindowsInFlight();
     spectrumWorkers_.reset();
     if (end) {
@@ -225,6 +245,8 @@ bool MusicLibManager::endStream(StreamEnd* end, bool finished) {
             sampleRate_ > 0 ? static_cast<double>(samplesAnalysed_) * resampleFactor_ / sampleRate_ : 0.0;
         end->secondsReported = reportedDurationSec_;
         end->framesRefused = framesRefused_;
+        end->peak = level_.peak();
+        end->gainDb = gainDb_;
         end->serial = analysisSerial_.load(std::memory_order_acquire);
     }
     return true;
@@ -262,6 +284,7 @@ void MusicLibManager::onDecodeStarted(int channelCount, int sampleRateHz, float 
     // The song analysed, not the one selected now: the host may have handed in another meanwhile.
     if (SongModel* song = analysedSong_.get()) song->setDuration(durationSec);
     setResampleFactor(resampleFactorFor(sampleRateHz));
+    if (!levelKnown_) spooledStarts_.push_back({spool_.size(), sampleRate_, resampleFactor_});
     // A new song must not start with the bit reservoir of the previous one.
     if (mp3Decoder_) mp3Decoder_->reset();
 }
@@ -275,6 +298,19 @@ bool MusicLibManager::canIngest() const {
 
 template <class FillRun>
 void MusicLibManager::ingestRuns(long count, FillRun fillRun) {
+    samplesAnalysed_ += count;
+    if (levelKnown_) {
+        fillWindows(count, fillRun);
+        return;
+    }
+    if (count <= 0) return;
+    spoolStaging_.resize(static_cast<std::size_t>(count));
+    fillRun(spoolStaging_.data(), 0, count);
+    spool_.append(spoolStaging_.data(), spoolStaging_.size());
+}
+
+template <class FillRun>
+void MusicLibManager::fillWindows(long count, FillRun fillRun) {
     // The buffer is filled in runs up to the end of the window, and SampleIndex is 0 again before a
     // full window becomes a frame.
     std::int16_t* buffer = sampleBuffer_.get();
@@ -294,7 +330,61 @@ void MusicLibManager::ingestRuns(long count, FillRun fillRun) {
         }
     }
     sampleIndex_ = index;
-    samplesAnalysed_ += count;
+}
+
+void MusicLibManager::takeLevel(int peak) {
+    level_.take(peak);
+    if (!level_.isLoud()) return;
+    // Loud: nothing later changes the samples, so the ones held so far go on as they are, and the
+    // rest of the stream goes straight to the windows.
+    levelKnown_ = true;
+    analyseSpool(nullptr);
+    spooledStarts_.clear();
+}
+
+void MusicLibManager::analyseSpool(const std::vector<std::int16_t>* gain) {
+    // The stream's state now is its last start's; each earlier start is replayed as it came.
+    const int rateNow = sampleRate_, factorNow = resampleFactor_;
+    std::size_t at = 0, nextStart = 0;
+    auto restartAt = [&](std::size_t position) {
+        while (nextStart < spooledStarts_.size() && spooledStarts_[nextStart].atSample == position) {
+            const SpooledStart& start = spooledStarts_[nextStart];
+            if (nextStart > 0) {
+                finishWindowsInFlight();
+                fftCount_ = 0;
+                sampleIndex_ = 0;
+            }
+            sampleRate_ = start.sampleRate;
+            resampleFactor_ = start.resampleFactor;
+            ++nextStart;
+        }
+    };
+    spool_.drain([&](const std::int16_t* samples, std::size_t count) {
+        while (count > 0) {
+            restartAt(at);
+            std::size_t take = count;
+            if (nextStart < spooledStarts_.size()) take = std::min(take, spooledStarts_[nextStart].atSample - at);
+            if (gain) {
+                const std::int16_t* table = gain->data();
+                fillWindows(static_cast<long>(take), [&](std::int16_t* out, long k, long run) {
+                    for (long j = 0; j < run; ++j) {
+                        const int s = samples[k + j];
+                        out[j] = static_cast<std::int16_t>(s < 0 ? -table[-s] : table[s]);
+                    }
+                });
+            } else {
+                fillWindows(static_cast<long>(take), [&](std::int16_t* out, long k, long run) {
+                    std::memcpy(out, samples + k, static_cast<std::size_t>(run) * sizeof(std::int16_t));
+                });
+            }
+            samples += take;
+            count -= take;
+            at += take;
+        }
+    });
+    restartAt(at);
+    sampleRate_ = rateNow;
+    resampleFactor_ = factorNow;
 }
 
 template <class SampleAt>
@@ -315,6 +405,8 @@ void MusicLibManager::processAudioData(const void* data, int byteCount) {
     const long frameBytes = 2L * channels;
     const long step = frameBytes * resampleFactor_;
     const long kept = byteCount < frameBytes ? 0 : (byteCount - frameBytes) / step + 1;
+    // The peak is the song's, over all its channels and every frame, not just the ones kept.
+    if (!levelKnown_) takeLevel(SongLevel::peakOfLittleEndian(bytes, static_cast<std::size_t>(byteCount / frameBytes) * channels));
     if (channels >= 2) {
         ingestSamples(kept, [&](long k) {
             const std::uint8_t* frame = bytes + k * step;
@@ -353,11 +445,17 @@ void MusicLibManager::processEncodedMP3Data(const void* data, int byteCount) {
     const long step = static_cast<long>(channels) * resampleFactor_;
     const long kept = written < used ? 0 : (written - used) / step + 1;
     const std::int16_t* pcm = mp3Output_.get();
+    if (!levelKnown_) takeLevel(SongLevel::peakOf(pcm, static_cast<std::size_t>(written)));
     if (channels >= 2) {
         ingestSamples(kept, [&](long k) { return mixToMono(pcm[k * step], pcm[k * step + 1]); });
     } else {
         ingestSamples(kept, [&](long k) { return static_cast<int>(pcm[k * step]); });
     }
+}
+
+void MusicLibManager::noteSourcePeak(int peak) {
+    std::lock_guard<std::mutex> lock(streamMutex_);
+    if (streamState_ == StreamState::kOpen && !levelKnown_) takeLevel(peak);
 }
 
 void MusicLibManager::processAudioBufferInternal() {

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "analysis/sample_spool.h"
+#include "analysis/song_level.h"
 #include "analysis/wave_data.h"
 #include "chart/chart_note.h"
 #include "chart/note_model.h"
@@ -150,6 +152,9 @@ public:
         double secondsReported = 0;
         /// MP3 frames the decoder refused (skipped, so the chart has a gap there).
         int framesRefused = 0;
+        /// The song's peak (SongLevel) and the gain its samples were analysed with.
+        int peak = 0;
+        double gainDb = 0;
         unsigned serial = 0;
     };
     /// Closes the stream of the current analysis. A finished stream must have started; a failed
@@ -205,6 +210,10 @@ public:
     void processAudioData(const void* data, int byteCount);
     /// One MP3 frame, decoded with the manager's own decoder.
     void processEncodedMP3Data(const void* data, int byteCount);
+    /// For a host that mixes and thins the song itself before handing it in (the chart tool): the
+    /// largest absolute sample, over all channels, of the song's audio it took the pieces so far
+    /// from. The analysis takes the peak of what it is handed too, which a mono mix can hide.
+    void noteSourcePeak(int peak);
     /// Turns the full window buffer into one frame and runs its analysis, at once or on the spectrum
     /// threads (setSpectrumThreads).
     void processAudioBufferInternal();
@@ -229,6 +238,14 @@ private:
     /// k .. k + run - 1 to out[0 .. run), and turns every full window into a frame.
     template <class FillRun>
     void ingestRuns(long count, FillRun fillRun);
+    /// The window part of ingestRuns: the samples go into the windows, full ones become frames.
+    template <class FillRun>
+    void fillWindows(long count, FillRun fillRun);
+    /// Takes the peak of more of the song in; a song found loud has its spooled samples analysed.
+    void takeLevel(int peak);
+    /// Puts the spooled samples through the windows, scaled by `gain` (SongLevel::gainTable) or as
+    /// they are when it is null, with the stream restarts where they came.
+    void analyseSpool(const std::vector<std::int16_t>* gain);
     template <class SampleAt>
     void ingestSamples(long count, SampleAt sampleAt);
     /// ingestSamples of `count` mono 16-bit little-endian samples, every one kept.
@@ -311,6 +328,20 @@ private:
     GameDifficulty analysedDifficulty_ = GameDifficultyEasy;
     ChartNoteList analysedNotes_;
     long long samplesAnalysed_ = 0;
+    // The song's level is known once its peak is loud or its stream has ended; until then its
+    // samples wait in the spool instead of the windows. A restart of the stream (onDecodeStarted
+    // again) is kept as where it came in the spool, with its rate.
+    struct SpooledStart {
+        std::size_t atSample;
+        int sampleRate;
+        int resampleFactor;
+    };
+    SongLevel level_;
+    bool levelKnown_ = false;
+    SampleSpool spool_;
+    std::vector<SpooledStart> spooledStarts_;
+    std::vector<std::int16_t> spoolStaging_;
+    double gainDb_ = 0;
     int framesRefused_ = 0;
     float reportedDurationSec_ = 0;
     StreamState streamState_ = StreamState::kAwaitingStart;
