@@ -146,5 +146,35 @@ TEST_F(SongLevelTest, TheGainComesFromTheLargestSampleOfAnyChannelAndRoundsHalve
     EXPECT_NEAR(end.gainDb, 20 * std::log10(32767.0 / 9000), 1e-9);
 }
 
+TEST_F(SongLevelTest, AQuietStreamThatStartsAgainIsReplayedWithItsRestartsWhereTheyCame) {
+    // The second start comes at another rate: frames are stamped from it, counted from 0 again.
+    const auto first = burstSignal(22050, 1, 22050 * 5, 0.4), second = burstSignal(44100, 1, 44100 * 6, 0.3);
+    SongLevel level;
+    level.take(std::max(SongLevel::peakOf(first.data(), first.size()), SongLevel::peakOf(second.data(), second.size())));
+    ASSERT_TRUE(level.isScaled());
+    const auto table = level.gainTable();
+    auto scaled = [&](const std::vector<std::int16_t>& v) {
+        std::vector<std::int16_t> out(v.size());
+        for (std::size_t i = 0; i < v.size(); ++i) out[i] = static_cast<std::int16_t>(v[i] < 0 ? -table[-v[i]] : table[v[i]]);
+        return out;
+    };
+    auto chartOf = [&](const std::vector<std::int16_t>& a, const std::vector<std::int16_t>& b) {
+        startAnalysis(2);
+        onDecodeStarted(1, 22050, 5.0f);
+        feed(a);
+        onDecodeStarted(1, 44100, 6.0f);
+        feed(b);
+        MusicLibManager::StreamEnd end;
+        EXPECT_TRUE(manager()->endStream(&end, /*finished*/ true));
+        std::vector<double> times;
+        for (const ChartNote& note : end.notes) times.push_back(note.syncTimeSec);
+        return std::pair(times, manager()->getFFTCount());
+    };
+    // The same song already at full level is loud: its windows are cut as it streams.
+    const auto expected = chartOf(scaled(first), scaled(second));
+    ASSERT_GT(expected.first.size(), 10u);
+    EXPECT_EQ(chartOf(first, second), expected);
+}
+
 }  // namespace
 }  // namespace vexatune::testing
