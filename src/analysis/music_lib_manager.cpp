@@ -141,8 +141,10 @@ ChartNoteList* MusicLibManager::getAnalysedChartList() {
 
 void MusicLibManager::closeRunningStream() {
     // The host first: a desktop decode is joined here, so nothing of it runs once this returns.
+    stopping_.store(true, std::memory_order_relaxed);
     if (HostActivity* host = HostActivity::current()) host->cancelDecode();
     std::lock_guard<std::mutex> lock(streamMutex_);
+    stopping_.store(false, std::memory_order_relaxed);
     streamState_ = StreamState::kClosed;
     spool_.clear();
     spooledStarts_.clear();
@@ -360,6 +362,7 @@ void MusicLibManager::analyseSpool(const std::vector<std::int16_t>* gain) {
         }
     };
     spool_.drain([&](const std::int16_t* samples, std::size_t count) {
+        if (stopping_.load(std::memory_order_relaxed)) return false;
         while (count > 0) {
             restartAt(at);
             std::size_t take = count;
@@ -381,6 +384,7 @@ void MusicLibManager::analyseSpool(const std::vector<std::int16_t>* gain) {
             count -= take;
             at += take;
         }
+        return true;
     });
     restartAt(at);
     sampleRate_ = rateNow;

@@ -342,6 +342,9 @@ private:
     std::vector<SpooledStart> spooledStarts_;
     std::vector<std::int16_t> spoolStaging_;
     double gainDb_ = 0;
+    // Set while a stop waits for the stream: a spool being analysed (a quiet song's end can take
+    // a while) gives up at its next block instead of holding the stop up.
+    std::atomic<bool> stopping_{false};
     int framesRefused_ = 0;
     float reportedDurationSec_ = 0;
     StreamState streamState_ = StreamState::kAwaitingStart;

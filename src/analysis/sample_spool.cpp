@@ -78,8 +78,12 @@ void SampleSpool::writeBlock() {
     block_ = {};
 }
 
-bool SampleSpool::drain(const std::function<void(const std::int16_t*, std::size_t)>& visit) {
+bool SampleSpool::drain(const std::function<bool(const std::int16_t*, std::size_t)>& visit) {
     bool ok = true;
+    const auto done = [this, &ok] {
+        clear();
+        return ok;
+    };
     if (inFile_ > 0) {
         std::vector<std::int16_t> buffer(kBlockSamples);
         for (std::size_t at = 0; at < inFile_; at += kBlockSamples) {
@@ -88,13 +92,13 @@ bool SampleSpool::drain(const std::function<void(const std::int16_t*, std::size_
                 ok = false;
                 break;
             }
-            visit(buffer.data(), n);
+            if (!visit(buffer.data(), n)) return done();
         }
     }
-    for (const std::vector<std::int16_t>& block : inMemory_) visit(block.data(), block.size());
+    for (const std::vector<std::int16_t>& block : inMemory_)
+        if (!visit(block.data(), block.size())) return done();
     if (!block_.empty()) visit(block_.data(), block_.size());
-    clear();
-    return ok;
+    return done();
 }
 
 void SampleSpool::clear() {

@@ -19,9 +19,10 @@ public:
     void append(const std::int16_t* samples, std::size_t count);
     /// Samples appended since the last clear.
     std::size_t size() const { return size_; }
-    /// Hands every sample back in the order appended, a block at a time, then clears the spool.
-    /// False when some could not be read back (the file system failed): what was read went on.
-    bool drain(const std::function<void(const std::int16_t* samples, std::size_t count)>& visit);
+    /// Hands every sample back in the order appended, a block at a time, until `visit` returns
+    /// false; then clears the spool. False when some could not be read back (the file system
+    /// failed): what was read went on.
+    bool drain(const std::function<bool(const std::int16_t* samples, std::size_t count)>& visit);
     /// Drops every sample and the file.
     void clear();
 

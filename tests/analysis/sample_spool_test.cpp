@@ -28,7 +28,10 @@ TEST(SampleSpool, GivesBackEverySampleInOrderFromAFileOrFromMemory) {
         }
         EXPECT_EQ(spool.size(), all.size());
         std::vector<std::int16_t> back;
-        EXPECT_TRUE(spool.drain([&](const std::int16_t* s, std::size_t n) { back.insert(back.end(), s, s + n); }));
+        EXPECT_TRUE(spool.drain([&](const std::int16_t* s, std::size_t n) {
+            back.insert(back.end(), s, s + n);
+            return true;
+        }));
         EXPECT_TRUE(back == all) << "expected the " << all.size() << " samples in order, got " << back.size();
         EXPECT_EQ(spool.size(), 0u) << "a drained spool is empty";
     }
