@@ -2,9 +2,8 @@
 """A second, deliberately plain implementation of Vexatune's song analysis.
 
 It charts a 16-bit PCM WAV file the way the game's analysis does (mono mix, decimation, the gain of a
-quiet song (level_gain), back-to-back
-FFT windows, six band features per frame, the spectral-flux detector with its long notes, candidate
-notes, double notes and lanes) and prints the chart as the JSON of the chart cache file. It exists to
+quiet song, back-to-back FFT windows, six band features per frame, the spectral-flux detector with its
+long notes, candidate notes, double notes and lanes) and prints the chart as the JSON of the chart cache file. It exists to
 check the C++ analysis independently: tests/analysis_reference/ charts generated songs with both and
 compares them.
 
