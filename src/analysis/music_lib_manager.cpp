@@ -233,6 +233,7 @@ bool MusicLibManager::endStream(StreamEnd* end, bool finished) {
         }
         spool_.clear();
         spooledStarts_.clear();
+        spoolStaging_ = {};
     }
     finishWindowsInFlight();
     spectrumWorkers_.reset();
@@ -342,6 +343,7 @@ void MusicLibManager::takeLevel(int peak) {
     levelKnown_ = true;
     analyseSpool(nullptr);
     spooledStarts_.clear();
+    spoolStaging_ = {};
 }
 
 void MusicLibManager::analyseSpool(const std::vector<std::int16_t>* gain) {

@@ -12,8 +12,9 @@
 namespace vexatune {
 
 namespace {
-// Large enough that the file sees few system calls, small enough to be nothing beside the analysis.
-constexpr std::size_t kBlockSamples = 256 * 1024;
+// Large enough that the file sees few system calls (one per 64 kB), small enough that a loud song,
+// which spools until its first loud sample, costs no memory to speak of.
+constexpr std::size_t kBlockSamples = 32 * 1024;
 
 bool writeAll(int fd, const void* data, std::size_t bytes) {
     const char* p = static_cast<const char*>(data);
@@ -108,7 +109,7 @@ void SampleSpool::clear() {
     inFile_ = 0;
     size_ = 0;
     inMemory_.clear();
-    block_.clear();
+    block_ = {};  // its memory too: a loud song spools no more
 }
 
 }  // namespace vexatune
