@@ -106,7 +106,14 @@ void MusicLibManager::setRandomSource(RandomSource source) {
     random_ = [engine] { return static_cast<std::uint32_t>((*engine)()); };
 }
 
-std::uint32_t MusicLibManager::nextRandom() { return random_(); }
+std::uint32_t MusicLibManager::nextRandom() {
+    // The windows cut again from the spool draw what the first cut drew, then go on from there:
+    // the lanes are those of a single cut of the stream.
+    if (replayedDraw_ < recordedDraws_.size() && !speculating_) return recordedDraws_[replayedDraw_++];
+    const std::uint32_t value = random_();
+    if (speculating_) recordedDraws_.push_back(value);
+    return value;
+}
 
 // [SECTION] Analysis driver
 
@@ -180,6 +187,9 @@ void MusicLibManager::analyze() {
         framesRefused_ = 0;
         level_.reset();
         levelKnown_ = false;
+        speculating_ = true;
+        recordedDraws_.clear();
+        replayedDraw_ = 0;
         gainDb_ = 0;
         spool_.clear();
         spooledStarts_.clear();
@@ -226,14 +236,16 @@ bool MusicLibManager::endStream(StreamEnd* end, bool finished) {
         // through the windows now, scaled to full level unless it is all but silent. A failed
         // stream makes no chart, and is not analysed further.
         levelKnown_ = true;
-        if (finished) {
-            const std::vector<std::int16_t> gain = level_.isScaled() ? level_.gainTable() : std::vector<std::int16_t>{};
-            analyseSpool(level_.isScaled() ? &gain : nullptr);
+        if (finished && level_.isScaled()) {
+            // The windows cut as the song came were cut at its own level: they go.
+            if (speculating_) dropWindowsForSpool();
+            const std::vector<std::int16_t> gain = level_.gainTable();
+            analyseSpool(&gain);
             gainDb_ = level_.gainDb();
+        } else if (finished && !speculating_) {
+            analyseSpool(nullptr);
         }
-        spool_.clear();
-        spooledStarts_.clear();
-        spoolStaging_ = {};
+        endSpooling();
     }
     finishWindowsInFlight();
     spectrumWorkers_.reset();
@@ -303,16 +315,26 @@ template <class FillRun>
 void MusicLibManager::ingestRuns(long count, FillRun fillRun) {
     samplesAnalysed_ += count;
     if (levelKnown_) {
-        fillWindows(count, fillRun);
+        fillWindows</*spoolToo*/ false>(count, fillRun);
         return;
     }
     if (count <= 0) return;
+    if (speculating_ && spool_.size() + static_cast<std::size_t>(count) > kSpeculativeSamples) {
+        // Still not loud after a minute: most likely quiet, and a second cut of its windows is
+        // then all the work there is. The windows cut so far go, and the rest waits in the spool.
+        speculating_ = false;
+        dropWindowsForSpool();
+    }
+    if (speculating_) {
+        fillWindows</*spoolToo*/ true>(count, fillRun);
+        return;
+    }
     spoolStaging_.resize(static_cast<std::size_t>(count));
     fillRun(spoolStaging_.data(), 0, count);
     spool_.append(spoolStaging_.data(), spoolStaging_.size());
 }
 
-template <class FillRun>
+template <bool spoolToo, class FillRun>
 void MusicLibManager::fillWindows(long count, FillRun fillRun) {
     // The buffer is filled in runs up to the end of the window, and SampleIndex is 0 again before a
     // full window becomes a frame.
@@ -323,6 +345,7 @@ void MusicLibManager::fillWindows(long count, FillRun fillRun) {
     while (k < count) {
         const long run = std::min<long>(count - k, n - index);
         fillRun(buffer + index, k, run);
+        if constexpr (spoolToo) spool_.append(buffer + index, static_cast<std::size_t>(run));
         k += run;
         index += static_cast<int>(run);
         if (index == n) {
@@ -338,10 +361,37 @@ void MusicLibManager::fillWindows(long count, FillRun fillRun) {
 void MusicLibManager::takeLevel(int peak) {
     level_.take(peak);
     if (!level_.isLoud()) return;
-    // Loud: nothing later changes the samples, so the ones held so far go on as they are, and the
-    // rest of the stream goes straight to the windows.
+    // Loud: nothing later changes the samples. The windows cut as the stream came are the chart's
+    // (or, after a minute, the spool goes through them now), and the rest of the stream goes
+    // straight to them.
     levelKnown_ = true;
-    analyseSpool(nullptr);
+    if (!speculating_) analyseSpool(nullptr);
+    endSpooling();
+}
+
+void MusicLibManager::dropWindowsForSpool() {
+    // As analyze() leaves the analysis: no window, frame, note or count of this stream is left,
+    // and the windows still on the spectrum threads are dropped. The lanes drawn so far are drawn
+    // again by the next cut (nextRandom).
+    spectrumWorkers_.reset();
+    getWaveDataList()->removeAll();
+    emptyLongNoteList();
+    framePool_.clear();
+    freeFrames_.clear();
+    freeBuffers_.clear();
+    analysedNotes_.clear();
+    fftCount_ = 0;
+    sampleIndex_ = 0;
+    speculating_ = false;
+    replayedDraw_ = 0;
+}
+
+void MusicLibManager::endSpooling() {
+    // Every cut that needed the recorded draws has run; from here on lanes come from the source.
+    speculating_ = false;
+    recordedDraws_.clear();
+    replayedDraw_ = 0;
+    spool_.clear();
     spooledStarts_.clear();
     spoolStaging_ = {};
 }
@@ -371,14 +421,14 @@ void MusicLibManager::analyseSpool(const std::vector<std::int16_t>* gain) {
             if (nextStart < spooledStarts_.size()) take = std::min(take, spooledStarts_[nextStart].atSample - at);
             if (gain) {
                 const std::int16_t* table = gain->data();
-                fillWindows(static_cast<long>(take), [&](std::int16_t* out, long k, long run) {
+                fillWindows<false>(static_cast<long>(take), [&](std::int16_t* out, long k, long run) {
                     for (long j = 0; j < run; ++j) {
                         const int s = samples[k + j];
                         out[j] = static_cast<std::int16_t>(s < 0 ? -table[-s] : table[s]);
                     }
                 });
             } else {
-                fillWindows(static_cast<long>(take), [&](std::int16_t* out, long k, long run) {
+                fillWindows<false>(static_cast<long>(take), [&](std::int16_t* out, long k, long run) {
                     std::memcpy(out, samples + k, static_cast<std::size_t>(run) * sizeof(std::int16_t));
                 });
             }

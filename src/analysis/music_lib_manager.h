@@ -238,14 +238,19 @@ private:
     /// k .. k + run - 1 to out[0 .. run), and turns every full window into a frame.
     template <class FillRun>
     void ingestRuns(long count, FillRun fillRun);
-    /// The window part of ingestRuns: the samples go into the windows, full ones become frames.
-    template <class FillRun>
+    /// The window part of ingestRuns: the samples go into the windows, full ones become frames;
+    /// with `spoolToo` they go to the spool as well.
+    template <bool spoolToo, class FillRun>
     void fillWindows(long count, FillRun fillRun);
     /// Takes the peak of more of the song in; a song found loud has its spooled samples analysed.
     void takeLevel(int peak);
     /// Puts the spooled samples through the windows, scaled by `gain` (SongLevel::gainTable) or as
     /// they are when it is null, with the stream restarts where they came.
     void analyseSpool(const std::vector<std::int16_t>* gain);
+    /// Forgets the windows cut so far (and their notes): the spool is to be cut again.
+    void dropWindowsForSpool();
+    /// The level is known: nothing more is spooled, and the spool goes.
+    void endSpooling();
     template <class SampleAt>
     void ingestSamples(long count, SampleAt sampleAt);
     /// ingestSamples of `count` mono 16-bit little-endian samples, every one kept.
@@ -328,9 +333,12 @@ private:
     GameDifficulty analysedDifficulty_ = GameDifficultyEasy;
     ChartNoteList analysedNotes_;
     long long samplesAnalysed_ = 0;
-    // The song's level is known once its peak is loud or its stream has ended; until then its
-    // samples wait in the spool instead of the windows. A restart of the stream (onDecodeStarted
-    // again) is kept as where it came in the spool, with its rate.
+    // The song's level is known once its peak is loud or its stream has ended. Until then its
+    // samples go to the spool, and for the first minute of them to the windows as well, cut at
+    // the song's own level (speculating_): what a loud song needs, so that it is charted as it
+    // streams. A quiet song's spool is cut again, scaled, at its end. The lanes drawn by the
+    // first cut are recorded and drawn again by the second. A restart of the stream
+    // (onDecodeStarted again) is kept as where it came in the spool, with its rate.
     struct SpooledStart {
         std::size_t atSample;
         int sampleRate;
@@ -338,6 +346,11 @@ private:
     };
     SongLevel level_;
     bool levelKnown_ = false;
+    bool speculating_ = false;
+    std::vector<std::uint32_t> recordedDraws_;
+    std::size_t replayedDraw_ = 0;
+    // About a minute of the analysed stream (at 22 to 24 kHz).
+    static constexpr std::size_t kSpeculativeSamples = 60 * 24000;
     SampleSpool spool_;
     std::vector<SpooledStart> spooledStarts_;
     std::vector<std::int16_t> spoolStaging_;

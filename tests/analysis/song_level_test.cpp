@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <random>
 
 #include "support/analysis_fixture.h"
@@ -174,6 +175,35 @@ TEST_F(SongLevelTest, AQuietStreamThatStartsAgainIsReplayedWithItsRestartsWhereT
     const auto expected = chartOf(scaled(first), scaled(second));
     ASSERT_GT(expected.first.size(), 10u);
     EXPECT_EQ(chartOf(first, second), expected);
+}
+
+TEST_F(SongLevelTest, ALoudSongChartsAsItStreamsHoweverLateItsFirstLoudSampleComes) {
+    // Bursts at a third of full scale, with one loud click: before and after a minute of the
+    // analysed stream, the two ways the analysis waits for a song's level.
+    for (double clickSec : {0.0, 30.0, 75.0}) {
+        SCOPED_TRACE("first loud sample at " + std::to_string(clickSec) + " s");
+        auto song = burstSignal(22050, 1, 22050 * 90, 0.45);
+        for (auto& s : song) s = static_cast<std::int16_t>(s / 2);
+        song[static_cast<std::size_t>(clickSec * 22050) + 7] = 30000;
+        auto chartOf = [&](bool toldLoudAtOnce) {
+            auto engine = std::make_shared<std::mt19937>(99);
+            manager()->setRandomSource([engine] { return static_cast<std::uint32_t>((*engine)()); });
+            startAnalysis(1);
+            onDecodeStarted(1, 22050, 90.0f);
+            if (toldLoudAtOnce) manager()->noteSourcePeak(SongLevel::kLoudPeak);
+            for (std::size_t at = 0; at < song.size(); at += 1152)
+                feed(std::vector<std::int16_t>(song.begin() + static_cast<std::ptrdiff_t>(at),
+                                               song.begin() + static_cast<std::ptrdiff_t>(std::min(song.size(), at + 1152))));
+            MusicLibManager::StreamEnd end;
+            EXPECT_TRUE(manager()->endStream(&end, /*finished*/ true));
+            std::vector<std::pair<double, int>> notes;
+            for (const ChartNote& note : end.notes) notes.emplace_back(note.syncTimeSec, note.laneIndex);
+            return notes;
+        };
+        const auto asItStreams = chartOf(true);
+        ASSERT_GT(asItStreams.size(), 100u);
+        EXPECT_EQ(chartOf(false), asItStreams) << "the same notes on the same lanes";
+    }
 }
 
 }  // namespace
