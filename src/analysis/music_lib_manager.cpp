@@ -109,9 +109,9 @@ void MusicLibManager::setRandomSource(RandomSource source) {
 std::uint32_t MusicLibManager::nextRandom() {
     // The windows cut again from the spool draw what the first cut drew, then go on from there:
     // the lanes are those of a single cut of the stream.
-    if (replayedDraw_ < recordedDraws_.size() && !speculating_) return recordedDraws_[replayedDraw_++];
+    if (levelKnown_ && replayedDraw_ < recordedDraws_.size()) return recordedDraws_[replayedDraw_++];
     const std::uint32_t value = random_();
-    if (speculating_) recordedDraws_.push_back(value);
+    if (!levelKnown_) recordedDraws_.push_back(value);
     return value;
 }
 
@@ -187,7 +187,6 @@ void MusicLibManager::analyze() {
         framesRefused_ = 0;
         level_.reset();
         levelKnown_ = false;
-        speculating_ = true;
         recordedDraws_.clear();
         replayedDraw_ = 0;
         gainDb_ = 0;
@@ -237,13 +236,12 @@ bool MusicLibManager::endStream(StreamEnd* end, bool finished) {
         // stream makes no chart, and is not analysed further.
         levelKnown_ = true;
         if (finished && level_.isScaled()) {
-            // The windows cut as the song came were cut at its own level: they go.
-            if (speculating_) dropWindowsForSpool();
+            // The windows cut as the song came were cut at its own level: they go, and the song
+            // is cut again from the spool.
+            dropWindowsForSpool();
             const std::vector<std::int16_t> gain = level_.gainTable();
-            analyseSpool(&gain);
+            analyseSpool(gain);
             gainDb_ = level_.gainDb();
-        } else if (finished && !speculating_) {
-            analyseSpool(nullptr);
         }
         endSpooling();
     }
@@ -318,20 +316,7 @@ void MusicLibManager::ingestRuns(long count, FillRun fillRun) {
         fillWindows</*spoolToo*/ false>(count, fillRun);
         return;
     }
-    if (count <= 0) return;
-    if (speculating_ && spool_.size() + static_cast<std::size_t>(count) > kSpeculativeSamples) {
-        // Still not loud after a minute: most likely quiet, and a second cut of its windows is
-        // then all the work there is. The windows cut so far go, and the rest waits in the spool.
-        speculating_ = false;
-        dropWindowsForSpool();
-    }
-    if (speculating_) {
-        fillWindows</*spoolToo*/ true>(count, fillRun);
-        return;
-    }
-    spoolStaging_.resize(static_cast<std::size_t>(count));
-    fillRun(spoolStaging_.data(), 0, count);
-    spool_.append(spoolStaging_.data(), spoolStaging_.size());
+    fillWindows</*spoolToo*/ true>(count, fillRun);
 }
 
 template <bool spoolToo, class FillRun>
@@ -361,11 +346,9 @@ void MusicLibManager::fillWindows(long count, FillRun fillRun) {
 void MusicLibManager::takeLevel(int peak) {
     level_.take(peak);
     if (!level_.isLoud()) return;
-    // Loud: nothing later changes the samples. The windows cut as the stream came are the chart's
-    // (or, after a minute, the spool goes through them now), and the rest of the stream goes
-    // straight to them.
+    // Loud: nothing later changes the samples. The windows cut as the stream came are the chart's,
+    // and the rest of the stream goes straight to them.
     levelKnown_ = true;
-    if (!speculating_) analyseSpool(nullptr);
     endSpooling();
 }
 
@@ -382,21 +365,18 @@ void MusicLibManager::dropWindowsForSpool() {
     analysedNotes_.clear();
     fftCount_ = 0;
     sampleIndex_ = 0;
-    speculating_ = false;
     replayedDraw_ = 0;
 }
 
 void MusicLibManager::endSpooling() {
     // Every cut that needed the recorded draws has run; from here on lanes come from the source.
-    speculating_ = false;
     recordedDraws_.clear();
     replayedDraw_ = 0;
     spool_.clear();
     spooledStarts_.clear();
-    spoolStaging_ = {};
 }
 
-void MusicLibManager::analyseSpool(const std::vector<std::int16_t>* gain) {
+void MusicLibManager::analyseSpool(const std::vector<std::int16_t>& gain) {
     // The stream's state now is its last start's; each earlier start is replayed as it came.
     const int rateNow = sampleRate_, factorNow = resampleFactor_;
     std::size_t at = 0, nextStart = 0;
@@ -419,19 +399,13 @@ void MusicLibManager::analyseSpool(const std::vector<std::int16_t>* gain) {
             restartAt(at);
             std::size_t take = count;
             if (nextStart < spooledStarts_.size()) take = std::min(take, spooledStarts_[nextStart].atSample - at);
-            if (gain) {
-                const std::int16_t* table = gain->data();
-                fillWindows<false>(static_cast<long>(take), [&](std::int16_t* out, long k, long run) {
-                    for (long j = 0; j < run; ++j) {
-                        const int s = samples[k + j];
-                        out[j] = static_cast<std::int16_t>(s < 0 ? -table[-s] : table[s]);
-                    }
-                });
-            } else {
-                fillWindows<false>(static_cast<long>(take), [&](std::int16_t* out, long k, long run) {
-                    std::memcpy(out, samples + k, static_cast<std::size_t>(run) * sizeof(std::int16_t));
-                });
-            }
+            const std::int16_t* table = gain.data();
+            fillWindows</*spoolToo*/ false>(static_cast<long>(take), [&](std::int16_t* out, long k, long run) {
+                for (long j = 0; j < run; ++j) {
+                    const int s = samples[k + j];
+                    out[j] = static_cast<std::int16_t>(s < 0 ? -table[-s] : table[s]);
+                }
+            });
             samples += take;
             count -= take;
             at += take;

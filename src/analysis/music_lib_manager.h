@@ -242,11 +242,11 @@ private:
     /// with `spoolToo` they go to the spool as well.
     template <bool spoolToo, class FillRun>
     void fillWindows(long count, FillRun fillRun);
-    /// Takes the peak of more of the song in; a song found loud has its spooled samples analysed.
+    /// Takes the peak of more of the song in; a song found loud spools no more.
     void takeLevel(int peak);
-    /// Puts the spooled samples through the windows, scaled by `gain` (SongLevel::gainTable) or as
-    /// they are when it is null, with the stream restarts where they came.
-    void analyseSpool(const std::vector<std::int16_t>* gain);
+    /// Puts the spooled samples through the windows, scaled by `gain` (SongLevel::gainTable), with
+    /// the stream restarts where they came.
+    void analyseSpool(const std::vector<std::int16_t>& gain);
     /// Forgets the windows cut so far (and their notes): the spool is to be cut again.
     void dropWindowsForSpool();
     /// The level is known: nothing more is spooled, and the spool goes.
@@ -334,11 +334,11 @@ private:
     ChartNoteList analysedNotes_;
     long long samplesAnalysed_ = 0;
     // The song's level is known once its peak is loud or its stream has ended. Until then its
-    // samples go to the spool, and for the first minute of them to the windows as well, cut at
-    // the song's own level (speculating_): what a loud song needs, so that it is charted as it
-    // streams. A quiet song's spool is cut again, scaled, at its end. The lanes drawn by the
-    // first cut are recorded and drawn again by the second. A restart of the stream
-    // (onDecodeStarted again) is kept as where it came in the spool, with its rate.
+    // samples go to the windows, cut at the song's own level as a loud song needs them (so it is
+    // charted as it streams), and to the spool as well. A quiet song's windows and notes are
+    // dropped at its end and its spool cut again, scaled. The lanes drawn by the first cut are
+    // recorded and drawn again by the second. A restart of the stream (onDecodeStarted again) is
+    // kept as where it came in the spool, with its rate.
     struct SpooledStart {
         std::size_t atSample;
         int sampleRate;
@@ -346,14 +346,10 @@ private:
     };
     SongLevel level_;
     bool levelKnown_ = false;
-    bool speculating_ = false;
     std::vector<std::uint32_t> recordedDraws_;
     std::size_t replayedDraw_ = 0;
-    // About a minute of the analysed stream (at 22 to 24 kHz).
-    static constexpr std::size_t kSpeculativeSamples = 60 * 24000;
     SampleSpool spool_;
     std::vector<SpooledStart> spooledStarts_;
-    std::vector<std::int16_t> spoolStaging_;
     double gainDb_ = 0;
     // Set while a stop waits for the stream: a spool being analysed (a quiet song's end can take
     // a while) gives up at its next block instead of holding the stop up.

@@ -178,8 +178,8 @@ TEST_F(SongLevelTest, AQuietStreamThatStartsAgainIsReplayedWithItsRestartsWhereT
 }
 
 TEST_F(SongLevelTest, ALoudSongChartsAsItStreamsHoweverLateItsFirstLoudSampleComes) {
-    // Bursts at a third of full scale, with one loud click: before and after a minute of the
-    // analysed stream, the two ways the analysis waits for a song's level.
+    // Bursts at a third of full scale and one loud click, from the start to well into the song: the
+    // lanes drawn while the level was unknown are the chart's.
     for (double clickSec : {0.0, 30.0, 75.0}) {
         SCOPED_TRACE("first loud sample at " + std::to_string(clickSec) + " s");
         auto song = burstSignal(22050, 1, 22050 * 90, 0.45);
