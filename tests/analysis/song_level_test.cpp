@@ -136,6 +136,14 @@ TEST_F(SongLevelTest, TheGainComesFromTheLargestSampleOfAnyChannelAndRoundsHalve
     }
     const std::int16_t samples[] = {3, -32768, 12};
     EXPECT_EQ(SongLevel::peakOf(samples, 3), 32768);
+    // At an odd address, the largest sample in the eight-at-a-time part or in the tail.
+    for (std::size_t where : {std::size_t{5}, std::size_t{35}}) {
+        std::vector<std::uint8_t> bytes(1 + 2 * 37, 0);
+        bytes[1 + 2 * where] = 0x2f;  // -20945, little-endian
+        bytes[2 + 2 * where] = 0xae;
+        bytes[1 + 2 * 20] = 100;
+        EXPECT_EQ(SongLevel::peakOfLittleEndian(bytes.data() + 1, 37), 20945) << "at sample " << where;
+    }
 
     // Stereo whose channels cancel in the mix: the peak is the channels', not the mix's.
     startAnalysis(0);
