@@ -231,13 +231,12 @@ bool MusicLibManager::endStream(StreamEnd* end, bool finished) {
     if (finished && streamState_ != StreamState::kOpen) return false;
     streamState_ = StreamState::kClosed;
     if (!levelKnown_) {
-        // The whole song has been heard and its peak stayed below the loud level: its samples go
-        // through the windows now, scaled to full level unless it is all but silent. A failed
-        // stream makes no chart, and is not analysed further.
+        // The whole song has been heard without a loud sample. The windows cut as it came were
+        // cut at its own level: a quiet song's go, and it is cut again from the spool, scaled to
+        // full level; an all but silent one keeps them. A failed stream makes no chart and is not
+        // cut again.
         levelKnown_ = true;
         if (finished && level_.isScaled()) {
-            // The windows cut as the song came were cut at its own level: they go, and the song
-            // is cut again from the spool.
             dropWindowsForSpool();
             const std::vector<std::int16_t> gain = level_.gainTable();
             analyseSpool(gain);
