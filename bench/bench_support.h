@@ -35,13 +35,16 @@ inline std::filesystem::path workDir() {
 
 /// A song with something to chart: drum-like noise bursts on a grid with random gaps, a few held
 /// tones, and a quiet pad under it all. The same seed gives the same song. With `musicMinutes`
-/// set, the music stops there and silence fills the rest.
-inline std::string makeSong(double minutes, unsigned seed, double musicMinutes = -1) {
-    char name[80];
+/// set, the music stops there and silence fills the rest. `levelDb` below 0 makes the same song that
+/// much quieter.
+inline std::string makeSong(double minutes, unsigned seed, double musicMinutes = -1, double levelDb = 0) {
+    char name[96];
+    char level[32] = "";
+    if (levelDb != 0) std::snprintf(level, sizeof level, "-at%gdB", levelDb);
     if (musicMinutes >= 0)
-        std::snprintf(name, sizeof name, "song-%gmin-%u-music-%gmin.mp3", minutes, seed, musicMinutes);
+        std::snprintf(name, sizeof name, "song-%gmin-%u-music-%gmin%s.mp3", minutes, seed, musicMinutes, level);
     else
-        std::snprintf(name, sizeof name, "song-%gmin-%u.mp3", minutes, seed);
+        std::snprintf(name, sizeof name, "song-%gmin-%u%s.mp3", minutes, seed, level);
     const std::string path = (workDir() / name).string();
     if (std::filesystem::exists(path)) return path;
 
@@ -60,6 +63,7 @@ inline std::string makeSong(double minutes, unsigned seed, double musicMinutes =
 
     std::mt19937 rng(seed);
     std::uniform_real_distribution<double> noise(-1.0, 1.0);
+    const double gain = std::pow(10.0, levelDb / 20);
     const int step = rate / 8;  // an eighth of a second
     double burstFreq = 0, burstAmp = 0, toneFreq = 0, toneAmp = 0;
     long long toneLeft = 0;
@@ -89,7 +93,7 @@ inline std::string makeSong(double minutes, unsigned seed, double musicMinutes =
                 v += toneAmp * std::sin(2 * M_PI * toneFreq * t);
                 --toneLeft;
             }
-            const auto s = static_cast<int16_t>(std::clamp(v * 0.5, -1.0, 1.0) * 32000);
+            const auto s = static_cast<int16_t>(std::clamp(v * 0.5 * gain, -1.0, 1.0) * 32000);
             block[size_t(i) * 2] = s;
             block[size_t(i) * 2 + 1] = static_cast<int16_t>(s / 2 + 0.3 * s * std::sin(t));
         }

@@ -1,9 +1,9 @@
 #!/usr/bin/python3
 """A second, deliberately plain implementation of Vexatune's song analysis.
 
-It charts a 16-bit PCM WAV file the way the game's analysis does (mono mix, decimation, back-to-back
-FFT windows, six band features per frame, the spectral-flux detector with its long notes, candidate
-notes, double notes and lanes) and prints the chart as the JSON of the chart cache file. It exists to
+It charts a 16-bit PCM WAV file the way the game's analysis does (mono mix, decimation, the gain of a
+quiet song, back-to-back FFT windows, six band features per frame, the spectral-flux detector with its
+long notes, candidate notes, double notes and lanes) and prints the chart as the JSON of the chart cache file. It exists to
 check the C++ analysis independently: tests/analysis_reference/ charts generated songs with both and
 compares them.
 
@@ -107,10 +107,32 @@ def piece_starts(frames, pieces):
     return [0] + list(range(first, frames, every)) if first < frames else [0]
 
 
+# A song whose peak reaches -3 dBFS (32768 x 10^(-3/20), rounded up) is analysed as it is; one whose
+# peak is at most -60 dBFS is silence or hiss, and is analysed as it is too (it charts nothing).
+LOUD_PEAK = 23198
+SILENT_PEAK = 32
+FULL_SCALE = 32767
+
+
+def song_peak(data):
+    """The largest absolute sample of the song over all its channels and every frame, before the
+    mix and the decimation."""
+    return int(np.abs(data.astype(np.int32)).max()) if data.size else 0
+
+
+def level_gain(mixed, peak):
+    """A quiet song (a peak between the two levels above) is analysed as if its peak were at full
+    scale: every mono 16-bit sample s becomes sign(s) x round(|s| x 32767 / peak), halves away from
+    zero, in integers."""
+    if not SILENT_PEAK < peak < LOUD_PEAK:
+        return mixed
+    return np.sign(mixed) * ((2 * np.abs(mixed) * FULL_SCALE + peak) // (2 * peak))
+
+
 def mono_samples(data, rate, pieces=None):
-    """The kept mono samples as float32. The decimation starts again with the first sample frame of
-    every piece, as the game's does. The chart tool feeds PCM in pieces whose frame counts are
-    multiples of every decimation factor, which is the same as one piece."""
+    """The kept mono samples as float32, scaled by level_gain. The decimation starts again with the
+    first sample frame of every piece, as the game's does. The chart tool feeds PCM in pieces whose
+    frame counts are multiples of every decimation factor, which is the same as one piece."""
     factor = resample_factor(rate)
     starts = piece_starts(len(data), pieces)
     ends = starts[1:] + [len(data)]
@@ -120,6 +142,7 @@ def mono_samples(data, rate, pieces=None):
         mixed = np.sign(total) * (np.abs(total) // 2)  # integer halving toward zero
     else:
         mixed = kept[:, 0]
+    mixed = level_gain(mixed.astype(np.int64), song_peak(data))
     return mixed.astype(F32) * F32(2.0 ** -15)
 
 
@@ -375,6 +398,9 @@ def chart(path, difficulty, random, pieces=None):
     rate, channels, data = read_wav(path)
     samples = mono_samples(data, rate, pieces)
     analysis = Analysis(difficulty, random)
+    peak = song_peak(data)
+    analysis.branches["song scaled to full level" if SILENT_PEAK < peak < LOUD_PEAK else
+                      "song analysed at its own level"] += 1
     n = analysis.n
     effective_rate = F32(rate) / F32(resample_factor(rate))
     for k in range(1, len(samples) // n + 1):

@@ -21,6 +21,8 @@ enum class AudioStreamKind : std::uint32_t {
     Length,    // float seconds that really decoded
     Finished,
     Error,
+    Peak,  // int32: the song's largest absolute sample so far, over all its channels
+           // (AnalysedMono::songPeak), sent before the Audio piece it grew with
 };
 
 struct AudioStreamHeader {

@@ -94,13 +94,16 @@ ChartResult chartSong(const ChartRequest& request, const std::function<void(doub
     // own ending (which also builds the play list and holds the whole chart text to save it) is
     // not run: the chart goes straight to its file, and the analysis is over.
     const std::string cachePath = request.outPath.empty() ? song->getMusicScorePath() : request.outPath;
-    bool finished = false, written = false;
+    bool finished = false, written = false, noNotes = false;
     std::string whyNotWritten;
     auto complete = [&] {
         // The stream ends here: the analysis puts its last windows through the detector.
         analysis->endStream(nullptr, /*finished*/ true);
         finished = true;
-        written = ChartFileWriter::write(
+        // A chart without a note is no chart (the song is silent): no file, so the game analyses
+        // the song again instead of playing an empty stage.
+        noNotes = analysis->analysedNotes().empty();
+        if (!noNotes) written = ChartFileWriter::write(
             cachePath,
             [&](const auto& sink) {
                 return NoteListModel::sharedInstance()->writeCacheText(song.get(), request.difficulty,
@@ -149,6 +152,8 @@ ChartResult chartSong(const ChartRequest& request, const std::function<void(doub
         result.error = "the decoding of the song stopped before its end";
     } else if (!finished) {
         result.error = "the analysis did not finish";
+    } else if (noNotes) {
+        result.error = "no notes found: the song is silent";
     } else if (!written) {
         result.error = whyNotWritten;
     } else {

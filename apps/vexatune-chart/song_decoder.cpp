@@ -51,6 +51,7 @@ public:
         frames_.start();
         progress_.start(sampleRateHz, durationSec);
         mono_.start(channelCount, sampleRateHz);
+        peakSent_ = 0;
         const struct {
             std::int32_t channels, rate;
             float seconds;
@@ -85,6 +86,10 @@ private:
     void putAudio(const void* data, int byteCount) {
         int bytes = 0;
         const void* piece = mono_.reduce(data, byteCount, &bytes);
+        if (const std::int32_t peak = mono_.songPeak(); peak > peakSent_) {
+            peakSent_ = peak;
+            out_.put(AudioStreamKind::Peak, &peak, sizeof peak);
+        }
         // A piece the analysis would read nothing of is not sent.
         if (piece || bytes > 0) out_.put(AudioStreamKind::Audio, piece, bytes > 0 ? static_cast<std::size_t>(bytes) : 0);
         // Every analysis has gone (each crashed or was stopped): nothing is left to decode for.
@@ -95,6 +100,7 @@ private:
     Mp3ParallelDecoder frames_;
     int channels_ = 1;
     AnalysedMono mono_;
+    std::int32_t peakSent_ = 0;
     ProgressMeter progress_;
 };
 

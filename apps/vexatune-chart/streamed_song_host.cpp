@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "analysis/music_lib_manager.h"
 #include "platform/entry_points.h"
 #include "analysis/progress_meter.h"
 
@@ -51,6 +52,13 @@ void StreamedSongHost::passOn() {
                 game.processAudioData(payload, static_cast<int>(header.bytes));
                 meter.advance(double(header.bytes) / (2.0 * channels));
                 break;
+            case AudioStreamKind::Peak: {
+                std::int32_t peak = 0;
+                if (header.bytes != sizeof peak) break;
+                std::memcpy(&peak, payload, sizeof peak);
+                MusicLibManager::sharedInstance()->noteSourcePeak(peak);
+                break;
+            }
             case AudioStreamKind::Length: {
                 float seconds = 0;
                 if (header.bytes != sizeof seconds) break;

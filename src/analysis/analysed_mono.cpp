@@ -1,8 +1,10 @@
 #include "analysis/analysed_mono.h"
 
+#include <algorithm>
 #include <bit>
 
 #include "analysis/music_lib_manager.h"
+#include "analysis/song_level.h"
 
 namespace vexatune {
 
@@ -10,6 +12,7 @@ void AnalysedMono::start(int channelCount, int sampleRateHz) {
     channels_ = channelCount;
     rateHz_ = sampleRateHz;
     factor_ = MusicLibManager::resampleFactorFor(sampleRateHz);
+    songPeak_ = 0;
     reduce_ = channelCount >= 1 && sampleRateHz > 0 && sampleRateHz % factor_ == 0 &&
               MusicLibManager::resampleFactorFor(sampleRateHz / factor_) == 1;
 }
@@ -27,6 +30,8 @@ const void* AnalysedMono::reduce(const void* data, int byteCount, int* outBytes)
     const long kept = !data || byteCount < frameBytes ? 0 : (byteCount - frameBytes) / step + 1;
     *outBytes = static_cast<int>(kept * 2);
     if (kept == 0) return nullptr;
+    if (songPeak_ < SongLevel::kLoudPeak)
+        songPeak_ = std::max(songPeak_, SongLevel::peakOfLittleEndian(bytes, static_cast<std::size_t>(byteCount / frameBytes) * channels_));
     mono_.resize(static_cast<std::size_t>(kept));
     std::int16_t* out = mono_.data();
     long k = 0;

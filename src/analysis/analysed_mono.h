@@ -26,6 +26,10 @@ public:
     /// nothing is reduced, else the kept samples (in a buffer reused by the next call). Null with
     /// `*outBytes` 0 when the analysis would read nothing of it.
     const void* reduce(const void* data, int byteCount, int* outBytes);
+    /// The largest absolute sample, over all channels, of the pieces reduced so far: the mono mix
+    /// they become can hide the song's peak, which the analysis is then told
+    /// (MusicLibManager::noteSourcePeak). Not measured any more once it is loud (SongLevel).
+    int songPeak() const { return songPeak_; }
 
 private:
 #if defined(__SSE2__)
@@ -38,6 +42,7 @@ private:
     int rateHz_ = 0;
     int factor_ = 1;
     bool reduce_ = false;
+    int songPeak_ = 0;
     std::vector<std::int16_t> mono_;
 };
 

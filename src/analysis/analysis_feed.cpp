@@ -123,6 +123,7 @@ void AnalysisFeed::pushAudio(const void* data, int byteCount) {
     data = mono_.reduce(data, byteCount, &byteCount);
     if (!data) return;  // the analysis would read nothing of it
     Item item{Item::Kind::Audio};
+    item.songPeak = mono_.songPeak();
     if (byteCount > 0) {
         if (!spareHere_.empty()) {
             item.bytes = std::move(spareHere_.back());
@@ -158,6 +159,9 @@ bool AnalysisFeed::batchReady() const {
 void AnalysisFeed::forwardToAnalysis() {
     EntryPoints& analysis = gameEntryPoints();
     std::deque<Item> batch;
+    // The analysis is handed the mono mix, which can hide the song's peak: it is told the peak of
+    // the song as decoded, before each piece that raises it.
+    int peakTold = 0;
     for (;;) {
         {
             std::unique_lock lock(mutex_);
@@ -177,8 +181,15 @@ void AnalysisFeed::forwardToAnalysis() {
                 return;
             }
             switch (item.kind) {
-                case Item::Kind::Started: analysis.onDecodeStarted(item.channels, item.rateHz, item.durationSec); break;
+                case Item::Kind::Started:
+                    peakTold = 0;
+                    analysis.onDecodeStarted(item.channels, item.rateHz, item.durationSec);
+                    break;
                 case Item::Kind::Audio:
+                    if (item.songPeak > peakTold) {
+                        peakTold = item.songPeak;
+                        MusicLibManager::sharedInstance()->noteSourcePeak(peakTold);
+                    }
                     // An empty piece is passed on as the host gave it; the analysis ignores it.
                     analysis.processAudioData(item.bytes.data(), static_cast<int>(item.bytes.size()));
                     break;

@@ -64,6 +64,7 @@ private:
         Kind kind;
         int channels = 0;
         int rateHz = 0;
+        int songPeak = 0;  // AnalysedMono::songPeak after this piece
         float durationSec = 0;
         std::vector<unsigned char> bytes;
     };

@@ -14,7 +14,8 @@ inline constexpr const char* kNotificationAnalyzeFinished = "NOTIFICATION_ANALYZ
 /// Scene steps of the decode entry points. Each runs on the main thread.
 struct DecodeSceneHooks {
     /// A decode failed: hide the loading indicator, replace the running scene with the song list and
-    /// show the localized text of `messageKey` ("notAvailable" or "Processing Failed") over it.
+    /// show the localized text of `messageKey` over it: "notAvailable" or "Processing Failed", or
+    /// "noNotesFound" for a song that decoded but whose chart holds no note (a silent song).
     /// The analysing flag is cleared right after it returns.
     std::function<void(const std::string& messageKey)> showDecodeFailure;
     /// Show the localized text of `messageKey` in a message layer ("Loading Failed").

@@ -75,6 +75,14 @@ void onDecodeFinished() {
         endWithDecodeFailure(end.serial, "notAvailable");
         return;
     }
+    // A chart without a note is nothing to play: the song is silent, or all but silent (a quiet one
+    // has been analysed at full level). Nothing is saved, so it is analysed again next time.
+    if (end.notes.empty()) {
+        vexa::log("no notes found in %s: the song is silent (peak %d)", path.c_str(), end.peak);
+        endWithDecodeFailure(end.serial, "noNotesFound");
+        return;
+    }
+    if (end.gainDb > 0) vexa::log("%s is quiet (peak %d): analysed %.1f dB louder", path.c_str(), end.peak, end.gainDb);
     if (end.framesRefused > 0)
         vexa::log("the chart of %s covers %.2f s of its %.2f s: %d MP3 frames did not decode", path.c_str(),
                   end.secondsAnalysed, end.secondsReported, end.framesRefused);

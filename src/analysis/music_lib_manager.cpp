@@ -106,7 +106,14 @@ void MusicLibManager::setRandomSource(RandomSource source) {
     random_ = [engine] { return static_cast<std::uint32_t>((*engine)()); };
 }
 
-std::uint32_t MusicLibManager::nextRandom() { return random_(); }
+std::uint32_t MusicLibManager::nextRandom() {
+    // The windows cut again from the spool draw what the first cut drew, then go on from there:
+    // the lanes are those of a single cut of the stream.
+    if (levelKnown_ && replayedDraw_ < recordedDraws_.size()) return recordedDraws_[replayedDraw_++];
+    const std::uint32_t value = random_();
+    if (!levelKnown_) recordedDraws_.push_back(value);
+    return value;
+}
 
 // [SECTION] Analysis driver
 
@@ -141,9 +148,13 @@ ChartNoteList* MusicLibManager::getAnalysedChartList() {
 
 void MusicLibManager::closeRunningStream() {
     // The host first: a desktop decode is joined here, so nothing of it runs once this returns.
+    stopping_.store(true, std::memory_order_relaxed);
     if (HostActivity* host = HostActivity::current()) host->cancelDecode();
     std::lock_guard<std::mutex> lock(streamMutex_);
+    stopping_.store(false, std::memory_order_relaxed);
     streamState_ = StreamState::kClosed;
+    spool_.clear();
+    spooledStarts_.clear();
     // A stopped analysis's windows never reach the detector. Its threads are joined here, once the
     // runs handed to them are done (eight at most, some hundred microseconds).
     spectrumWorkers_.reset();
@@ -174,6 +185,13 @@ void MusicLibManager::analyze() {
         analysedNotes_.clear();
         samplesAnalysed_ = 0;
         framesRefused_ = 0;
+        level_.reset();
+        levelKnown_ = false;
+        recordedDraws_.clear();
+        replayedDraw_ = 0;
+        gainDb_ = 0;
+        spool_.clear();
+        spooledStarts_.clear();
         analysisSpectrumThreads_ = spectrumThreads();
         if (song) getAudioFilePathFromSongModel(song);
 
@@ -212,6 +230,20 @@ bool MusicLibManager::endStream(StreamEnd* end, bool finished) {
     if (streamState_ == StreamState::kClosed) return false;
     if (finished && streamState_ != StreamState::kOpen) return false;
     streamState_ = StreamState::kClosed;
+    if (!levelKnown_) {
+        // The whole song has been heard without a loud sample. The windows cut as it came were
+        // cut at its own level: a quiet song's go, and it is cut again from the spool, scaled to
+        // full level; an all but silent one keeps them. A failed stream makes no chart and is not
+        // cut again.
+        levelKnown_ = true;
+        if (finished && level_.isScaled()) {
+            dropWindowsForSpool();
+            const std::vector<std::int16_t> gain = level_.gainTable();
+            analyseSpool(gain);
+            gainDb_ = level_.gainDb();
+        }
+        endSpooling();
+    }
     finishWindowsInFlight();
     spectrumWorkers_.reset();
     if (end) {
@@ -225,6 +257,8 @@ bool MusicLibManager::endStream(StreamEnd* end, bool finished) {
             sampleRate_ > 0 ? static_cast<double>(samplesAnalysed_) * resampleFactor_ / sampleRate_ : 0.0;
         end->secondsReported = reportedDurationSec_;
         end->framesRefused = framesRefused_;
+        end->peak = level_.peak();
+        end->gainDb = gainDb_;
         end->serial = analysisSerial_.load(std::memory_order_acquire);
     }
     return true;
@@ -262,6 +296,7 @@ void MusicLibManager::onDecodeStarted(int channelCount, int sampleRateHz, float 
     // The song analysed, not the one selected now: the host may have handed in another meanwhile.
     if (SongModel* song = analysedSong_.get()) song->setDuration(durationSec);
     setResampleFactor(resampleFactorFor(sampleRateHz));
+    if (!levelKnown_) spooledStarts_.push_back({spool_.size(), sampleRate_, resampleFactor_});
     // A new song must not start with the bit reservoir of the previous one.
     if (mp3Decoder_) mp3Decoder_->reset();
 }
@@ -282,6 +317,16 @@ bool MusicLibManager::canIngest() const {
 
 template <class FillRun>
 void MusicLibManager::ingestRuns(long count, FillRun fillRun) {
+    samplesAnalysed_ += count;
+    if (levelKnown_) {
+        fillWindows</*spoolToo*/ false>(count, fillRun);
+        return;
+    }
+    fillWindows</*spoolToo*/ true>(count, fillRun);
+}
+
+template <bool spoolToo, class FillRun>
+void MusicLibManager::fillWindows(long count, FillRun fillRun) {
     // The buffer is filled in runs up to the end of the window, and SampleIndex is 0 again before a
     // full window becomes a frame.
     std::int16_t* buffer = sampleBuffer_.get();
@@ -291,6 +336,7 @@ void MusicLibManager::ingestRuns(long count, FillRun fillRun) {
     while (k < count) {
         const long run = std::min<long>(count - k, n - index);
         fillRun(buffer + index, k, run);
+        if constexpr (spoolToo) spool_.append(buffer + index, static_cast<std::size_t>(run));
         k += run;
         index += static_cast<int>(run);
         if (index == n) {
@@ -301,7 +347,80 @@ void MusicLibManager::ingestRuns(long count, FillRun fillRun) {
         }
     }
     sampleIndex_ = index;
-    samplesAnalysed_ += count;
+}
+
+void MusicLibManager::takeLevel(int peak) {
+    level_.take(peak);
+    if (!level_.isLoud()) return;
+    // Loud: nothing later changes the samples. The windows cut as the stream came are the chart's,
+    // and the rest of the stream goes straight to them.
+    levelKnown_ = true;
+    endSpooling();
+}
+
+void MusicLibManager::dropWindowsForSpool() {
+    // As analyze() leaves the analysis: no window, frame, note or count of this stream is left,
+    // and the windows still on the spectrum threads are dropped. The lanes drawn so far are drawn
+    // again by the next cut (nextRandom).
+    spectrumWorkers_.reset();
+    getWaveDataList()->removeAll();
+    emptyLongNoteList();
+    framePool_.clear();
+    freeFrames_.clear();
+    freeBuffers_.clear();
+    analysedNotes_.clear();
+    fftCount_ = 0;
+    sampleIndex_ = 0;
+    replayedDraw_ = 0;
+}
+
+void MusicLibManager::endSpooling() {
+    // Every cut that needed the recorded draws has run; from here on lanes come from the source.
+    recordedDraws_.clear();
+    replayedDraw_ = 0;
+    spool_.clear();
+    spooledStarts_.clear();
+}
+
+void MusicLibManager::analyseSpool(const std::vector<std::int16_t>& gain) {
+    // The stream's state now is its last start's; each earlier start is replayed as it came.
+    const int rateNow = sampleRate_, factorNow = resampleFactor_;
+    std::size_t at = 0, nextStart = 0;
+    auto restartAt = [&](std::size_t position) {
+        while (nextStart < spooledStarts_.size() && spooledStarts_[nextStart].atSample == position) {
+            const SpooledStart& start = spooledStarts_[nextStart];
+            if (nextStart > 0) {
+                finishWindowsInFlight();
+                fftCount_ = 0;
+                sampleIndex_ = 0;
+            }
+            sampleRate_ = start.sampleRate;
+            resampleFactor_ = start.resampleFactor;
+            ++nextStart;
+        }
+    };
+    spool_.drain([&](const std::int16_t* samples, std::size_t count) {
+        if (stopping_.load(std::memory_order_relaxed)) return false;
+        while (count > 0) {
+            restartAt(at);
+            std::size_t take = count;
+            if (nextStart < spooledStarts_.size()) take = std::min(take, spooledStarts_[nextStart].atSample - at);
+            const std::int16_t* table = gain.data();
+            fillWindows</*spoolToo*/ false>(static_cast<long>(take), [&](std::int16_t* out, long k, long run) {
+                for (long j = 0; j < run; ++j) {
+                    const int s = samples[k + j];
+                    out[j] = static_cast<std::int16_t>(s < 0 ? -table[-s] : table[s]);
+                }
+            });
+            samples += take;
+            count -= take;
+            at += take;
+        }
+        return true;
+    });
+    restartAt(at);
+    sampleRate_ = rateNow;
+    resampleFactor_ = factorNow;
 }
 
 template <class SampleAt>
@@ -322,6 +441,8 @@ void MusicLibManager::processAudioData(const void* data, int byteCount) {
     const long frameBytes = 2L * channels;
     const long step = frameBytes * resampleFactor_;
     const long kept = byteCount < frameBytes ? 0 : (byteCount - frameBytes) / step + 1;
+    // The peak is the song's, over all its channels and every frame, not just the ones kept.
+    if (!levelKnown_) takeLevel(SongLevel::peakOfLittleEndian(bytes, static_cast<std::size_t>(byteCount / frameBytes) * channels));
     if (channels >= 2) {
         ingestSamples(kept, [&](long k) {
             const std::uint8_t* frame = bytes + k * step;
@@ -360,11 +481,17 @@ void MusicLibManager::processEncodedMP3Data(const void* data, int byteCount) {
     const long step = static_cast<long>(channels) * resampleFactor_;
     const long kept = written < used ? 0 : (written - used) / step + 1;
     const std::int16_t* pcm = mp3Output_.get();
+    if (!levelKnown_) takeLevel(SongLevel::peakOf(pcm, static_cast<std::size_t>(written)));
     if (channels >= 2) {
         ingestSamples(kept, [&](long k) { return mixToMono(pcm[k * step], pcm[k * step + 1]); });
     } else {
         ingestSamples(kept, [&](long k) { return static_cast<int>(pcm[k * step]); });
     }
+}
+
+void MusicLibManager::noteSourcePeak(int peak) {
+    std::lock_guard<std::mutex> lock(streamMutex_);
+    if (streamState_ == StreamState::kOpen && !levelKnown_) takeLevel(peak);
 }
 
 void MusicLibManager::processAudioBufferInternal() {

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "analysis/sample_spool.h"
+#include "analysis/song_level.h"
 #include "analysis/wave_data.h"
 #include "chart/chart_note.h"
 #include "chart/note_model.h"
@@ -150,6 +152,9 @@ public:
         double secondsReported = 0;
         /// MP3 frames the decoder refused (skipped, so the chart has a gap there).
         int framesRefused = 0;
+        /// The song's peak (SongLevel) and the gain its samples were analysed with.
+        int peak = 0;
+        double gainDb = 0;
         unsigned serial = 0;
     };
     /// Closes the stream of the current analysis. A finished stream must have started; a failed
@@ -213,6 +218,10 @@ public:
     void processAudioData(const void* data, int byteCount);
     /// One MP3 frame, decoded with the manager's own decoder.
     void processEncodedMP3Data(const void* data, int byteCount);
+    /// For a host that mixes and thins the song itself before handing it in (the chart tool): the
+    /// largest absolute sample, over all channels, of the song's audio it took the pieces so far
+    /// from. The analysis takes the peak of what it is handed too, which a mono mix can hide.
+    void noteSourcePeak(int peak);
     /// Turns the full window buffer into one frame and runs its analysis, at once or on the spectrum
     /// threads (setSpectrumThreads).
     void processAudioBufferInternal();
@@ -237,6 +246,19 @@ private:
     /// k .. k + run - 1 to out[0 .. run), and turns every full window into a frame.
     template <class FillRun>
     void ingestRuns(long count, FillRun fillRun);
+    /// The window part of ingestRuns: the samples go into the windows, full ones become frames;
+    /// with `spoolToo` they go to the spool as well.
+    template <bool spoolToo, class FillRun>
+    void fillWindows(long count, FillRun fillRun);
+    /// Takes the peak of more of the song in; a song found loud spools no more.
+    void takeLevel(int peak);
+    /// Puts the spooled samples through the windows, scaled by `gain` (SongLevel::gainTable), with
+    /// the stream restarts where they came.
+    void analyseSpool(const std::vector<std::int16_t>& gain);
+    /// Forgets the windows cut so far (and their notes): the spool is to be cut again.
+    void dropWindowsForSpool();
+    /// The level is known: nothing more is spooled, and the spool goes.
+    void endSpooling();
     template <class SampleAt>
     void ingestSamples(long count, SampleAt sampleAt);
     /// ingestSamples of `count` mono 16-bit little-endian samples, every one kept.
@@ -319,6 +341,27 @@ private:
     GameDifficulty analysedDifficulty_ = GameDifficultyEasy;
     ChartNoteList analysedNotes_;
     long long samplesAnalysed_ = 0;
+    // The song's level is known once its peak is loud or its stream has ended. Until then its
+    // samples go to the windows, cut at the song's own level as a loud song needs them (so it is
+    // charted as it streams), and to the spool as well. A quiet song's windows and notes are
+    // dropped at its end and its spool cut again, scaled. The lanes drawn by the first cut are
+    // recorded and drawn again by the second. A restart of the stream (onDecodeStarted again) is
+    // kept as where it came in the spool, with its rate.
+    struct SpooledStart {
+        std::size_t atSample;
+        int sampleRate;
+        int resampleFactor;
+    };
+    SongLevel level_;
+    bool levelKnown_ = false;
+    std::vector<std::uint32_t> recordedDraws_;
+    std::size_t replayedDraw_ = 0;
+    SampleSpool spool_;
+    std::vector<SpooledStart> spooledStarts_;
+    double gainDb_ = 0;
+    // Set while a stop waits for the stream: a spool being analysed (a quiet song's end can take
+    // a while) gives up at its next block instead of holding the stop up.
+    std::atomic<bool> stopping_{false};
     int framesRefused_ = 0;
     float reportedDurationSec_ = 0;
     StreamState streamState_ = StreamState::kAwaitingStart;

@@ -250,14 +250,14 @@ TEST_F(AnalysisFlowTest, WhatAHostThatCannotStopItsDecodeStillSendsIsDroppedUnti
     EXPECT_TRUE(manager()->getIsAnalyzing());
     EXPECT_TRUE(chart()->getEasyList()->empty()) << "nothing of the first song reaches the second chart";
 
-    onDecodeStarted(1, 22050, 1.0f);
-    feed(std::vector<std::int16_t>(22050, 0));
+    onDecodeStarted(1, 22050, 5.5f);
+    feed(loud);
     onDecodeFinished();
     runMainThread();
     EXPECT_EQ(finished_, 1);
     EXPECT_TRUE(cacheExists("Second", GameDifficultyEasy));
     EXPECT_FALSE(cacheExists("First", GameDifficultyEasy));
-    EXPECT_FLOAT_EQ(GameDataManager::sharedInstance()->getSelectedSongModel()->getDuration(), 1.0f);
+    EXPECT_FLOAT_EQ(GameDataManager::sharedInstance()->getSelectedSongModel()->getDuration(), 5.5f);
 }
 
 TEST_F(AnalysisFlowTest, AStreamWithoutAudioEndsAsADecodeFailureAndCachesNothing) {

@@ -115,6 +115,7 @@ TEST_F(AnalysisStreamTest, StereoIsMixedWithDivisionTowardZeroAndOnlyTheFirstTwo
 TEST_F(AnalysisStreamTest, DecimationStartsAgainWithTheFirstFrameOfEveryPiece) {
     startAnalysis(0);
     onDecodeStarted(1, 44100, 1.0f);  // factor 2
+    manager()->noteSourcePeak(SongLevel::kLoudPeak);  // loud: the samples go straight to the windows
     std::vector<std::int16_t> first(1001), second(10);
     for (int i = 0; i < 1001; ++i) first[i] = static_cast<std::int16_t>(i);
     for (int i = 0; i < 10; ++i) second[i] = static_cast<std::int16_t>(5000 + i);
@@ -129,6 +130,7 @@ TEST_F(AnalysisStreamTest, DecimationStartsAgainWithTheFirstFrameOfEveryPiece) {
 TEST_F(AnalysisStreamTest, APartialSampleFrameAtTheEndOfAPieceIsNotRead) {
     startAnalysis(0);
     onDecodeStarted(2, 22050, 1.0f);
+    manager()->noteSourcePeak(SongLevel::kLoudPeak);
     const std::uint8_t bytes[] = {1, 0, 1, 0, 9, 9, 9};  // one frame and three stray bytes
     processAudioData(bytes, 0, sizeof bytes);
     EXPECT_EQ(manager()->getSampleIndex(), 1);
@@ -146,6 +148,7 @@ TEST_F(AnalysisStreamTest, DataWithoutAStreamStartOrWithoutChannelsIsIgnored) {
 TEST_F(AnalysisStreamTest, EachFullWindowBecomesAFrameStampedAtItsEndAndAHalfWindowIsDropped) {
     startAnalysis(0);  // N = 2048
     onDecodeStarted(2, 44100, 1.0f);
+    manager()->noteSourcePeak(SongLevel::kLoudPeak);
     const int frames = 2 * 2048 * 2 + 2048;  // 2.5 windows after decimation by 2
     feed(burstSignal(44100, 2, frames));
     EXPECT_EQ(manager()->getFFTCount(), 2);

@@ -110,8 +110,11 @@ TEST_F(AnalysisThreadTest, Mp3FramesDecodedOnTheDesktopHostsThreadFeedEveryKeptS
     struct Case {
         const char* file;
         int channels, factor;
+        bool hasNotes;  // a steady tone has no onset: no note, so no chart
     };
-    const Case cases[] = {{"tone_44k_stereo.mp3", 2, 2}, {"tone_48k_stereo.mp3", 2, 2}, {"tone_22k_mono_10s.mp3", 1, 1}};
+    const Case cases[] = {{"tone_44k_stereo.mp3", 2, 2, false},
+                          {"tone_48k_stereo.mp3", 2, 2, false},
+                          {"tone_22k_mono_10s.mp3", 1, 1, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         finished_ = 0;
@@ -123,7 +126,8 @@ TEST_F(AnalysisThreadTest, Mp3FramesDecodedOnTheDesktopHostsThreadFeedEveryKeptS
         desktop.waitForDecode();
         HostActivity::setCurrent(&host_);
 
-        EXPECT_EQ(finished_, 1);
+        EXPECT_EQ(finished_, c.hasNotes ? 1 : 0);
+        EXPECT_FALSE(manager()->getIsAnalyzing());
         EXPECT_EQ(manager()->getChannelCount(), c.channels);
         EXPECT_EQ(manager()->getResampleFactor(), c.factor);
         ASSERT_GT(sink.decodedSamples, 20000L);
@@ -132,8 +136,7 @@ TEST_F(AnalysisThreadTest, Mp3FramesDecodedOnTheDesktopHostsThreadFeedEveryKeptS
         EXPECT_NEAR(double(sink.decodedSamples) / c.channels, reportedFrames, 1.0)
             << "the duration the host reports is the length the decoder gives, gapless cut included";
         EXPECT_EQ(1024L * manager()->getFFTCount() + manager()->getSampleIndex(), sink.keptSamples);
-        EXPECT_TRUE(vexa::FileUtils::getInstance()->isFileExist(
-            GameDataManager::sharedInstance()->getSelectedSongModel()->getMusicScorePath()));
+        EXPECT_EQ(NoteListModel::hasCache(), c.hasNotes);
     }
     EXPECT_GT(chart()->getNormalList()->count(), 0u) << "the 10-second song's bursts give notes";
 }

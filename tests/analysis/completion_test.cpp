@@ -35,7 +35,7 @@ TEST_F(AnalysisCompletionTest, FinishingSavesAndCopiesAtOnceThenAnnouncesOnTheMa
     startAnalysis(2);
     onDecodeStarted(1, 22050, 42.0f);
     feed(std::vector<std::int16_t>(2000, 0));
-    for (double t : {3.0, 3.5, 4.0}) chart()->addNoteByData(chart()->getHardList(), t, 1, 1, GameDifficultyEasy);
+    for (double t : {3.0, 3.5, 4.0}) manager()->analysedNotes().append(t, 1);
 
     onDecodeFinished();
     EXPECT_TRUE(vexa::FileUtils::getInstance()->isFileExist(cachePath())) << "saved on the calling thread";
@@ -48,15 +48,24 @@ TEST_F(AnalysisCompletionTest, FinishingSavesAndCopiesAtOnceThenAnnouncesOnTheMa
     EXPECT_FALSE(manager()->getIsAnalyzing());
 }
 
-TEST_F(AnalysisCompletionTest, ASongWithoutNotesStillGetsItsCacheFileAndAnEmptyPlayList) {
-    startAnalysis(0);
-    onDecodeStarted(2, 44100, 1.0f);
-    feed(std::vector<std::int16_t>(8000, 0));
-    onDecodeFinished();
-    runMainThread();
-    EXPECT_TRUE(vexa::FileUtils::getInstance()->isFileExist(cachePath()));
-    EXPECT_EQ(chart()->getList()->count(), 0u);
-    EXPECT_EQ(events, std::vector<std::string>{"finished, analysing on"});
+TEST_F(AnalysisCompletionTest, ASilentSongIsAFailureThatSaysNoNotesFoundAndLeavesNoCacheFile) {
+    // Silence, and hiss at -66 dBFS: too quiet to be scaled up, so nothing charts.
+    std::vector<std::int16_t> hiss(44100 * 2 * 5);
+    std::uint32_t noise = 7;
+    for (auto& s : hiss) s = static_cast<std::int16_t>(int((noise = noise * 1664525u + 1013904223u) >> 27) - 16);
+    const std::vector<std::vector<std::int16_t>> songs = {std::vector<std::int16_t>(44100 * 2 * 5, 0), hiss};
+    for (const auto& song : songs) {
+        events.clear();
+        installHooks();
+        startAnalysis(0);
+        onDecodeStarted(2, 44100, 5.0f);
+        feed(song);
+        onDecodeFinished();
+        runMainThread();
+        EXPECT_FALSE(vexa::FileUtils::getInstance()->isFileExist(cachePath()));
+        EXPECT_EQ(events, std::vector<std::string>{"failure noNotesFound, analysing on"});
+        EXPECT_FALSE(manager()->getIsAnalyzing());
+    }
 }
 
 TEST_F(AnalysisCompletionTest, AChartThatCannotBeWrittenShowsTheDecodeFailureAndKeepsTheOldFile) {
@@ -68,6 +77,7 @@ TEST_F(AnalysisCompletionTest, AChartThatCannotBeWrittenShowsTheDecodeFailureAnd
     ASSERT_TRUE(vexa::FileUtils::getInstance()->writeStringToFile("{\"easy\":[]}", cachePath()));
     onDecodeStarted(2, 44100, 1.0f);
     feed(std::vector<std::int16_t>(8000, 0));
+    manager()->analysedNotes().append(3.0, 1);
     {
         vexa::FileSizeLimit full(4);  // the directory is full
         onDecodeFinished();

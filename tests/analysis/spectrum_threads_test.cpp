@@ -165,6 +165,7 @@ TEST_F(SpectrumThreadsTest, AStopWithWindowsInFlightLeavesNothingBehind) {
     const int threadsBefore = SpectrumWorkers::threadsAlive();
     startAnalysis(GameDifficultyCrazy, "/music/first.wav", "First");
     onDecodeStarted(1, 22050, 6.0f);
+    manager()->noteSourcePeak(SongLevel::kLoudPeak);  // the windows are cut as the song streams
     // Runs of 8 windows, 8 of them in flight: windows on the threads, and a run half filled.
     feed(std::vector<std::int16_t>(first.begin(), first.begin() + 512 * 200));
     ASSERT_GT(SpectrumWorkers::threadsAlive(), threadsBefore) << "the spectrum threads run";

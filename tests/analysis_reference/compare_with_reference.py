@@ -228,6 +228,7 @@ REQUIRED_DECISIONS = [
     "first lane free", "first lane beside the last", "first lane after a double note",
     "first lane beside an opening double note",
     "second lane random", "second lane close after the last", "double note too quiet",
+    "song scaled to full level", "song analysed at its own level",
 ]
 
 def make_edge_song():
@@ -293,6 +294,14 @@ SONGS = [
     ("mono-25.6k", 25600, 1, 8.0),
     ("3-channel-44k", 44100, 3, 8.0),
     ("mono-96k", 96000, 1, 8.0),
+]
+
+# Quiet copies of songs above (name, index in SONGS, level in dB): analysed as if at full level. The
+# 3-channel song's peak is in its third channel, which the mix leaves out.
+QUIET_SONGS = [
+    ("stereo-44k-at-minus-15-dB", 0, -15.0),
+    ("mono-22k-at-minus-40-dB", 1, -40.0),
+    ("3-channel-44k-at-minus-9-dB", 4, -9.0),
 ]
 
 
@@ -465,6 +474,14 @@ def main():
             wav = os.path.join(work, name + ".wav")
             write_wav(wav, rate, make_song(SEED + number, rate, channels, seconds))
             compare_song(name, number, wav, wav, True)
+        for number, (name, index, db) in enumerate(QUIET_SONGS, start=len(SONGS) + 2):
+            _, rate, channels, seconds = SONGS[index]
+            loud = make_song(SEED + index, rate, channels, seconds).astype(np.float64)
+            wav = os.path.join(work, name + ".wav")
+            write_wav(wav, rate, np.round(loud * 10 ** (db / 20)).astype("<i2"))
+            # Strict: a gain taken from another peak than the song's (the mix's, say) moves only a
+            # few notes, which the margins would let through.
+            compare_song(name, number, wav, wav, True, strict=True)
         # Its events sit far from every boundary but the ones it is built on, so it must agree exactly.
         wav = os.path.join(work, "edge.wav")
         write_wav(wav, *make_edge_song())

@@ -320,7 +320,7 @@ TEST_F(PlayCli, UntouchedNotesDrainTheGaugeIntoAGameOver) {
 
 TEST_F(PlayCli, TheSongIsNamedAfterItsTagsUnlessTitleOrArtistIsGiven) {
     const std::string tagged = scratch_.path() + "/tagged.mp3";
-    fs::copy_file(testing::fixturePath("tone_22k_mono.mp3"), tagged);
+    fs::copy_file(testing::fixturePath("tone_22k_mono_10s.mp3"), tagged);
     {
         TagLib::MPEG::File file(tagged.c_str());
         file.ID3v2Tag(true)->setTitle("Night Drive");
@@ -333,9 +333,32 @@ TEST_F(PlayCli, TheSongIsNamedAfterItsTagsUnlessTitleOrArtistIsGiven) {
     EXPECT_TRUE(fs::exists(data_ + "/Day Walk-The Band-V20-0")) << "expected the given title with the tagged artist";
 }
 
+TEST_F(PlayCli, ASilentSongIsNotPlayedButSaysNoNotesFoundAndExitsWithOne) {
+    // Digital silence, and hiss at about -70 dBFS: nothing to tap in either.
+    const int rate = 22050;
+    std::vector<std::int16_t> hiss(static_cast<std::size_t>(rate) * 6);
+    std::uint32_t noise = 3;
+    for (auto& s : hiss) s = static_cast<std::int16_t>(int((noise = noise * 1664525u + 1013904223u) >> 28) - 8);
+    const std::pair<const char*, std::vector<std::int16_t>> songs[] = {
+        {"silent.wav", std::vector<std::int16_t>(static_cast<std::size_t>(rate) * 6, 0)}, {"hiss.wav", hiss}};
+    for (const auto& [name, samples] : songs) {
+        SCOPED_TRACE(name);
+        const std::string song = scratch_.path() + "/" + name;
+        ASSERT_TRUE(testing::writeAudioFile(song, testing::AudioFormat::Wav, rate, 1, samples));
+        const GameRun run = play(song, {"--difficulty", "normal", "--autoplay"});
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_NE(run.err.find("vexatune: " + song + ": No notes found: the song is silent."), std::string::npos)
+            << run.err;
+        EXPECT_FALSE(fs::exists(reportPath())) << "no stage was played";
+        for (const auto& entry : fs::directory_iterator(data_))
+            EXPECT_EQ(entry.path().filename().string().find("-V20-"), std::string::npos)
+                << "no chart file is left: " << entry.path();
+    }
+}
+
 TEST_F(PlayCli, ASongHandedInOverTheTitleOpensTheModeLayerWithItsTags) {
     const std::string tagged = scratch_.path() + "/tagged.mp3";
-    fs::copy_file(testing::fixturePath("tone_22k_mono.mp3"), tagged);
+    fs::copy_file(testing::fixturePath("tone_22k_mono_10s.mp3"), tagged);
     {
         TagLib::MPEG::File file(tagged.c_str());
         file.ID3v2Tag(true)->setTitle("Night Drive");

@@ -43,6 +43,9 @@ OLD_FILES = {OLD_CHART: OLD_TEXT, RESULTS_FILE: OLD_RESULTS}
 # What the game says when a song cannot be charted ("notAvailable"), or its chart cannot be saved.
 GAME_NOT_PLAYABLE = "can\u2019t be played"
 GAME_NOT_SAVED = "the chart was not saved"
+# A song that decodes but holds nothing to tap: no chart, and this message.
+GAME_SILENT = "No notes found: the song is silent."
+TOOL_SILENT = "no notes found: the song is silent"
 # The chart cache file of "cached.wav" (no tags: titled after its file name, no artist) on easy.
 CACHED_CHART = "cached--V20-0"
 
@@ -217,6 +220,8 @@ def tool_problems(tool, scratch, song_path, expected, kind):
     shown = os.path.basename(song_path)
     if status == 1 and shown not in err:
         problems.append(f"stderr does not name {shown!r}: {err.strip()[:300]!r}")
+    if "silent" in shown and TOOL_SILENT not in err:
+        problems.append(f"expected {TOOL_SILENT!r}, got {err.strip()[:300]!r}")
     if status == 0:
         charts = chart_files(scratch.after)
         problems += one_chart_problems(scratch.after, charts)
@@ -241,7 +246,10 @@ def game_problems(game, scratch, song_path, expected, kind):
         problems.append("the game did not end normally (crash or signal)")
     charts = chart_files(scratch.after)
     if status == 1:
-        if GAME_NOT_PLAYABLE not in err and GAME_NOT_SAVED not in err:
+        if "silent" in os.path.basename(song_path):
+            if GAME_SILENT not in err:
+                problems.append(f"expected {GAME_SILENT!r}, got {err.strip()[:300]!r}")
+        elif GAME_NOT_PLAYABLE not in err and GAME_NOT_SAVED not in err:
             problems.append(f"expected the decode-error or chart-not-saved message, got {err.strip()[:300]!r}")
         # The song decoded: the player is told its chart could not be written, not that it cannot be played.
         if kind != "normal" and GAME_NOT_SAVED not in err:
@@ -290,7 +298,7 @@ def game_cache_problems(game, scratch, cache_text, kind):
     """The game on a song whose chart cache file is in the data directory, often damaged: it reads
     the file instead of analysing, and must still end the play, every note it kept Perfect, also
     when nothing can be written (a read-only or full data directory)."""
-    song_path = write(os.path.join(scratch.songs, "cached.wav"), wav_bytes(22050, 1, 3))
+    song_path = write(os.path.join(scratch.songs, "cached.wav"), wav_bytes(22050, 1, 6))
     argv = [game, "--headless", "--data-dir", scratch.data, "--play", song_path, "--difficulty", "easy",
             "--autoplay", "--report", scratch.report]
     status, err = run_program(argv, scratch, kind, {CACHED_CHART: cache_text})
@@ -321,7 +329,9 @@ def make_fifo(path):
 def build_cases(fixtures):
     """(name, maker(songs dir) -> song path, expected exit status, data directory kind)."""
     mp3 = open(os.path.join(fixtures, "tone_22k_mono_10s.mp3"), "rb").read()
-    wav = wav_bytes(44100, 2, 3)
+    # Long enough that a third of it still holds notes (none fall in the first 2 s).
+    wav = wav_bytes(44100, 2, 12)
+    hiss = b"".join(struct.pack("<h", v) for v in (random.Random(4).randint(-12, 12) for _ in range(22050 * 5)))
     junk = bytes(random.Random(9).getrandbits(8) for _ in range(20000))
     j = os.path.join
     return [
@@ -331,15 +341,17 @@ def build_cases(fixtures):
         ("spliced mp3", lambda d: write(j(d, "spliced.mp3"), mp3[: len(mp3) // 2] + junk + mp3[len(mp3) // 2:]), 0, "normal"),
         ("two wavs spliced", lambda d: write(j(d, "two.wav"), wav[: len(wav) // 2] + wav_bytes(22050, 1, 1)), 0, "normal"),
         ("empty", lambda d: write(j(d, "empty.mp3"), b""), 1, "normal"),
-        ("wav header lying about its size", lambda d: write(j(d, "liar.wav"), wav_bytes(44100, 2, 2, data_size=0x7FFFFFF0)), 0, "normal"),
+        ("wav header lying about its size", lambda d: write(j(d, "liar.wav"), wav_bytes(44100, 2, 5, data_size=0x7FFFFFF0)), 0, "normal"),
         ("mp3 whose ID3v2 size runs past the end",
          lambda d: write(j(d, "tag-liar.mp3"), b"ID3\x03\x00\x00\x7f\x7f\x7f\x7f" + mp3), 0, "normal"),
         ("text renamed as mp3", lambda d: write(j(d, "notes.mp3"), b"just some notes\n" * 500), 1, "normal"),
         ("text renamed as wav", lambda d: write(j(d, "notes.wav"), b"RIFF but not really\n" * 300), 1, "normal"),
         ("0 channels", lambda d: write(j(d, "none.wav"), wav_bytes(44100, 0, 0, frames=b"\x00" * 4000)), 1, "normal"),
-        ("9 channels", lambda d: write(j(d, "nine.wav"), wav_bytes(44100, 9, 3)), 0, "normal"),
+        ("9 channels", lambda d: write(j(d, "nine.wav"), wav_bytes(44100, 9, 5)), 0, "normal"),
         ("8 kHz", lambda d: write(j(d, "low.wav"), wav_bytes(8000, 1, 4)), 0, "normal"),
         ("192 kHz", lambda d: write(j(d, "high.wav"), wav_bytes(192000, 2, 3)), 0, "normal"),
+        ("a silent wav", lambda d: write(j(d, "silent.wav"), wav_bytes(22050, 1, 5, frames=b"\x00" * 22050 * 10)), 1, "normal"),
+        ("a wav of hiss at -69 dBFS", lambda d: write(j(d, "silent-hiss.wav"), wav_bytes(22050, 1, 5, frames=hiss)), 1, "normal"),
         ("a directory", lambda d: make_dir(j(d, "folder.mp3")), 1, "normal"),
         ("a FIFO", lambda d: make_fifo(j(d, "pipe.wav")), 1, "normal"),
         ("a name with a newline", lambda d: write(j(d, "two\nlines.wav"), wav), 0, "normal"),

@@ -44,6 +44,8 @@ protected:
             const auto bytes = testing::pcmBytes(piece);
             int size = static_cast<int>(bytes.size());
             const void* data = reduce ? mono.reduce(bytes.data(), size, &size) : bytes.data();
+            // Told as the chart tool tells it: the mono mix can hide the song's peak.
+            if (reduce) manager()->noteSourcePeak(mono.songPeak());
             if (data) processAudioData(data, 0, size);
             record();
         }

@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cmath>
 #include <filesystem>
 #include <optional>
 #include <fstream>
@@ -142,7 +143,7 @@ TEST_F(ChartCli, ChartsEveryFormatIntoFilesTheGameReadsBack) {
     const std::vector<std::string> files = {
         song("mono22.wav", AudioFormat::Wav, 22050, 1, 6), song("stereo48.flac", AudioFormat::Flac, 48000, 2, 6),
         song("stereo44.ogg", AudioFormat::Ogg, 44100, 2, 6), copyFixture("tone_22k_mono_10s.mp3", "mono22-mp3.mp3"),
-        copyFixture("tone_44k_stereo.mp3", "stereo44-mp3.mp3")};
+        copyFixture("tone_44k_stereo_8s.mp3", "stereo44-mp3.mp3")};
     std::vector<std::string> args = {"--data-dir", data_.path(), "--jobs", "3"};
     args.insert(args.end(), files.begin(), files.end());
     const CliRun run = chart(args);
@@ -161,7 +162,7 @@ TEST_F(ChartCli, ChartsEveryFormatIntoFilesTheGameReadsBack) {
 }
 
 TEST_F(ChartCli, TakesTitleAndArtistFromTagsOptionsOrTheFileName) {
-    const std::string tagged = copyFixture("tone_44k_stereo.mp3", "tagged.mp3");
+    const std::string tagged = copyFixture("tone_44k_stereo_8s.mp3", "tagged.mp3");
     {
         TagLib::MPEG::File file(tagged.c_str());
         file.ID3v2Tag(true)->setTitle("Night Drive");
@@ -171,7 +172,7 @@ TEST_F(ChartCli, TakesTitleAndArtistFromTagsOptionsOrTheFileName) {
     ASSERT_EQ(chart({"--data-dir", data_.path(), "--difficulty", "hard", tagged}).status, 0);
     EXPECT_GE(notesReadBack("Night Drive", "The Band", GameDifficultyHard, tagged), 0) << "named after its tags";
 
-    const std::string plain = song("plain song.wav", AudioFormat::Wav, 22050, 1, 3);
+    const std::string plain = song("plain song.wav", AudioFormat::Wav, 22050, 1, 6);
     ASSERT_EQ(chart({"--data-dir", data_.path(), "--difficulty", "1", plain}).status, 0);
     EXPECT_GE(notesReadBack("plain song", "", GameDifficultyNormal, plain), 0) << "named after the file";
 
@@ -200,7 +201,7 @@ TEST_F(ChartCli, OutWritesExactlyThatFile) {
 }
 
 TEST_F(ChartCli, BadFilesFailAloneAndByName) {
-    const std::string good = song("good.wav", AudioFormat::Wav, 22050, 1, 3);
+    const std::string good = song("good.wav", AudioFormat::Wav, 22050, 1, 6);
     const std::string empty = songs_.path() + "/empty.mp3";
     testing::writeBytes(empty, "");
     const std::string text = songs_.path() + "/readme.mp3";
@@ -236,10 +237,35 @@ TEST_F(ChartCli, BadFilesFailAloneAndByName) {
             << charted << " should still be charted";
 }
 
+TEST_F(ChartCli, ASilentSongFailsByNameAndDifficultyAndLeavesNoChart) {
+    // Silence, and hiss at about -70 dBFS (too quiet to be scaled up), in this process and in the
+    // workers of all four difficulties.
+    const int rate = 22050;
+    std::vector<std::int16_t> hiss(static_cast<std::size_t>(rate) * 2 * 6);
+    std::mt19937 rng(3);
+    for (auto& s : hiss) s = static_cast<std::int16_t>(int(rng() % 19) - 9);
+    const std::string silent = songs_.path() + "/silent.wav", hissing = songs_.path() + "/hiss.flac";
+    ASSERT_TRUE(testing::writeAudioFile(silent, AudioFormat::Wav, rate, 2, std::vector<std::int16_t>(hiss.size(), 0)));
+    ASSERT_TRUE(testing::writeAudioFile(hissing, AudioFormat::Flac, rate, 2, hiss));
+    for (const std::string& song : {silent, hissing}) {
+        const CliRun one = chart({"--data-dir", data_.path(), "--difficulty", "hard", song});
+        EXPECT_EQ(one.status, 1) << one.out << one.err;
+        EXPECT_NE(one.err.find("vexatune-chart: " + song + " [hard]: no notes found: the song is silent\n"),
+                  std::string::npos)
+            << one.err;
+        const CliRun all = chart({"--data-dir", data_.path(), "--difficulty", "all", song});
+        EXPECT_EQ(all.status, 1) << all.out << all.err;
+        EXPECT_NE(all.err.find("vexatune-chart: " + song + ": no notes found: the song is silent\n"), std::string::npos)
+            << all.err;
+    }
+    for (const auto& entry : fs::directory_iterator(data_.path()))
+        EXPECT_EQ(entry.path().filename().string().find("-V20-"), std::string::npos) << "a chart was left: " << entry.path();
+}
+
 TEST_F(ChartCli, EveryDifficultyFromOneDecodeIsTheChartOfThatDifficultyAlone) {
     ::setenv("VEXATUNE_CHART_SEED", "7", 1);  // the lanes drawn the same in both runs
     const std::vector<std::string> songs = {song("stereo44.wav", AudioFormat::Wav, 44100, 2, 8),
-                                            copyFixture("tone_44k_stereo.mp3", "fixture44.mp3")};
+                                            copyFixture("tone_44k_stereo_8s.mp3", "fixture44.mp3")};
     vexa::TempDir together, alone;
     for (const std::string& s : songs) {
         ASSERT_EQ(chart({"--quiet", "--data-dir", together.path(), "--difficulty", "all", "--artist", "x", s}).status, 0);
@@ -292,9 +318,22 @@ std::vector<std::string> notesWithoutLanes(const std::string& chartFile) {
 
 TEST_F(ChartCli, TheGameChartsANewSongWithTheNotesOfTheChartTool) {
     // MPEG-1 (decoded on several threads) and MPEG-2 (on one), FLAC, and Ogg (in segments).
+    // And a quiet song, charted again from its spool at the end: bursts at -12 dB, and one second
+    // at -6 dB with its channels in opposite phase, a peak the mono mix hides.
+    const std::string quiet = songs_.path() + "/quiet.wav";
+    {
+        auto samples = testing::makeToneBursts(44100, 2, 44100 * 20);
+        for (auto& s : samples) s = static_cast<std::int16_t>(s / 4);
+        for (int frame = 44100 * 5; frame < 44100 * 6; ++frame) {
+            const auto v = static_cast<std::int16_t>(16000.0 * std::sin(frame * 0.05));
+            samples[std::size_t(frame) * 2] = v;
+            samples[std::size_t(frame) * 2 + 1] = static_cast<std::int16_t>(-v);
+        }
+        ASSERT_TRUE(testing::writeAudioFile(quiet, AudioFormat::Wav, 44100, 2, samples));
+    }
     const std::string songs[] = {VEXATUNE_SOURCE_DIR "/demo/neon-steps.mp3", copyFixture("tone_22k_mono_10s.mp3", "mono.mp3"),
                                  song("flac.flac", AudioFormat::Flac, 48000, 2, 12),
-                                 song("ogg.ogg", AudioFormat::Ogg, 44100, 2, 30)};
+                                 song("ogg.ogg", AudioFormat::Ogg, 44100, 2, 30), quiet};
     for (const std::string& path : songs) {
         SCOPED_TRACE(path);
         const vexa::TempDir toolDir, gameDir;

@@ -1,7 +1,10 @@
 // The song list: tabs and the tab kept for the next visit, keyword searches, an artist's songs and
 // the way back, the back key's order, what rows show and which rows react, a failed decode landing
 // here, and lists that refill while the library scan grows.
+#include <functional>
+
 #include "analysis/decode_completion.h"
+#include "chart/note_list_model.h"
 #include "engine/core/image.h"
 #include "engine/render/image_codec.h"
 #include "library/artist_list_cell.h"
@@ -275,27 +278,49 @@ TEST_F(SelectMusicSceneTest, PickerWithoutAHostPickerSaysHowToBringASongIn) {
 }
 
 TEST_F(SelectMusicSceneTest, AFailedDecodeEndsOnANewSongListWithTheMessage) {
+    // A decode that fails, and one that ends with no note in its chart (a silent song).
+    const std::pair<std::function<void()>, const char*> endings[] = {
+        {[] {
+             const std::int16_t samples[64] = {};
+             onDecodeStarted(1, 44100, 10.0f);
+             processAudioData(samples, 0, sizeof samples);
+             onDecodeError();
+         },
+         "notAvailable"},
+        {[] {
+             const std::vector<std::int16_t> silence(44100 * 6, 0);
+             onDecodeStarted(1, 44100, 6.0f);
+             processAudioData(silence.data(), 0, static_cast<int>(silence.size() * 2));
+             onDecodeFinished();
+         },
+         "noNotesFound"},
+    };
     SelectMusicScene* first = openSongList();
-    selectSong();
-    SelectModeLayer::create()->show(true);
-    step(kFrameSec);
-    first->getChildByTag<SelectModeLayer>(SelectModeLayer::kTag)->onDifficultyTouched(GameDifficultyHard);
-    wait(0.2);  // the analysis starts after its short delay
-    ASSERT_TRUE(MusicLibManager::sharedInstance()->getIsAnalyzing());
-    ASSERT_EQ(host.decoded.size(), 1u);
-    const std::int16_t samples[64] = {};
-    onDecodeStarted(1, 44100, 10.0f);
-    processAudioData(samples, 0, sizeof samples);
-    onDecodeError();
-    step(kFrameSec);
-    step(kFrameSec);
-    auto* list = dynamic_cast<SelectMusicScene*>(vexa::Director::getInstance()->getRunningScene());
-    ASSERT_NE(list, nullptr) << "expected the song list, got " << runningName();
-    EXPECT_NE(list, first) << "expected a new song list";
-    auto* message = list->getChildByTag<MessageLayer>(MessageLayer::kTag);
-    ASSERT_NE(message, nullptr) << "expected the message over the list";
-    EXPECT_EQ(message->getMessageLabel()->getString(), StringsManager::sharedInstance()->getString("notAvailable"));
-    EXPECT_FALSE(MusicLibManager::sharedInstance()->getIsAnalyzing());
+    for (const auto& [end, key] : endings) {
+        SCOPED_TRACE(key);
+        host.decoded.clear();
+        selectSong();
+        SelectModeLayer::create()->show(true);
+        step(kFrameSec);
+        vexa::Director::getInstance()->getRunningScene()->getChildByTag<SelectModeLayer>(SelectModeLayer::kTag)
+            ->onDifficultyTouched(GameDifficultyHard);
+        wait(0.2);  // the analysis starts after its short delay
+        ASSERT_TRUE(MusicLibManager::sharedInstance()->getIsAnalyzing());
+        ASSERT_EQ(host.decoded.size(), 1u);
+        end();
+        step(kFrameSec);
+        step(kFrameSec);
+        auto* list = dynamic_cast<SelectMusicScene*>(vexa::Director::getInstance()->getRunningScene());
+        ASSERT_NE(list, nullptr) << "expected the song list, got " << runningName();
+        EXPECT_NE(list, first) << "expected a new song list";
+        auto* message = list->getChildByTag<MessageLayer>(MessageLayer::kTag);
+        ASSERT_NE(message, nullptr) << "expected the message over the list";
+        EXPECT_EQ(message->getMessageLabel()->getString(), StringsManager::sharedInstance()->getString(key));
+        EXPECT_FALSE(MusicLibManager::sharedInstance()->getIsAnalyzing());
+        EXPECT_FALSE(NoteListModel::hasCache()) << "no chart file is left";
+        message->removeFromParent();
+        first = list;
+    }
 }
 
 TEST_F(SelectMusicSceneTest, AMissingMusicFolderIsSaidAboveTheSongs) {
