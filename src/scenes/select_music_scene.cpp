@@ -43,6 +43,7 @@ constexpr const char* kLibraryPollKey = "checkLibrary";
 constexpr float kResetWidth = 200, kResetMinWidth = 60, kResetGap = 8;
 /// Between the title and the pictures of the back and search buttons.
 constexpr float kBarGap = 10;
+constexpr float kScanMinFontSize = 12;
 
 void playButtonSound() { VexaAudioEngine::getInstance()->playEffect(kButtonSound, false, 1.0f, 0, 1.0f); }
 
@@ -161,7 +162,10 @@ void SelectMusicScene::buildTitleBar() {
 
     scanLabel_ = vexa::Label::createWithSystemFont("", kFont, 18);
     scanLabel_->setAnchorPoint({0.5f, 0.5f});
-    scanLabel_->setPosition(v.width / 2, v.height - 86 + layoutOffset_);
+    // Under the title, clear of the buttons' pictures and of the tab bar's line.
+    const float room = pictureInParent(*searchButton_).getMinX() - pictureInParent(*backButton_).getMaxX() - 2 * kBarGap;
+    scanLabel_->setFitWidth(std::max(1.0f, room), kScanMinFontSize);
+    scanLabel_->setPosition(v.width / 2, v.height - 88 + layoutOffset_);
     scanLabel_->setOpacity(178);
     scanLabel_->setVisible(false);
     addChild(scanLabel_.get(), kTitleZOrder);

@@ -113,8 +113,14 @@ TEST_F(LayoutScreens, HeaderFitsBetweenItsButtonsAtEveryWidth) {
             setVisibleWidth(width);
             UserDataManager::sharedInstance()->setPrevKeyword(keyword);
             openSongList();
+            scene->getScanLabel()->setString("Scanning\u2026 12345 songs");  // shown while the library is scanned
             const std::string where = "width " + std::to_string(int(width)) + ", keyword \"" + keyword + "\"";
             expectApart(headerBoxes(), where);
+            // The scan progress under the title takes no touches: it keeps off what is drawn.
+            std::vector<NamedBox> drawn = headerBoxes();
+            std::erase_if(drawn, [](const NamedBox& b) { return b.name == "the reset touch area"; });
+            drawn.push_back({"the scan progress", worldBox(scene->getScanLabel())});
+            expectApart(drawn, where);
             EXPECT_EQ(scene->getResetButton()->getParent() != nullptr, !keyword.empty()) << where;
             EXPECT_GE(scene->getTitleLabel()->getRenderedFontSize(), SelectMusicScene::kTitleMinFontSize) << where;
             // A title that fits needs no smaller size: the design size is kept wherever there is room.
@@ -146,6 +152,9 @@ TEST_F(LayoutScreens, HeaderPictures) {
         UserDataManager::sharedInstance()->setPrevKeyword("");
         openSongList();
         showSongs();
+        // With the scan progress under the title, as while the music folder is read.
+        scene->getScanLabel()->setString("Scanning\u2026 12345 songs");
+        scene->getScanLabel()->setVisible(true);
         expectMatches("header", window);
         UserDataManager::sharedInstance()->setPrevKeyword("midnight run");  // as long as the search field takes
         openSongList();
