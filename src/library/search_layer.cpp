@@ -3,6 +3,7 @@
 #include "analysis/music_lib_manager.h"
 #include "engine/scene/director.h"
 #include "engine/scene/menu.h"
+#include "engine/scene/sprite.h"
 #include "engine/scene/sprite_frame_cache.h"
 #include "library/list_layer.h"
 #include "platform/host_activity.h"
@@ -18,6 +19,10 @@ namespace {
 constexpr const char* kFont = "GillSans-SemiBold";
 constexpr int kZOrder = 900;
 constexpr const char* kHideTimerKey = "hideAfterDelay";
+/// The field's box: inset from the screen's sides, tall enough to cover the title bar under it.
+constexpr float kFieldBoxInset = 20, kFieldBoxHeight = 96, kFieldTextPadding = 24, kFieldMinFontSize = 28;
+constexpr vexa::Color3B kFieldBoxColor{24, 26, 38};
+constexpr vexa::Color3B kFieldLineColor{127, 238, 255};
 
 SelectMusicScene* runningSelectMusicScene() {
     return dynamic_cast<SelectMusicScene*>(vexa::Director::getInstance()->getRunningScene());
@@ -52,13 +57,25 @@ void SearchLayer::initLayer() {
     outside->setContentSize(v);
     addChild(vexa::Menu::create({outside}).get());
 
+    // Typed text sits on a box of its own, never on the dimmed title bar under the layer.
+    const vexa::Vec2 fieldCentre{v.width / 2, v.height - 50 + inset};
+    const float boxWidth = v.width - 2 * kFieldBoxInset;
+    fieldBox_ = vexa::Sprite::createWithRect({boxWidth, kFieldBoxHeight}, kFieldBoxColor);
+    fieldBox_->setPosition(fieldCentre);
+    auto underline = vexa::Sprite::createWithRect({boxWidth, 2}, kFieldLineColor);
+    underline->setAnchorPoint({0, 0});
+    underline->setOpacity(178);
+    fieldBox_->addChild(underline.get());
+    addChild(fieldBox_.get());
+
     textField_ = vexa::TextField::create(kPlaceholder, kFont, tall ? 40.0f : 50.0f);
+    textField_->getLabel()->setFitWidth(boxWidth - 2 * kFieldTextPadding, kFieldMinFontSize);
     textField_->setTextColor({255, 255, 255, 255});
     textField_->setMaxLengthEnabled(true);
     textField_->setMaxLength(kMaxKeywordLength);
     textField_->setCursorEnabled(true);
     textField_->setAnchorPoint({0.5f, 0.5f});
-    textField_->setPosition(v.width / 2, v.height - 50 + inset);
+    textField_->setPosition(fieldCentre);
     addChild(textField_.get());
 
     auto makeButton = [this](const std::string& normal, const std::string& pressed, void (SearchLayer::*action)()) {

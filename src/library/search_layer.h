@@ -1,4 +1,5 @@
-// The full-screen keyword entry of the song selection: a text field with the keyboard open, a search
+// The full-screen keyword entry of the song selection: a text field on a box of its own over the
+// title bar, with the keyboard open, a search
 // button that hands the keyword to the song-selection scene, a reset of the keyword, and the host's
 // own music picker.
 #pragma once
@@ -6,6 +7,7 @@
 #include "engine/input/event_listener.h"
 #include "engine/scene/button.h"
 #include "engine/scene/layer_color.h"
+#include "engine/scene/node.h"
 #include "engine/scene/text_field.h"
 
 namespace vexatune {
@@ -32,6 +34,8 @@ public:
     void hideAfterDelay(float delaySec);
 
     vexa::TextField* getTextField() const { return textField_.get(); }
+    /// The box the text field is drawn on, hiding the title bar under it.
+    vexa::Node* getFieldBox() const { return fieldBox_.get(); }
     vexa::Button* getSearchButton() const { return searchButton_.get(); }
     vexa::Button* getBackButton() const { return backButton_.get(); }
     vexa::Button* getResetButton() const { return resetButton_.get(); }
@@ -46,6 +50,7 @@ public:
 private:
     void initLayer();
 
+    vexa::RefPtr<vexa::Node> fieldBox_;
     vexa::RefPtr<vexa::TextField> textField_;
     vexa::RefPtr<vexa::EventListenerKeyboard> enterListener_;
     vexa::RefPtr<vexa::Button> backButton_, searchButton_, resetButton_, pickerButton_;

@@ -16,16 +16,14 @@
 #include "engine/scene/transition.h"
 #include "game/game_data_manager.h"
 #include "persistence/user_data_manager.h"
-#include "platform/services/desktop/local_leaderboard.h"
 #include "platform/services/leaderboard_service.h"
 #include "scenes/color_manager.h"
+#include "scenes/leaderboard_dialog.h"
 #include "scenes/themed_backdrop.h"
 #include "scenes/select_mode_layer.h"
 #include "scenes/song_selection.h"
 #include "services/message_layer.h"
-#include "services/native_alert.h"
 #include "services/platform_manager.h"
-#include "services/strings_manager.h"
 #include "stage/star_layer.h"
 
 namespace vexatune {
@@ -73,20 +71,6 @@ vexa::RefPtr<vexa::Sprite> divider(vexa::Vec2 anchor) {
 }
 
 bool isEndlessSong(SongModel* song) { return song && song->getIsEndless(); }
-
-/// The desktop's leaderboard has no screen of its own: its bests and achievements in a dialog.
-void showLocalLeaderboard(const LocalLeaderboard& local) {
-    std::string text;
-    for (const char* board : {"MaxScore", "EndlessMode", "PerfectClear"}) {
-        const long long best = local.bestScore(board);
-        text += std::string(board) + ": " + (best < 0 ? std::string("-") : std::to_string(best)) + "\n";
-    }
-    std::string unlocked;
-    for (const char* name : {"Perfect", "AllCombo"})
-        if (local.isUnlocked(name)) unlocked += (unlocked.empty() ? "" : ", ") + std::string(name);
-    text += "Achievements: " + (unlocked.empty() ? std::string("none") : unlocked);
-    NativeAlert::show("LEADERBOARDS", text, "OK");
-}
 
 int endlessLevel() { return EndlessModeManager::sharedInstance()->getLevel(); }
 
@@ -318,16 +302,7 @@ void ResultScene::onRetryTouched() {
 
 void ResultScene::onLeaderboardTouched() {
     playButtonSound();
-    PlatformManager* platform = PlatformManager::sharedInstance();
-    LeaderboardService* board = platform->leaderboard();
-    if (board->isSignedIn()) {
-        board->showAllLeaderboards();
-        if (auto* local = dynamic_cast<LocalLeaderboard*>(board)) showLocalLeaderboard(*local);
-        platform->logScreen("GameCenter");
-        return;
-    }
-    MessageLayer::create()->show(StringsManager::sharedInstance()->getString("notLoggedInToGameService"));
-    board->signin();
+    openLeaderboards();
 }
 
 void ResultScene::onKeyReleased(vexa::KeyCode keyCode, vexa::Event*) {

@@ -38,9 +38,12 @@ constexpr int kTitleZOrder = 20;
 constexpr const char* kSearchSongsKey = "searchSongsInternal";
 constexpr const char* kSearchArtistsKey = "searchArtistsInternal";
 constexpr const char* kLibraryPollKey = "checkLibrary";
-constexpr float kResetWidth = 200, kResetMinWidth = 60, kResetGap = 10;
-/// The right edge of the back arrow's picture (the arrow's touch area reaches further).
-constexpr float kBackArrowRight = 105;
+/// The reset button's touch area is this wide where there is room, and never narrower than the
+/// least; it keeps kResetGap from the title.
+constexpr float kResetWidth = 200, kResetMinWidth = 60, kResetGap = 8;
+/// Between the title and the pictures of the back and search buttons.
+constexpr float kBarGap = 10;
+constexpr float kScanMinFontSize = 12;
 
 void playButtonSound() { VexaAudioEngine::getInstance()->playEffect(kButtonSound, false, 1.0f, 0, 1.0f); }
 
@@ -55,6 +58,16 @@ float tabArtHeight(const std::string& frameName) {
 }
 
 bool isShownIn(const vexa::Node* layer, const vexa::Node* scene) { return layer && layer->getParent() == scene; }
+
+/// The box of `button`'s picture in its parent's space.
+vexa::Rect pictureInParent(const vexa::Button& button) {
+    const vexa::Rect picture = button.getPictureRect();
+    const vexa::Size area = button.getContentSize();
+    const float left = button.getPositionX() - button.getAnchorPoint().x * area.width * button.getScaleX();
+    const float bottom = button.getPositionY() - button.getAnchorPoint().y * area.height * button.getScaleY();
+    return {left + picture.getMinX() * button.getScaleX(), bottom + picture.getMinY() * button.getScaleY(),
+            picture.size.width * button.getScaleX(), picture.size.height * button.getScaleY()};
+}
 
 }  // namespace
 
@@ -106,7 +119,7 @@ void SelectMusicScene::buildBackground() { addThemedBackdrop(this); }
 void SelectMusicScene::buildTitleBar() {
     const vexa::Size v = vexa::Director::getInstance()->getVisibleSize();
     const float barY = v.height - 50 + layoutOffset_;
-    titleLabel_ = vexa::Label::createWithSystemFont(kTitle, kFont, 50);
+    titleLabel_ = vexa::Label::createWithSystemFont(kTitle, kFont, kTitleFontSize);
     titleLabel_->setAnchorPoint({0.5f, 0.5f});
     titleLabel_->setPosition(v.width / 2, barY);
     addChild(titleLabel_.get(), kTitleZOrder + 1);
@@ -123,7 +136,6 @@ void SelectMusicScene::buildTitleBar() {
         titleLabel_->setString(keyword_);
         titleLabel_->addChild(resetButton_.get());
     }
-    placeResetButton();
 
     backButton_ = vexa::Button::create("icon-back.png", "icon-back-selected.png");
     backButton_->setTouchAreaSize({200, 150});
@@ -146,20 +158,34 @@ void SelectMusicScene::buildTitleBar() {
         searchLayer->show(true);
     });
     addChild(searchButton_.get(), kTitleZOrder);
+    layoutTitle();
 
     scanLabel_ = vexa::Label::createWithSystemFont("", kFont, 18);
     scanLabel_->setAnchorPoint({0.5f, 0.5f});
-    scanLabel_->setPosition(v.width / 2, v.height - 86 + layoutOffset_);
+    // Under the title, clear of the buttons' pictures and of the tab bar's line.
+    const float room = pictureInParent(*searchButton_).getMinX() - pictureInParent(*backButton_).getMaxX() - 2 * kBarGap;
+    scanLabel_->setFitWidth(std::max(1.0f, room), kScanMinFontSize);
+    scanLabel_->setPosition(v.width / 2, v.height - 88 + layoutOffset_);
     scanLabel_->setOpacity(178);
     scanLabel_->setVisible(false);
     addChild(scanLabel_.get(), kTitleZOrder);
 }
 
-void SelectMusicScene::placeResetButton() {
-    // Just left of the title. Its touch area stops short of the back arrow, which a short keyword
-    // would otherwise leave under the reset button (the title, and so the reset, is above the arrow).
-    const float titleLeft = titleLabel_->getPositionX() - titleLabel_->getContentSize().width * 0.5f;
-    const float room = titleLeft - kResetGap - kBackArrowRight;
+void SelectMusicScene::layoutTitle() {
+    // The room is between the buttons' pictures; their touch areas reach further and may lie under
+    // the title, which takes no touches. The reset button is on the title, so above the back
+    // button: where their touch areas meet, the reset takes the touch, and it never reaches the arrow.
+    const float left = pictureInParent(*backButton_).getMaxX() + kBarGap;
+    const float right = pictureInParent(*searchButton_).getMinX() - kBarGap;
+    const bool withReset = resetButton_->getParent() != nullptr;
+    const float resetSpace = withReset ? kResetMinWidth + kResetGap : 0;
+    titleLabel_->setFitWidth(std::max(1.0f, right - left - resetSpace), kTitleMinFontSize);
+    const float titleWidth = titleLabel_->getContentSize().width;
+    const float groupLeft = (left + right - resetSpace - titleWidth) / 2;
+    titleLabel_->setPositionX(groupLeft + resetSpace + titleWidth / 2);
+    if (!withReset) return;
+    const float titleLeft = groupLeft + resetSpace;
+    const float room = titleLeft - kResetGap - pictureInParent(*backButton_).getMaxX();
     resetButton_->setTouchAreaSize({std::clamp(room, kResetMinWidth, kResetWidth), 130});
     resetButton_->setPosition(-kResetGap, titleLabel_->getContentSize().height * 0.5f);
 }
@@ -353,7 +379,7 @@ void SelectMusicScene::search(const std::string& keyword) {
     detachSearchLists();
     titleLabel_->setString(keyword);
     if (!resetButton_->getParent()) titleLabel_->addChild(resetButton_.get());
-    placeResetButton();
+    layoutTitle();
     UserDataManager::sharedInstance()->setPrevKeyword(keyword);
     keyword_ = keyword;
     game()->setShouldLoadSongs(true);
@@ -366,6 +392,7 @@ void SelectMusicScene::search(const std::string& keyword) {
 void SelectMusicScene::resetKeyword() {
     titleLabel_->setString(kTitle);
     if (resetButton_->getParent()) resetButton_->removeFromParentAndCleanup(false);
+    layoutTitle();
     UserDataManager::sharedInstance()->setPrevKeyword("");
     keyword_.clear();
     artistSongsShown_ = false;

@@ -23,6 +23,10 @@ namespace vexatune {
 class SelectMusicScene : public vexa::Scene {
 public:
     static constexpr const char* kTitle = "SELECT MUSIC";
+    static constexpr float kTitleFontSize = 50;
+    /// The title (or keyword) is drawn smaller to fit between the back and search buttons, never
+    /// below this size: past it, it is cut with "…".
+    static constexpr float kTitleMinFontSize = 24;
     static constexpr float kFadeSec = 0.5f;
     /// Seconds between a tab switch and its search, so the loading indicator is drawn first.
     static constexpr float kSearchDelaySec = 0.01f;
@@ -80,7 +84,9 @@ private:
     void buildBackground();
     void buildTitleBar();
     void buildTabs();
-    void placeResetButton();
+    /// Fits the title, and the reset button left of it while a keyword is shown, between the
+    /// pictures of the back and search buttons.
+    void layoutTitle();
     /// Takes the songs and artists lists off the scene, if they are on it.
     void detachSearchLists();
     void highlightTab(Tab tab);

@@ -13,13 +13,13 @@
 #include "persistence/user_data_manager.h"
 #include "platform/services/leaderboard_service.h"
 #include "scenes/color_manager.h"
+#include "scenes/leaderboard_dialog.h"
 #include "scenes/themed_backdrop.h"
 #include "scenes/song_selection.h"
 #include "services/exit_layer.h"
 #include "services/message_layer.h"
 #include "services/platform_manager.h"
 #include "services/settings_layer.h"
-#include "services/strings_manager.h"
 #include "stage/star_layer.h"
 
 namespace vexatune {
@@ -29,6 +29,7 @@ namespace {
 constexpr char kFont[] = "GillSans-SemiBold";
 constexpr vexa::Color3B kSplashColor{22, 41, 44};
 constexpr float kButtonsY = 160;
+/// Between the centres of the two buttons, which sit as a pair on the middle of the screen.
 constexpr float kButtonSpacing = 160;
 
 void playButtonSound() { VexaAudioEngine::getInstance()->playEffect("sounds/button.mp3", false, 1.0f, 0, 1.0f); }
@@ -167,7 +168,7 @@ void WelcomeScene::drawButtons(bool animated) {
 
     auto settings = vexa::Button::create("icon-review.png", "icon-review-selected.png");
     settings->setTouchAreaSize({200, 200});
-    settings->setPosition(v.width / 2, kButtonsY);
+    settings->setPosition(v.width / 2 - kButtonSpacing / 2, kButtonsY);
     settings->setName("settings");
     settings->addClickEventListener([](vexa::Ref*) {
         playButtonSound();
@@ -177,7 +178,7 @@ void WelcomeScene::drawButtons(bool animated) {
 
     auto leaderboard = vexa::Button::create("icon-gameCenter2.png", "icon-gameCenter-selected.png");
     leaderboard->setTouchAreaSize({200, 200});
-    leaderboard->setPosition(v.width / 2 + kButtonSpacing, kButtonsY);
+    leaderboard->setPosition(v.width / 2 + kButtonSpacing / 2, kButtonsY);
     leaderboard->setName("leaderboard");
     leaderboard->addClickEventListener([this](vexa::Ref*) { onLeaderboardTouched(); });
     buttons_->addChild(leaderboard.get());
@@ -218,15 +219,7 @@ void WelcomeScene::onScreenTapped() {
 
 void WelcomeScene::onLeaderboardTouched() {
     playButtonSound();
-    PlatformManager* platform = PlatformManager::sharedInstance();
-    LeaderboardService* board = platform->leaderboard();
-    if (board->isSignedIn()) {
-        board->showAllLeaderboards();
-        platform->logScreen("GameCenter");
-        return;
-    }
-    MessageLayer::create()->show(StringsManager::sharedInstance()->getString("notLoggedInToGameService"));
-    board->signin();
+    openLeaderboards();
 }
 
 void WelcomeScene::onKeyReleased(vexa::KeyCode keyCode, vexa::Event*) {

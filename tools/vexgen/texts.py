@@ -168,6 +168,42 @@ CALIBRATION_TEXTS = {
 
 # The leaderboard dialog's readable labels.
 LEADERBOARD_TEXTS = {
+    "leaderboardTitle": {
+        "en": "Leaderboards", "ko": "리더보드", "ja": "ランキング", "zh": "排行榜",
+        "fr": "Classements", "de": "Bestenlisten", "es": "Clasificaciones", "pt": "Placares",
+    },
+    "leaderboardBestScore": {
+        "en": "Best score", "ko": "최고 점수", "ja": "ベストスコア", "zh": "最高分",
+        "fr": "Meilleur score", "de": "Bestleistung", "es": "Mejor puntuación", "pt": "Melhor pontuação",
+    },
+    "leaderboardEndlessLevel": {
+        "en": "Endless level", "ko": "엔드리스 레벨", "ja": "エンドレスのレベル", "zh": "无尽模式等级",
+        "fr": "Niveau en mode infini", "de": "Endlos-Level", "es": "Nivel en modo infinito", "pt": "Nível no modo infinito",
+    },
+    "leaderboardPerfectClears": {
+        "en": "Perfect clears", "ko": "퍼펙트 클리어", "ja": "パーフェクトクリア", "zh": "完美通关",
+        "fr": "Parties parfaites", "de": "Perfekte Runden", "es": "Partidas perfectas", "pt": "Partidas perfeitas",
+    },
+    "leaderboardAchievements": {
+        "en": "Achievements", "ko": "업적", "ja": "実績", "zh": "成就",
+        "fr": "Succès", "de": "Erfolge", "es": "Logros", "pt": "Conquistas",
+    },
+    "leaderboardNoAchievement": {
+        "en": "none yet", "ko": "아직 없음", "ja": "まだありません", "zh": "暂无",
+        "fr": "aucun pour l'instant", "de": "noch keine", "es": "ninguno todavía", "pt": "nenhuma ainda",
+    },
+    "achievementPerfect": {
+        "en": "All Perfect", "ko": "올 퍼펙트", "ja": "オールパーフェクト", "zh": "全部完美",
+        "fr": "Tout parfait", "de": "Alles perfekt", "es": "Todo perfecto", "pt": "Tudo perfeito",
+    },
+    "achievementAllCombo": {
+        "en": "Full combo", "ko": "풀 콤보", "ja": "フルコンボ", "zh": "全连击",
+        "fr": "Combo complet", "de": "Volle Kombo", "es": "Combo completo", "pt": "Combo completo",
+    },
+    "leaderboardClose": {
+        "en": "OK", "ko": "확인", "ja": "OK", "zh": "确定",
+        "fr": "OK", "de": "OK", "es": "Aceptar", "pt": "OK",
+    },
 }
 
 # Notices the game gives about the machine it runs on (no audio device, ...).

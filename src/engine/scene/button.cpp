@@ -43,6 +43,12 @@ void Button::setTouchAreaSize(const Size& size) {
     layoutChildren();
 }
 
+Rect Button::getPictureRect() const {
+    if (!normal_) return {};
+    const Size p = normal_->getContentSize();
+    return {(contentSize_.width - p.width) / 2, (contentSize_.height - p.height) / 2, p.width, p.height};
+}
+
 void Button::layoutChildren() {
     const Vec2 centre{contentSize_.width / 2, contentSize_.height / 2};
     for (auto* s : {&normal_, &pressed_, &disabled_})

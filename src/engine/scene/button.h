@@ -32,6 +32,8 @@ public:
     const Size& getTouchAreaSize() const { return contentSize_; }
     /// The same as setTouchAreaSize: a button's size is the area it answers touches in.
     void setContentSize(const Size& size) override { setTouchAreaSize(size); }
+    /// The normal picture's box in the button's own space (centred in the touch area); empty without one.
+    Rect getPictureRect() const;
 
     void setTitleText(const std::string& text);
     std::string getTitleText() const;

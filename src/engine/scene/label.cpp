@@ -79,7 +79,36 @@ void Label::setMaxLines(int lines) {
     markDirty();
 }
 
+void Label::setFitWidth(float maxWidth, float minFontSize) {
+    fitWidth_ = std::max(0.0f, maxWidth);
+    minFontSize_ = std::max(1.0f, minFontSize);
+    markDirty();
+}
+
 void Label::markDirty() { rebuild(); }
+
+void Label::fitToWidth(TextStyle& style) const {
+    TextStyle probe = style;
+    probe.boxWidth = 0;
+    probe.maxLines = 0;
+    probe.scale = 1;
+    auto widthAt = [&](float size) {
+        probe.fontSize = size;
+        Image image;
+        return rasterizeText(text_, probe, image) ? float(image.width) : 0.0f;
+    };
+    float size = fontSize_;
+    float width = widthAt(size);
+    if (width > fitWidth_) {
+        // Text width grows with the size: start from the proportional guess, then step down.
+        const float floor = std::min(minFontSize_, fontSize_);
+        size = std::clamp(std::floor(fontSize_ * fitWidth_ / width), floor, fontSize_);
+        while ((width = widthAt(size)) > fitWidth_ && size > floor) size = std::max(floor, size - 1);
+    }
+    style.fontSize = size;
+    style.boxWidth = width > fitWidth_ ? fitWidth_ : 0;
+    style.maxLines = 1;
+}
 
 int Label::getStringNumLines() { return lines_; }
 
@@ -99,14 +128,20 @@ void Label::rebuild() {
         style.maxLines = maxLines_;
         style.align = hAlign_;
         style.scale = std::clamp(std::ceil(Director::getInstance()->getOutputScale() - 0.01f), 1.0f, 3.0f);
+        if (fitWidth_ > 0 && !text_.empty()) fitToWidth(style);
+        renderedFontSize_ = style.fontSize;
         Image image;
         if (!text_.empty() && rasterizeText(text_, style, image) && !image.empty()) {
             textSize_ = {image.width / style.scale, image.height / style.scale};
             texture_ = Texture::create(std::move(image));
         } else {
-            textSize_ = {dimensions_.width, 0};
+            textSize_ = {fitWidth_ > 0 ? 0 : dimensions_.width, 0};
         }
         lines_ = text_.empty() ? 0 : 1 + static_cast<int>(std::count(text_.begin(), text_.end(), '\n'));
+    }
+    if (fitWidth_ > 0 && !bmFont_) {
+        Node::setContentSize({std::min(textSize_.width, fitWidth_), textSize_.height});
+        return;
     }
     Node::setContentSize({std::max(dimensions_.width, textSize_.width), std::max(dimensions_.height, textSize_.height)});
 }

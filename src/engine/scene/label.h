@@ -1,6 +1,7 @@
 // Text on screen: a system (TTF/OTF) font looked up by name, or a bitmap .fnt font. With a box
 // width the text wraps, and the label grows in height to hold every line, or up to a line limit
-// with the last line ending in "…".
+// with the last line ending in "…". A system-font label can instead be fitted to a width on one
+// line: drawn smaller down to a floor, then cut with "…".
 #pragma once
 
 #include <string>
@@ -54,6 +55,14 @@ public:
     /// inside box width x (lines x line height).
     void setMaxLines(int lines);
     int getMaxLines() const { return maxLines_; }
+    /// Keeps a system-font text on one line at most `maxWidth` wide (0: off, the default): text
+    /// too wide at the font size is drawn at the largest size down to `minFontSize` that fits, and
+    /// if it is still too wide there, cut with "…". The label is as wide as the text drawn (at most
+    /// `maxWidth`); the box given by setDimensions is not used meanwhile.
+    void setFitWidth(float maxWidth, float minFontSize);
+    float getFitWidth() const { return fitWidth_; }
+    /// The size the text is drawn at: the font size, or the smaller one a fit width chose.
+    float getRenderedFontSize() const { return renderedFontSize_; }
     void setAlignment(TextHAlignment h) { setHorizontalAlignment(h); }
     void setAlignment(TextHAlignment h, TextVAlignment v) { hAlign_ = h; vAlign_ = v; markDirty(); }
     void setHorizontalAlignment(TextHAlignment h) { hAlign_ = h; markDirty(); }
@@ -77,6 +86,7 @@ private:
                          TextHAlignment hAlign, TextVAlignment vAlign);
     void markDirty();
     void rebuild();
+    void fitToWidth(TextStyle& style) const;
     void layoutBitmapFont();
 
     std::string text_;
@@ -86,6 +96,9 @@ private:
     BMFont* bmFont_ = nullptr;
     Size dimensions_;
     int maxLines_ = 0;
+    float fitWidth_ = 0;
+    float minFontSize_ = 0;
+    float renderedFontSize_ = 24;
     TextHAlignment hAlign_ = TextHAlignment::kLeft;
     TextVAlignment vAlign_ = TextVAlignment::kTop;
     Color4B textColor_{255, 255, 255, 255};

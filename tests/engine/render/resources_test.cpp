@@ -208,6 +208,41 @@ TEST_F(LabelTest, ABoxWrapsTextAndTheLabelGrowsToHoldIt) {
     EXPECT_FLOAT_EQ(free->getContentSize().width, 0);
 }
 
+TEST_F(LabelTest, AFitWidthShrinksTheTextToTheFloorThenCutsIt) {
+    auto natural = Label::createWithSystemFont("SELECT MUSIC", "GillSans-SemiBold", 50);
+    const float full = natural->getContentSize().width;
+    ASSERT_GT(full, 100);
+    struct Case {
+        float fitWidth, minSize;
+        bool shrunk, cut;
+    };
+    const Case cases[] = {
+        {full + 20, 30, false, false},  // room to spare: the font size stays
+        {full * 0.7f, 30, true, false},  // drawn smaller, whole
+        {full * 0.3f, 30, true, true},   // the floor is reached: cut with "…"
+    };
+    for (const Case& c : cases) {
+        auto label = Label::createWithSystemFont("SELECT MUSIC", "GillSans-SemiBold", 50);
+        label->setFitWidth(c.fitWidth, c.minSize);
+        const std::string what = "fit width " + std::to_string(c.fitWidth);
+        EXPECT_LE(label->getContentSize().width, c.fitWidth) << what;
+        EXPECT_GE(label->getRenderedFontSize(), c.minSize) << what;
+        EXPECT_EQ(label->getRenderedFontSize() < 50, c.shrunk) << what << ": got size " << label->getRenderedFontSize();
+        // Whole text is as wide as the font size makes it; cut text is at the floor and fills the width.
+        if (c.cut) {
+            EXPECT_EQ(label->getRenderedFontSize(), c.minSize) << what;
+            EXPECT_NEAR(label->getContentSize().width, c.fitWidth, 1.0f) << what;
+        } else {
+            EXPECT_NEAR(label->getContentSize().width, full * label->getRenderedFontSize() / 50, full * 0.08f) << what;
+        }
+        EXPECT_LT(label->getContentSize().height, natural->getContentSize().height * 1.2f) << what << ": one line";
+    }
+    auto label = Label::createWithSystemFont("SELECT MUSIC", "GillSans-SemiBold", 50);
+    label->setFitWidth(full * 0.5f, 20);
+    label->setString("ab");
+    EXPECT_EQ(label->getRenderedFontSize(), 50) << "a shorter text takes the font size back";
+}
+
 TEST_F(LabelTest, BitmapFontLabelsMeasureByAdvance) {
     auto combo = Label::createWithBMFont("fonts/font.fnt", "12");
     ASSERT_NE(combo, nullptr);

@@ -1,4 +1,5 @@
-// Draws the running scene headless at half the design size and compares it with a reference PNG in
+// Draws the running scene headless at half the design size (the width may be chosen, as a window
+// of another shape would be) and compares it with a reference PNG in
 // tests/stage/reference/, with the rendering test's named tolerances.
 // VEXATUNE_UPDATE_REFERENCES=1 writes the reference again; a failing run leaves
 // "<reference>.actual.png" beside it.
@@ -23,9 +24,11 @@ constexpr double kStageMaxDifferentPixelShare = 0.003;
 
 class StageGolden {
 public:
-    explicit StageGolden(vexa::Clock& clock) {
+    /// A frame of `frameWidth` x 568 pixels: with the fixed design height of 1136 the visible width
+    /// is twice `frameWidth`.
+    explicit StageGolden(vexa::Clock& clock, int frameWidth = 320) {
         vexa::BackendConfig config;
-        config.frameWidth = 320;
+        config.frameWidth = frameWidth;
         config.frameHeight = 568;
         ok_ = backend_.init(config);
         vexa::setCurrentClock(&clock);  // the fixture's clock, not the backend's
