@@ -41,6 +41,7 @@
 #include "platform/service_entry_points.h"
 #include "platform/services/desktop/engine_dialog_presenter.h"
 #include "play_report.h"
+#include "scenes/calibration_scene.h"
 #include "scenes/chart_loader.h"
 #include "scenes/app_delegate.h"
 #include "scenes/select_mode_layer.h"
@@ -57,7 +58,7 @@ constexpr int kExitUsage = 2;
 constexpr const char* kScriptHelp =
     "Script steps (--script FILE), one JSON object a line, each applied on the first frame whose\n"
     "time reaches its \"t\" (seconds since start) or, during a play, whose play-clock time reaches\n"
-    "its \"play_t\":\n"
+    "its \"play_t\" (on the calibration scene, the click track's clock: click k at k x 0.6 s):\n"
     "  {\"t\":1.5,\"touch\":\"began\",\"id\":0,\"x\":80,\"y\":300}   touch phases: began, moved, ended, cancelled\n"
     "  {\"play_t\":6.12,\"touch\":\"began\",\"id\":0,\"lane\":2}  a lane (0-3) instead of x and y\n"
     "  {\"play_t\":6.2,\"touch\":\"ended\",\"id\":0}            lifts the finger where it is\n"
@@ -299,6 +300,14 @@ std::optional<double> stagePlayTime() {
     return vexatune::StageMusicPlayer::sharedInstance()->currentPlayTime();
 }
 
+/// The time "play_t" steps wait for: the stage's play clock, or the click track's clock while the
+/// calibration runs (its click k is due at k x 0.6 s).
+std::optional<double> scriptPlayTime() {
+    if (auto* calibration = dynamic_cast<vexatune::CalibrationScene*>(vexa::Director::getInstance()->getRunningScene()))
+        return calibration->getTrackTime();
+    return stagePlayTime();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -382,7 +391,7 @@ int main(int argc, char** argv) {
             return kExitUsage;
         }
     }
-    script.setPlayTimeSource(stagePlayTime);
+    script.setPlayTimeSource(scriptPlayTime);
     if (o.screenshotAtPlayTime >= 0) {
         vexa::ScriptStep shot;
         shot.clock = vexa::ScriptStep::Clock::kPlay;
