@@ -123,6 +123,7 @@ void CalibrationScene::buildTexts() {
                                                       vexa::TextHAlignment::kCenter);
     instructions_->setAnchorPoint({0.5f, 1});
     instructions_->setPosition(v.width / 2, v.height - 190);
+    instructions_->setName("instructions");
     addChild(instructions_.get());
 
     countLabel_ = vexa::Label::createWithSystemFont("0 / " + std::to_string(kClickCount), kFont, 60);
@@ -137,7 +138,7 @@ void CalibrationScene::buildTexts() {
 void CalibrationScene::onEnterTransitionDidFinish() {
     vexa::Scene::onEnterTransitionDidFinish();
     if (firstClickMs_) return;
-    firstClickMs_ = vexa::currentClock().nowMs() + kLeadInSec * 1000.0;
+    restartTrack(vexa::currentClock().nowMs());
     scheduleUpdate();
 }
 
@@ -146,19 +147,34 @@ std::optional<double> CalibrationScene::getTrackTime() const {
     return (vexa::currentClock().nowMs() - *firstClickMs_) / 1000.0;
 }
 
-void CalibrationScene::update(float) {
+void CalibrationScene::update(float dtSec) {
     if (!firstClickMs_ || measure_) return;
     const double nowMs = vexa::currentClock().nowMs();
     // Every click is due at its own time from the first one, so the track never drifts, and it
-    // sounds on the frame nearest that time: at most half a frame off, on average on time. Its
-    // time is taken as it sounds, since that is what the player hears.
-    const double halfFrameMs = vexa::Director::getInstance()->getAnimationInterval() * 500.0;
+    // sounds on the frame nearest that time (the next frame taken to be as long as this one): at
+    // most half a frame off, on average on time. Its time is taken as it sounds, since that is
+    // what the player hears.
+    const double halfFrameMs = dtSec * 500.0;
+    // A click missed by more than half a gap (the game was in the background, or stalled) would
+    // sound out of time with the rest: the track starts again instead.
+    if (nextClick_ < kClickCount && nowMs > clickDueMs(nextClick_) + kClickIntervalSec * 500.0) {
+        restartTrack(nowMs);
+        return;
+    }
     while (nextClick_ < kClickCount && nowMs >= clickDueMs(nextClick_) - halfFrameMs) {
         playClick(nowMs);
         ++nextClick_;
     }
     // The last click keeps its half of the gap for a late tap.
     if (nextClick_ == kClickCount && nowMs >= clickDueMs(kClickCount - 1) + kClickIntervalSec * 500.0) showResult();
+}
+
+void CalibrationScene::restartTrack(double nowMs) {
+    firstClickMs_ = nowMs + kLeadInSec * 1000.0;
+    nextClick_ = 0;
+    clicksMs_.clear();
+    tapsMs_.clear();
+    countLabel_->setString("0 / " + std::to_string(kClickCount));
 }
 
 void CalibrationScene::playClick(double nowMs) {

@@ -58,6 +58,8 @@ public:
 private:
     void buildStage();
     void buildTexts();
+    /// The first click kLeadInSec from `nowMs`, no click or tap kept.
+    void restartTrack(double nowMs);
     void playClick(double nowMs);
     void showResult();
     void goBack();
