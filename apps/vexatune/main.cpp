@@ -47,6 +47,7 @@
 #include "scenes/select_mode_layer.h"
 #include "scenes/backdrop_scene.h"
 #include "scenes/welcome_scene.h"
+#include "services/settings_layer.h"
 #include "stage/stage_play_listener.h"
 #include "stage/stage_scene.h"
 
@@ -78,6 +79,7 @@ struct Options {
     std::string play, title, artist, report, playPiano;
     bool playGiven = false, titleGiven = false, artistGiven = false, playPianoGiven = false;
     bool playEndless = false, listSongs = false, listRecent = false, difficultyGiven = false;
+    bool calibrate = false;
     std::string musicDir;
     /// A song file named without an option: the game starts on the title and opens it.
     std::string pickedFile;
@@ -253,6 +255,10 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
                    "mode selection for it, as for a file dropped on the window")
         ->type_name("FILE")->excludes(play)->excludes(playPiano)->excludes(playEndless)->excludes(listSongs)
         ->excludes(listRecent);
+    app.add_flag("--calibrate", o.calibrate,
+                 "start on the audio offset calibration, as the settings' CALIBRATE\n"
+                 "button opens it (it returns to the title's settings)")
+        ->excludes(play)->excludes(playPiano)->excludes(playEndless)->excludes(listSongs)->excludes(listRecent);
     app.add_option("--screenshot-scenes", o.sceneShotsDir,
                    "save every scene shown, once its fade has finished and it has settled,\n"
                    "as DIR/01-SceneName.png, 02-...")
@@ -490,6 +496,7 @@ int main(int argc, char** argv) {
     loop.maxFrames = o.frames;
     bool songHandedIn = false;
     bool fileHandedIn = o.pickedFile.empty();
+    bool calibrationOpened = false;
     std::unique_ptr<vexa::SceneScreenshots> sceneShots;
     if (!o.sceneShotsDir.empty()) sceneShots = std::make_unique<vexa::SceneScreenshots>(o.sceneShotsDir, o.sceneShotSettleFrames);
     const StageScene* currentStage = nullptr;
@@ -498,6 +505,11 @@ int main(int argc, char** argv) {
         if (directPlay && !songHandedIn && director->getRunningScene()) {
             directPlay->start();
             songHandedIn = true;
+        }
+        // The calibration opens from the title, as its settings button and CALIBRATE do.
+        if (o.calibrate && !calibrationOpened && dynamic_cast<WelcomeScene*>(director->getRunningScene())) {
+            SettingsLayer::openCalibration();
+            calibrationOpened = true;
         }
         // A song named on the command line opens over the title once the title runs.
         if (!fileHandedIn && dynamic_cast<WelcomeScene*>(director->getRunningScene())) {
