@@ -170,6 +170,8 @@ void CalibrationScene::update(float dtSec) {
 }
 
 void CalibrationScene::restartTrack(double nowMs) {
+    // Coming back from the background resumes the menu music; the clicks are heard alone.
+    VexaAudioEngine::getInstance()->pauseBackgroundMusic();
     firstClickMs_ = nowMs + kLeadInSec * 1000.0;
     nextClick_ = 0;
     clicksMs_.clear();

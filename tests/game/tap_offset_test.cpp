@@ -70,7 +70,9 @@ TEST(TapOffset, MedianOfTheLastTwelveClicksTaps) {
         const TapOffsetMeasure m = TapOffset::measure(clickTrack(), c.taps);
         EXPECT_EQ(m.usableTaps, c.usable) << c.what;
         ASSERT_EQ(m.offsetMs.has_value(), c.offsetMs.has_value()) << c.what;
-        if (c.offsetMs) EXPECT_DOUBLE_EQ(*m.offsetMs, *c.offsetMs) << c.what;
+        if (c.offsetMs) {
+            EXPECT_DOUBLE_EQ(*m.offsetMs, *c.offsetMs) << c.what;
+        }
     }
 }
 
