@@ -1,5 +1,6 @@
 #include "scenes/calibration_scene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
