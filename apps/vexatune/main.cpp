@@ -41,11 +41,13 @@
 #include "platform/service_entry_points.h"
 #include "platform/services/desktop/engine_dialog_presenter.h"
 #include "play_report.h"
+#include "scenes/calibration_scene.h"
 #include "scenes/chart_loader.h"
 #include "scenes/app_delegate.h"
 #include "scenes/select_mode_layer.h"
 #include "scenes/backdrop_scene.h"
 #include "scenes/welcome_scene.h"
+#include "services/settings_layer.h"
 #include "stage/stage_play_listener.h"
 #include "stage/stage_scene.h"
 
@@ -57,7 +59,7 @@ constexpr int kExitUsage = 2;
 constexpr const char* kScriptHelp =
     "Script steps (--script FILE), one JSON object a line, each applied on the first frame whose\n"
     "time reaches its \"t\" (seconds since start) or, during a play, whose play-clock time reaches\n"
-    "its \"play_t\":\n"
+    "its \"play_t\" (on the calibration scene, the click track's clock: click k at k x 0.6 s):\n"
     "  {\"t\":1.5,\"touch\":\"began\",\"id\":0,\"x\":80,\"y\":300}   touch phases: began, moved, ended, cancelled\n"
     "  {\"play_t\":6.12,\"touch\":\"began\",\"id\":0,\"lane\":2}  a lane (0-3) instead of x and y\n"
     "  {\"play_t\":6.2,\"touch\":\"ended\",\"id\":0}            lifts the finger where it is\n"
@@ -77,6 +79,7 @@ struct Options {
     std::string play, title, artist, report, playPiano;
     bool playGiven = false, titleGiven = false, artistGiven = false, playPianoGiven = false;
     bool playEndless = false, listSongs = false, listRecent = false, difficultyGiven = false;
+    bool calibrate = false;
     std::string musicDir;
     /// A song file named without an option: the game starts on the title and opens it.
     std::string pickedFile;
@@ -252,6 +255,10 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
                    "mode selection for it, as for a file dropped on the window")
         ->type_name("FILE")->excludes(play)->excludes(playPiano)->excludes(playEndless)->excludes(listSongs)
         ->excludes(listRecent);
+    app.add_flag("--calibrate", o.calibrate,
+                 "start on the audio offset calibration, as the settings' CALIBRATE\n"
+                 "button opens it (it returns to the title's settings)")
+        ->excludes(play)->excludes(playPiano)->excludes(playEndless)->excludes(listSongs)->excludes(listRecent);
     app.add_option("--screenshot-scenes", o.sceneShotsDir,
                    "save every scene shown, once its fade has finished and it has settled,\n"
                    "as DIR/01-SceneName.png, 02-...")
@@ -297,6 +304,14 @@ vexa::RefPtr<vexatune::NoteArray> notesOnLanes(vexatune::NoteListModel* chart) {
 std::optional<double> stagePlayTime() {
     if (!vexatune::GameDataManager::sharedInstance()->getNowPlaying()) return std::nullopt;
     return vexatune::StageMusicPlayer::sharedInstance()->currentPlayTime();
+}
+
+/// The time "play_t" steps wait for: the stage's play clock, or the click track's clock while the
+/// calibration runs (its click k is due at k x 0.6 s).
+std::optional<double> scriptPlayTime() {
+    if (auto* calibration = dynamic_cast<vexatune::CalibrationScene*>(vexa::Director::getInstance()->getRunningScene()))
+        return calibration->getTrackTime();
+    return stagePlayTime();
 }
 
 }  // namespace
@@ -382,7 +397,7 @@ int main(int argc, char** argv) {
             return kExitUsage;
         }
     }
-    script.setPlayTimeSource(stagePlayTime);
+    script.setPlayTimeSource(scriptPlayTime);
     if (o.screenshotAtPlayTime >= 0) {
         vexa::ScriptStep shot;
         shot.clock = vexa::ScriptStep::Clock::kPlay;
@@ -481,6 +496,7 @@ int main(int argc, char** argv) {
     loop.maxFrames = o.frames;
     bool songHandedIn = false;
     bool fileHandedIn = o.pickedFile.empty();
+    bool calibrationOpened = false;
     std::unique_ptr<vexa::SceneScreenshots> sceneShots;
     if (!o.sceneShotsDir.empty()) sceneShots = std::make_unique<vexa::SceneScreenshots>(o.sceneShotsDir, o.sceneShotSettleFrames);
     const StageScene* currentStage = nullptr;
@@ -489,6 +505,11 @@ int main(int argc, char** argv) {
         if (directPlay && !songHandedIn && director->getRunningScene()) {
             directPlay->start();
             songHandedIn = true;
+        }
+        // The calibration opens from the title, as its settings button and CALIBRATE do.
+        if (o.calibrate && !calibrationOpened && dynamic_cast<WelcomeScene*>(director->getRunningScene())) {
+            SettingsLayer::openCalibration();
+            calibrationOpened = true;
         }
         // A song named on the command line opens over the title once the title runs.
         if (!fileHandedIn && dynamic_cast<WelcomeScene*>(director->getRunningScene())) {

@@ -2,9 +2,11 @@
 
 #include "engine/scene/director.h"
 #include "engine/scene/label.h"
+#include "engine/scene/transition.h"
 #include "persistence/user_data_manager.h"
 #include "platform/services/platform_services.h"
 #include "platform/services/store_review_service.h"
+#include "scenes/calibration_scene.h"
 #include "services/strings_manager.h"
 
 namespace vexatune {
@@ -18,6 +20,9 @@ constexpr float kValueSize = 40;
 constexpr float kSignSize = 60;
 constexpr float kSignWidth = 110;
 constexpr float kValueWidth = 220;
+constexpr float kHintDrop = 245;
+constexpr float kHintSize = 26;
+constexpr float kCalibrateDrop = 320;
 }  // namespace
 
 bool SettingsLayer::initLayer() {
@@ -73,6 +78,27 @@ void SettingsLayer::addOffsetRow(float centreY) {
     value->setPosition(visible.width / 2, centreY - kRowDrop);
     getBlocker()->addChild(value.get());
     offsetLabel_ = value.get();
+
+    StringsManager* strings = StringsManager::sharedInstance();
+    vexa::RefPtr<vexa::Label> hint = vexa::Label::createWithSystemFont(strings->getString("offsetSignHint"), kFontName, kHintSize);
+    hint->setAnchorPoint({0.5f, 0.5f});
+    hint->setPosition(visible.width / 2, centreY - kHintDrop);
+    getBlocker()->addChild(hint.get());
+    vexa::RefPtr<vexa::MenuItem> calibrate = makeButton(strings->getString("calibrate"), [] { openCalibration(); });
+    vexa::RefPtr<vexa::Menu> calibrateMenu = vexa::Menu::create({calibrate});
+    calibrateMenu->setPosition(visible.width / 2, centreY - kCalibrateDrop);
+    getBlocker()->addChild(calibrateMenu.get());
+    calibrate_ = calibrate.get();
+}
+
+void SettingsLayer::openCalibration() {
+    // Back on the title with this layer open again, showing the offset as it now is.
+    auto back = [] {
+        vexa::RefPtr<vexa::Scene> title = UserDataManager::makeTitleScene();
+        if (title) title->addChild(SettingsLayer::create().get(), kZOrder);
+        return title;
+    };
+    vexa::Director::getInstance()->replaceScene(vexa::TransitionFade::create(kCalibrationFadeSec, CalibrationScene::create(back)));
 }
 
 void SettingsLayer::changeOffset(int deltaMs) {

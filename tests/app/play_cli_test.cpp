@@ -19,6 +19,7 @@
 #include "engine/core/file_utils.h"
 #include "engine/core/settings_store.h"
 #include "persistence/user_data_manager.h"
+#include "scenes/calibration_scene.h"
 #include "platform/support/audio_files.h"
 #include "support/temp_dir.h"
 
@@ -300,6 +301,37 @@ TEST_F(PlayCli, ScriptedTapsOnThePlayClockGiveTheirWindowsAndTheOptionsAreStored
     EXPECT_TRUE(user->getUseLongNote());
     UserDataManager::purgeManager();
     vexa::SettingsStore::purgeSharedInstance();
+}
+
+TEST_F(PlayCli, ACalibrationScriptTappingLateSetsTheOffsetItTappedBy) {
+    // "play_t" is the click track's clock while the calibration runs: click k is due at k x 0.6 s.
+    // Taps fall between frames; each carries the moment its step was due.
+    const int jitterMs[CalibrationScene::kClickCount] = {9, -14, 3, 15, -7, 12, -15, 1, 6, -3, 14, -11, 8, -6, 0, 11};
+    struct Case {
+        const char* what;
+        bool jitter;
+        double toleranceMs;
+    } cases[] = {{"every click 37 ms late", false, 2}, {"37 ms late, 15 ms either side", true, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(data_);
+        fs::create_directories(data_);
+        std::string steps;
+        for (int k = 0; k < CalibrationScene::kClickCount; ++k) {
+            const double at = k * CalibrationScene::kClickIntervalSec + (37 + (c.jitter ? jitterMs[k] : 0)) / 1000.0;
+            steps += "{\"play_t\":" + std::to_string(at) + ",\"key\":\"" + "dfjk"[k % 4] + "\"}\n";
+        }
+        steps += "{\"play_t\":10,\"key\":\"enter\"}\n{\"t\":14,\"quit\":true}\n";
+        const GameRun run = runGame({"--headless", "--data-dir", data_, "--music-dir", scratch_.path() + "/no-music",
+                                     "--calibrate", "--script", writeScript(steps)},
+                                    scratch_.path());
+        ASSERT_EQ(run.status, 0) << run.err;
+        vexa::FileUtils::getInstance()->setWritablePath(data_);
+        const int offset = UserDataManager::sharedInstance()->getAudioOffsetMs();
+        UserDataManager::purgeManager();
+        vexa::SettingsStore::purgeSharedInstance();
+        EXPECT_NEAR(offset, 37, c.toleranceMs);
+    }
 }
 
 TEST_F(PlayCli, UntouchedNotesDrainTheGaugeIntoAGameOver) {

@@ -199,7 +199,7 @@ TEST(CodeReferences, EveryResourceNameInTheSourcesExists) {
     std::set<std::string> frames;
     for (const auto& [file, sheet] : loadSheets())
         for (const auto& [name, r] : sheet.frames) frames.insert(name);
-    const std::regex literal("\"([A-Za-z0-9_@,.# /-]+\\.(png|mp3|plist|fnt|json))\"");
+    const std::regex literal("\"([A-Za-z0-9_@,.# /-]+\\.(png|mp3|wav|plist|fnt|json))\"");
     const std::set<std::string> folders = {"config", "images", "sounds", "fonts", "particles", "scores"};
     int checked = 0;
     for (const auto& entry : fs::recursive_directory_iterator(kSource / "src")) {
@@ -290,6 +290,47 @@ TEST(Sounds, EveryMp3DecodesToSoundOfAPlausibleLength) {
     ASSERT_TRUE(demo.ok) << "demo/neon-steps.mp3 does not decode";
     EXPECT_TRUE(demo.seconds >= 60 && demo.seconds <= 90) << "demo song lasts " << demo.seconds << " s";
     EXPECT_GT(demo.rms, 0.02);
+}
+
+TEST(Sounds, TheCalibrationClickIsAShortWavThatSoundsFromItsFirstSample) {
+    // The calibration measures taps against the moment the click is played: a click that starts
+    // late in its file (an MP3's encoder delay, a quiet lead-in) would move every offset.
+    const std::string bytes = readText(kResources / "sounds/click.wav");
+    ASSERT_GT(bytes.size(), 44u);
+    ASSERT_EQ(bytes.substr(0, 4), "RIFF");
+    ASSERT_EQ(bytes.substr(8, 4), "WAVE");
+    auto u16 = [&](std::size_t at) { return unsigned(std::uint8_t(bytes[at])) | unsigned(std::uint8_t(bytes[at + 1])) << 8; };
+    auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
+    std::size_t at = 12, dataAt = 0, dataBytes = 0;
+    unsigned rate = 0, bits = 0, channels = 0;
+    while (at + 8 <= bytes.size()) {
+        const std::string id = bytes.substr(at, 4);
+        const std::size_t size = u32(at + 4);
+        if (id == "fmt ") {
+            channels = u16(at + 10);
+            rate = u32(at + 12);
+            bits = u16(at + 22);
+        } else if (id == "data") {
+            dataAt = at + 8;
+            dataBytes = std::min(size, bytes.size() - dataAt);
+        }
+        at += 8 + size + (size & 1);
+    }
+    ASSERT_EQ(bits, 16u);
+    ASSERT_EQ(channels, 1u);
+    ASSERT_GT(rate, 0u);
+    ASSERT_GT(dataAt, 0u) << "no data chunk";
+    std::vector<double> samples;
+    for (std::size_t i = 0; i + 1 < dataBytes; i += 2) samples.push_back(std::int16_t(u16(dataAt + i)) / 32768.0);
+    const double seconds = double(samples.size()) / rate;
+    EXPECT_TRUE(seconds >= 0.01 && seconds <= 0.2) << "expected a short click, got " << seconds << " s";
+    double peak = 0, earlyPeak = 0;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        peak = std::max(peak, std::fabs(samples[i]));
+        if (i < rate / 500) earlyPeak = std::max(earlyPeak, std::fabs(samples[i]));
+    }
+    EXPECT_GT(peak, 0.3);
+    EXPECT_GT(earlyPeak, peak / 2) << "expected the click loud within its first 2 ms";
 }
 
 std::string pitchName(int midi) {

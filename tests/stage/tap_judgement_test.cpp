@@ -54,6 +54,35 @@ INSTANTIATE_TEST_SUITE_P(
 
 class Taps : public StageFixture {};
 
+TEST_F(Taps, APositiveAudioOffsetBringsTheNotesLater) {
+    // The player taps 150 ms after the note's time on the wall clock (they hear the music that
+    // late); the offset the settings call "+ = notes later" makes that tap the note's time.
+    struct Case { int offsetMs; int expected; } cases[] = {
+        {150, DJNoteJudgeResultPerfect}, {0, DJNoteJudgeResultGood}, {-150, DJNoteJudgeResultMiss}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.offsetMs);
+        listener.judgements.clear();
+        selectSong();
+        UserDataManager::sharedInstance()->setAudioOffsetMs(c.offsetMs);
+        addTap(6.0, 2);
+        start();
+        wait(6.0 + 0.150);
+        if (c.offsetMs == 150) {
+            vexa::RefArray<NoteSprite>* shown = NoteSpriteManager::sharedInstance()->getUsingNoteList();
+            ASSERT_EQ(shown->count(), 1u);
+            EXPECT_NEAR(shown->at(0)->getPosition().y, NoteModel::kJudgeLineY, 1e-3) << "on the line now";
+        }
+        touchBegan(0, 2);
+        step(kFrameSec);
+        touchEnded(0, 2);
+        ASSERT_EQ(listener.judgements.size(), 1u);
+        EXPECT_EQ(listener.judgements[0].result, c.expected);
+        vexa::Director::getInstance()->resetForTesting();
+        stage = nullptr;
+        purgeAll();
+    }
+}
+
 TEST_F(Taps, ATapMoreThanPointFourSecondsEarlyHoldsTheLaneButJudgesNothing) {
     selectSong();
     addTap(6.0, 1);

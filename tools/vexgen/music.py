@@ -181,6 +181,12 @@ def _tone(freqs, seconds, attack=0.003, decay=8.0, noise=0.0):
     return out
 
 
+def write_click(path):
+    """A short wooden tick whose sound starts on its first sample."""
+    samples = audio.fade_out(_tone([(2093, 0.7), (4186, 0.2), (1047, 0.3)], 0.05, attack=0.0002, decay=90.0, noise=0.2), 0.005)
+    audio.write_wav(path, audio.normalise([samples], 0.8))
+
+
 def build_effects(sounds_dir):
     with tempfile.TemporaryDirectory() as tmp:
         wav = os.path.join(tmp, "fx.wav")
@@ -194,6 +200,9 @@ def build_effects(sounds_dir):
         save(_tone([(1760, 0.6), (2640, 0.25), (880, 0.3)], 0.09, decay=45.0, noise=0.3), "button.mp3", 0.7)
         # beep: the resume countdown's pip
         save(_tone([(988, 0.8), (1976, 0.15)], 0.18, attack=0.005, decay=10.0), "beep.mp3", 0.75)
+        # click: the calibration's metronome tick, kept as WAV: an MP3 starts with the encoder's
+        # delay, and the click's time is what the calibration measures against
+        write_click(os.path.join(sounds_dir, "click.wav"))
         # silence: one second, for starting the audio device without a sound
         audio.write_wav(wav, [[0.0] * audio.RATE])
         audio.encode(wav, os.path.join(sounds_dir, "silence.mp3"), bitrate=96, mono=True)

@@ -164,6 +164,51 @@ SETTINGS_TEXTS = {
 
 # The texts of the calibration scene and the audio offset row.
 CALIBRATION_TEXTS = {
+    "calibrate": {
+        "en": "CALIBRATE", "ko": "보정하기", "ja": "キャリブレーション", "zh": "校准",
+        "fr": "CALIBRER", "de": "KALIBRIEREN", "es": "CALIBRAR", "pt": "CALIBRAR",
+    },
+    "offsetSignHint": {
+        "en": "+ = notes later", "ko": "+ = 노트가 늦게", "ja": "+ = ノーツが遅く", "zh": "+ = 音符更晚",
+        "fr": "+ = notes plus tard", "de": "+ = Noten später", "es": "+ = notas más tarde",
+        "pt": "+ = notas mais tarde",
+    },
+    "calibrationTitle": {
+        "en": "CALIBRATION", "ko": "싱크 보정", "ja": "タイミング調整", "zh": "延迟校准",
+        "fr": "CALIBRAGE", "de": "KALIBRIERUNG", "es": "CALIBRACIÓN", "pt": "CALIBRAÇÃO",
+    },
+    "calibrationInstructions": {
+        "en": "Tap a lane key or the screen on every click",
+        "ko": "클릭 소리마다 레인 키나 화면을 탭하세요",
+        "ja": "クリック音に合わせてレーンキーか画面をタップ",
+        "zh": "每听到一声咔哒，就按一下轨道键或点击屏幕",
+        "fr": "Touchez une touche de piste ou l'écran à chaque clic",
+        "de": "Tippe bei jedem Klick eine Spurtaste oder den Bildschirm",
+        "es": "Toca una tecla de carril o la pantalla con cada clic",
+        "pt": "Toque uma tecla de pista ou a tela a cada clique",
+    },
+    "calibrationResult": {
+        "en": "Measured offset", "ko": "측정된 오프셋", "ja": "測定したオフセット", "zh": "测得的延迟",
+        "fr": "Décalage mesuré", "de": "Gemessener Versatz", "es": "Desfase medido", "pt": "Atraso medido",
+    },
+    "calibrationNotEnoughTaps": {
+        "en": "Not enough taps: the offset stays as it was",
+        "ko": "탭이 부족합니다: 오프셋은 그대로입니다",
+        "ja": "タップが足りません：オフセットは変わりません",
+        "zh": "点击次数不够：延迟保持不变",
+        "fr": "Pas assez de touches : le décalage reste inchangé",
+        "de": "Zu wenige Tipps: der Versatz bleibt, wie er war",
+        "es": "No hay suficientes toques: el desfase no cambia",
+        "pt": "Toques insuficientes: o atraso continua o mesmo",
+    },
+    "calibrationOK": {
+        "en": "OK", "ko": "확인", "ja": "OK", "zh": "确定",
+        "fr": "OK", "de": "OK", "es": "Aceptar", "pt": "OK",
+    },
+    "calibrationCancel": {
+        "en": "CANCEL", "ko": "취소", "ja": "キャンセル", "zh": "取消",
+        "fr": "ANNULER", "de": "ABBRECHEN", "es": "CANCELAR", "pt": "CANCELAR",
+    },
 }
 
 # The leaderboard dialog's readable labels.

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/backend/backend.h"
+#include "engine/core/clock.h"
 #include "engine/core/file_utils.h"
 #include "engine/core/json_parse.h"
 #include "engine/core/log.h"
@@ -158,14 +159,19 @@ bool InputScript::isDue(const ScriptStep& step, double loopTimeSec, const std::o
     return playTimeSec && step.timeSec <= *playTimeSec + 1e-9;
 }
 
-void InputScript::applyTouch(const ScriptStep& s) {
+double InputScript::dueTimeMs(const ScriptStep& step, double loopTimeSec, const std::optional<double>& playTimeSec) const {
+    const double nowSec = step.clock == ScriptStep::Clock::kLoop ? loopTimeSec : playTimeSec.value_or(step.timeSec);
+    return currentClock().nowMs() - (nowSec - step.timeSec) * 1000.0;
+}
+
+void InputScript::applyTouch(const ScriptStep& s, double atMs) {
     Vec2 at;
     if (s.lane >= 0) at = lanePoint(s.lane);
     else if (s.location) at = *s.location;
     else if (auto it = touchLocations_.find(s.touchId); it != touchLocations_.end()) at = it->second;
     if (s.phase == TouchPhase::kEnded || s.phase == TouchPhase::kCancelled) touchLocations_.erase(s.touchId);
     else touchLocations_[s.touchId] = at;
-    Director::getInstance()->getEventDispatcher()->dispatchTouch(s.phase, s.touchId, at);
+    Director::getInstance()->getEventDispatcher()->dispatchTouch(s.phase, s.touchId, at, atMs);
 }
 
 void InputScript::applyInput(double timeSec) {
@@ -173,16 +179,18 @@ void InputScript::applyInput(double timeSec) {
     const std::optional<double> playTime = playTime_ ? playTime_() : std::nullopt;
     for (auto& s : steps_) {
         if (!isDue(s, timeSec, playTime)) continue;
+        // The input happened when the step was due, within the frame that applies it.
+        const double atMs = dueTimeMs(s, timeSec, playTime);
         if (s.kind == ScriptStep::Kind::kTouch) {
-            applyTouch(s);
+            applyTouch(s, atMs);
             s.done = true;
         } else if (s.kind == ScriptStep::Kind::kKey) {
             if (auto lane = DesktopTouchMap::getInstance()->keyTouch(s.key)) {
-                if (s.keyPress) dispatcher->dispatchTouch(TouchPhase::kBegan, lane->touchId, lane->point);
-                if (s.keyRelease) dispatcher->dispatchTouch(TouchPhase::kEnded, lane->touchId, lane->point);
+                if (s.keyPress) dispatcher->dispatchTouch(TouchPhase::kBegan, lane->touchId, lane->point, atMs);
+                if (s.keyRelease) dispatcher->dispatchTouch(TouchPhase::kEnded, lane->touchId, lane->point, atMs);
             } else {
-                if (s.keyPress) dispatcher->dispatchKey(s.key, true);
-                if (s.keyRelease) dispatcher->dispatchKey(s.key, false);
+                if (s.keyPress) dispatcher->dispatchKey(s.key, true, atMs);
+                if (s.keyRelease) dispatcher->dispatchKey(s.key, false, atMs);
             }
             s.done = true;
         } else if (s.kind == ScriptStep::Kind::kText) {

@@ -2,7 +2,8 @@
 // background and back, a file handed in (as if dropped on the window), screenshots, scene dumps and
 // quitting. A step is due on the first frame whose time reaches its "t" (seconds since the
 // loop started) or, with "play_t", whose play time reaches it (the program says what play time is,
-// so the engine needs no idea of a song).
+// so the engine needs no idea of a song). Touches and keys carry the moment their step was due
+// (Event::getTimeMs), not the frame's, so a script times input finer than a frame.
 #pragma once
 
 #include <functional>
@@ -75,7 +76,9 @@ public:
 
 private:
     bool isDue(const ScriptStep& step, double loopTimeSec, const std::optional<double>& playTimeSec) const;
-    void applyTouch(const ScriptStep& step);
+    void applyTouch(const ScriptStep& step, double atMs);
+    /// The engine-clock milliseconds at which `step` was due, from how far its clock has passed it.
+    double dueTimeMs(const ScriptStep& step, double loopTimeSec, const std::optional<double>& playTimeSec) const;
 
     std::vector<ScriptStep> steps_;
     PlayTimeSource playTime_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/clock.h"
 #include "engine/scene/node.h"
 
 namespace vexa {
@@ -126,18 +127,19 @@ void EventDispatcher::rebuild(Registry& registry, EventListener::Kind kind, cons
     registry.sceneGraphVersion = Node::getSceneGraphVersion();
 }
 
-void EventDispatcher::dispatchTouch(TouchPhase phase, int id, const Vec2& location) {
+void EventDispatcher::dispatchTouch(TouchPhase phase, int id, const Vec2& location, std::optional<double> timeMs) {
     if (!enabled_) return;
+    const double at = timeMs.value_or(currentClock().nowMs());
     auto it = touches_.find(id);
     if (phase == TouchPhase::kBegan) {
         // A second "began" for an id in progress: end the old touch first, so nobody sees it twice.
-        if (it != touches_.end()) dispatchTouch(TouchPhase::kCancelled, id, it->second.location);
+        if (it != touches_.end()) dispatchTouch(TouchPhase::kCancelled, id, it->second.location, at);
         Touch t;
         t.id = id;
         t.location = t.previousLocation = t.startLocation = location;
         touches_[id] = t;
         Touch copy = touches_[id];
-        dispatchTouchEvent(phase, copy);
+        dispatchTouchEvent(phase, copy, at);
         return;
     }
     if (it == touches_.end()) return;  // never began (or began while input was disabled)
@@ -145,12 +147,13 @@ void EventDispatcher::dispatchTouch(TouchPhase phase, int id, const Vec2& locati
     it->second.location = location;
     Touch copy = it->second;
     if (phase == TouchPhase::kEnded || phase == TouchPhase::kCancelled) touches_.erase(it);
-    dispatchTouchEvent(phase, copy);
+    dispatchTouchEvent(phase, copy, at);
 }
 
-void EventDispatcher::dispatchTouchEvent(TouchPhase phase, Touch& touch) {
+void EventDispatcher::dispatchTouchEvent(TouchPhase phase, Touch& touch, double timeMs) {
     bool swallowed = false;
     Event event(Event::Type::kTouch);
+    event.setTimeMs(timeMs);
     for (const auto& base : orderedListeners(EventListener::Kind::kTouchOneByOne)) {
         if (swallowed || event.isStopped()) break;
         auto* l = static_cast<EventListenerTouchOneByOne*>(base.get());
@@ -193,9 +196,10 @@ void EventDispatcher::cancelAllTouches() {
     for (const auto& [id, loc] : active) dispatchTouch(TouchPhase::kCancelled, id, loc);
 }
 
-void EventDispatcher::dispatchKey(KeyCode key, bool pressed) {
+void EventDispatcher::dispatchKey(KeyCode key, bool pressed, std::optional<double> timeMs) {
     if (!enabled_) return;
     Event event(Event::Type::kKeyboard);
+    event.setTimeMs(timeMs.value_or(currentClock().nowMs()));
     for (const auto& base : orderedListeners(EventListener::Kind::kKeyboard)) {
         if (event.isStopped()) break;
         auto* l = static_cast<EventListenerKeyboard*>(base.get());

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "engine/input/event_listener.h"
@@ -34,8 +35,9 @@ public:
     void setRootProvider(std::function<Node*()> provider) { rootProvider_ = std::move(provider); }
 
     // [SECTION] Input, from the backend or a script (design-space coordinates)
-    void dispatchTouch(TouchPhase phase, int id, const Vec2& location);
-    void dispatchKey(KeyCode key, bool pressed);
+    /// `timeMs` is when the input happened on the engine's clock (Event::getTimeMs); none: now.
+    void dispatchTouch(TouchPhase phase, int id, const Vec2& location, std::optional<double> timeMs = std::nullopt);
+    void dispatchKey(KeyCode key, bool pressed, std::optional<double> timeMs = std::nullopt);
     /// Ends every touch in progress with a cancellation.
     void cancelAllTouches();
     std::size_t getActiveTouchCount() const { return touches_.size(); }
@@ -55,7 +57,7 @@ private:
     std::vector<RefPtr<EventListener>> orderedListeners(EventListener::Kind kind);
     void rebuild(Registry& registry, EventListener::Kind kind, const Node* root) const;
     void listenersChanged();
-    void dispatchTouchEvent(TouchPhase phase, Touch& touch);
+    void dispatchTouchEvent(TouchPhase phase, Touch& touch, double timeMs);
 
     std::vector<RefPtr<EventListener>> listeners_;
     std::array<Registry, 3> registries_;

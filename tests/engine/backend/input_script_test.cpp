@@ -168,5 +168,38 @@ TEST_F(InputScriptRun, PlayTimeStepsWaitForThePlayAndTouchLanes) {
     EXPECT_FALSE(script.finished());
 }
 
+TEST_F(InputScriptRun, InputCarriesTheTimeItsStepWasDueNotTheFrames) {
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(script.parse("{\"t\":0.537,\"touch\":\"began\",\"id\":2,\"x\":80,\"y\":300}\n"
+                             "{\"t\":0.54,\"key\":\"back\"}\n"
+                             "{\"play_t\":2.005,\"key\":\"d\"}\n",
+                             error))
+        << error;
+    std::optional<double> playTime;
+    script.setPlayTimeSource([&] { return playTime; });
+    std::vector<double> seenMs;
+    auto touches = EventListenerTouchAllAtOnce::create();
+    touches->onTouchesBegan = [&](const std::vector<Touch*>&, Event* e) { seenMs.push_back(e->getTimeMs()); };
+    dispatcher()->addEventListenerWithSceneGraphPriority(touches.get(), scene.get());
+    auto keys = EventListenerKeyboard::create();
+    keys->onKeyPressed = [&](KeyCode, Event* e) { seenMs.push_back(e->getTimeMs()); };
+    dispatcher()->addEventListenerWithSceneGraphPriority(keys.get(), scene.get());
+
+    // The loop started 550 ms ago; the play clock reads 2.0125 s now.
+    const double startMs = clock.nowMs();
+    clock.advance(550);
+    playTime = 2.0125;
+    script.applyInput(0.55);
+    ASSERT_EQ(seenMs.size(), 3u);
+    EXPECT_NEAR(seenMs[0] - startMs, 537, 1e-6) << "a touch due at t 0.537 applied on the frame at 0.55";
+    EXPECT_NEAR(seenMs[1] - startMs, 540, 1e-6);
+    EXPECT_NEAR(seenMs[2] - startMs, 550 - 7.5, 1e-6) << "a lane key due 7.5 ms of play time before now";
+
+    // Input from elsewhere (a window's events) is stamped with the moment it is dispatched.
+    dispatcher()->dispatchKey(KeyCode::kSpace, true);
+    EXPECT_DOUBLE_EQ(seenMs.back(), clock.nowMs());
+}
+
 }  // namespace
 }  // namespace vexa
