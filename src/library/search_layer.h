@@ -5,6 +5,7 @@
 
 #include "engine/input/event_listener.h"
 #include "engine/scene/button.h"
+#include "engine/scene/focus_navigator.h"
 #include "engine/scene/layer_color.h"
 #include "engine/scene/text_field.h"
 
@@ -47,7 +48,7 @@ private:
     void initLayer();
 
     vexa::RefPtr<vexa::TextField> textField_;
-    vexa::RefPtr<vexa::EventListenerKeyboard> enterListener_;
+    vexa::FocusNavigator* navigator_ = nullptr;  // a child
     vexa::RefPtr<vexa::Button> backButton_, searchButton_, resetButton_, pickerButton_;
 };
 

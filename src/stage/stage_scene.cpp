@@ -6,6 +6,7 @@
 #include <string>
 
 #include "analysis/music_lib_manager.h"
+#include "audio/player_volumes.h"
 #include "audio/stage_music_player.h"
 #include "audio/vexa_audio_engine.h"
 #include "chart/endless_mode_manager.h"
@@ -71,6 +72,19 @@ std::uint32_t randomValue() {
 
 // [SECTION] Building the scene
 
+int& StageScene::stagesOnScreen() {
+    static int count = 0;
+    return count;
+}
+
+void StageScene::setLaneKeysBound(bool bound) {
+    // On a desktop the player's lane keys press the four lanes while a play runs, and only then:
+    // on the pause menu, the mode layer and every other screen they are plain keys.
+    vexa::DesktopTouchMap* map = vexa::DesktopTouchMap::getInstance();
+    if (bound) map->resetToLanes(visibleSize(), TouchHandlerLayer::kHeight / 2, UserDataManager::sharedInstance()->getLaneKeys());
+    else map->clearKeyTouches();
+}
+
 void StageScene::setRandomSource(std::function<std::uint32_t()> source) { randomSource() = std::move(source); }
 
 StageScene::~StageScene() { vexa::NotificationCenter::getInstance()->removeAllObservers(this); }
@@ -78,7 +92,7 @@ StageScene::~StageScene() { vexa::NotificationCenter::getInstance()->removeAllOb
 bool StageScene::init() {
     if (!vexa::Scene::init()) return false;
     vexa::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("images/common.plist");
-    StageMusicPlayer::sharedInstance()->setVolume(1.0f);
+    StageMusicPlayer::sharedInstance()->setVolume(PlayerVolumes::musicGain());
     PlatformManager* platform = PlatformManager::sharedInstance();
 
     GameDataManager* game = GameDataManager::sharedInstance();
@@ -270,8 +284,8 @@ double StageScene::chartEndTime() const {
 
 void StageScene::onEnter() {
     vexa::Scene::onEnter();
-    // On a desktop D F J K press the four lanes; put them on the lane centres of this screen.
-    vexa::DesktopTouchMap::getInstance()->resetToLanes(visibleSize(), TouchHandlerLayer::kHeight / 2);
+    ++stagesOnScreen();
+    setLaneKeysBound(true);
 }
 
 void StageScene::onEnterTransitionDidFinish() {
@@ -299,6 +313,8 @@ void StageScene::onExitTransitionDidStart() { vexa::Scene::onExitTransitionDidSt
 
 void StageScene::onExit() {
     vexa::Scene::onExit();
+    // A stage faded to from this one has bound the keys already.
+    if (--stagesOnScreen() == 0) setLaneKeysBound(false);
     NoteSpriteManager::sharedInstance()->reset();
     BarLineSpriteManager::sharedInstance()->reset();
 }
@@ -652,6 +668,7 @@ void StageScene::pauseGame() {
     unscheduleUpdate();
     StageMusicPlayer::sharedInstance()->pause();
     isPaused_ = true;
+    setLaneKeysBound(false);
     trackLayer_->hideAllTrackEffect();
     FocusSpriteManager::sharedInstance()->hideAll();
 }
@@ -675,6 +692,7 @@ void StageScene::resumeCount(float) {
         return;
     }
     isPaused_ = false;
+    setLaneKeysBound(true);
     unschedule(kResumeCountKey);
     countdownLabel_->setPosition(kOffScreen);
     scheduleUpdate();

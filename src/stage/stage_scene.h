@@ -101,6 +101,10 @@ public:
     double getSongDuration() const { return songDurationSec_; }
 
 private:
+    /// Stages between onEnter and onExit: two while one is faded to from another.
+    static int& stagesOnScreen();
+    void setLaneKeysBound(bool bound);
+
     void buildBackground();
     void buildJudgementLine();
     void buildDisplays();

@@ -195,6 +195,7 @@ void EventDispatcher::cancelAllTouches() {
 
 void EventDispatcher::dispatchKey(KeyCode key, bool pressed) {
     if (!enabled_) return;
+    if (keyInterceptor_ && keyInterceptor_(key, pressed)) return;
     Event event(Event::Type::kKeyboard);
     for (const auto& base : orderedListeners(EventListener::Kind::kKeyboard)) {
         if (event.isStopped()) break;

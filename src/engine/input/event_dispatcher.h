@@ -36,6 +36,8 @@ public:
     // [SECTION] Input, from the backend or a script (design-space coordinates)
     void dispatchTouch(TouchPhase phase, int id, const Vec2& location);
     void dispatchKey(KeyCode key, bool pressed);
+    /// Asked before any listener with every key; true takes it (window keys such as fullscreen).
+    void setKeyInterceptor(std::function<bool(KeyCode, bool pressed)> interceptor) { keyInterceptor_ = std::move(interceptor); }
     /// Ends every touch in progress with a cancellation.
     void cancelAllTouches();
     std::size_t getActiveTouchCount() const { return touches_.size(); }
@@ -61,6 +63,7 @@ private:
     std::array<Registry, 3> registries_;
     std::map<int, Touch> touches_;
     std::function<Node*()> rootProvider_;
+    std::function<bool(KeyCode, bool)> keyInterceptor_;
     bool enabled_ = true;
 };
 
