@@ -218,6 +218,14 @@ void StageScene::buildDisplays() {
     comboLabel_->setPosition(judgeResultSprite_->getContentSize().width * 0.5f, -10);
     comboLabel_->setAnchorPoint({0.5f, 1.0f});
     judgeResultSprite_->addChild(comboLabel_.get());
+    // Early or late, in milliseconds, under the combo; only when the player asked for it.
+    timingLabel_ = vexa::Label::createWithSystemFont("", kFont, kTimingLabelSize);
+    timingLabel_->setPosition(judgeResultSprite_->getContentSize().width * 0.5f, kTimingLabelY);
+    timingLabel_->setAnchorPoint({0.5f, 1.0f});
+    timingLabel_->setName("timingOffset");
+    timingLabel_->setVisible(false);
+    judgeResultSprite_->addChild(timingLabel_.get());
+    showTimingOffset_ = UserDataManager::sharedInstance()->getShowTimingOffset();
 
     countdownLabel_ = vexa::Label::createWithSystemFont("", kFont, 90);
     countdownLabel_->setPosition(kOffScreen);
@@ -551,6 +559,9 @@ void StageScene::onNoteJudged(NoteModel* note, bool removeFromLane) {
         showExplosionSprite(lane);
     }
     judgeResultSprite_->setSpriteFrame(frame);
+    // A tap's own timing; a note that went by untouched has none.
+    timingLabel_->setVisible(showTimingOffset_ && note->getJudgedByUserAction() && r >= DJNoteJudgeResultGood);
+    if (timingLabel_->isVisible()) timingLabel_->setString(formatTimingOffset(note->getJudgeOffsetSec()));
     showJudgeResult();
     if (removeFromLane) laneList->removeObject(note);
 
@@ -614,6 +625,11 @@ void StageScene::showJudgeResult() {
     judgeResultSprite_->runAction(vexa::Sequence::create(
         {vexa::FadeIn::create(0.01f), vexa::MoveTo::create(0.1f, {v.width / 2, v.height - 250}),
          vexa::DelayTime::create(0.5f), vexa::FadeOut::create(0.01f)}));
+}
+
+std::string StageScene::formatTimingOffset(double offsetSec) {
+    const long ms = std::lround(offsetSec * 1000.0);
+    return (ms > 0 ? "+" : "") + std::to_string(ms) + " ms";
 }
 
 void StageScene::showCombo() {
