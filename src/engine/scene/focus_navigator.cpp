@@ -46,20 +46,24 @@ bool isArrow(KeyCode key) {
     return key == KeyCode::kUp || key == KeyCode::kDown || key == KeyCode::kLeft || key == KeyCode::kRight;
 }
 
-/// How far `to` lies from `from` going `direction`: the distance along it plus twice the distance
-/// across it (so the item straight ahead wins over a nearer one off to the side); infinite when it
-/// does not lie that way.
+/// How far `to` lies from `from` going `direction`. Items that overlap `from` across the direction
+/// (straight ahead: the next row of a column, the list under its tabs) come before all others, the
+/// nearest row first and, within it, the one nearest across; the others by the distance along plus
+/// twice the distance across. Infinite when `to` does not lie that way.
 float travelCost(const Rect& from, const Rect& to, FocusDirection direction) {
+    const bool vertical = direction == FocusDirection::kUp || direction == FocusDirection::kDown;
     const float dx = to.getMidX() - from.getMidX(), dy = to.getMidY() - from.getMidY();
-    float along = 0, across = 0;
-    switch (direction) {
-        case FocusDirection::kUp: along = dy; across = dx; break;
-        case FocusDirection::kDown: along = -dy; across = dx; break;
-        case FocusDirection::kRight: along = dx; across = dy; break;
-        case FocusDirection::kLeft: along = -dx; across = dy; break;
-    }
+    const float along = direction == FocusDirection::kUp     ? dy
+                        : direction == FocusDirection::kDown ? -dy
+                        : direction == FocusDirection::kRight ? dx
+                                                              : -dx;
     if (along <= 1) return std::numeric_limits<float>::infinity();
-    return along + 2 * std::fabs(across);
+    const float across = vertical ? dx : dy;
+    const bool ahead = vertical ? (to.getMinX() < from.getMaxX() && to.getMaxX() > from.getMinX())
+                                : (to.getMinY() < from.getMaxY() && to.getMaxY() > from.getMinY());
+    constexpr float kBeside = 1e6f;  // beyond any distance on screen
+    if (ahead) return along + 0.01f * std::fabs(across);
+    return kBeside + along + 2 * std::fabs(across);
 }
 
 /// The navigators between onEnter and onExit.
