@@ -21,17 +21,15 @@ void PlayerVolumes::apply() {
 std::int32_t PlayerVolumes::setMusic(std::int32_t volume) {
     UserDataManager* user = UserDataManager::sharedInstance();
     user->setMusicVolume(volume);
-    const std::int32_t stored = user->getMusicVolume();
-    VexaAudioEngine::getInstance()->setBackgroundMusicVolume(gainOf(stored));
-    return stored;
+    apply();
+    return user->getMusicVolume();
 }
 
 std::int32_t PlayerVolumes::setEffects(std::int32_t volume) {
     UserDataManager* user = UserDataManager::sharedInstance();
     user->setEffectsVolume(volume);
-    const std::int32_t stored = user->getEffectsVolume();
-    VexaAudioEngine::getInstance()->setEffectsVolume(gainOf(stored));
-    return stored;
+    apply();
+    return user->getEffectsVolume();
 }
 
 }  // namespace vexatune

@@ -134,14 +134,21 @@ vexa::MenuItemLabel* SettingsLayer::addSwitch(float y, std::function<bool()> get
 
 void SettingsLayer::addVolumeRows() {
     UserDataManager* user = UserDataManager::sharedInstance();
-    musicLabel_ = addStepper(addRow("musicVolume"), volumeText(user->getMusicVolume()),
-                             [this] { musicLabel_->setString(volumeText(PlayerVolumes::setMusic(UserDataManager::sharedInstance()->getMusicVolume() - kVolumeStep))); },
-                             [this] { musicLabel_->setString(volumeText(PlayerVolumes::setMusic(UserDataManager::sharedInstance()->getMusicVolume() + kVolumeStep))); },
-                             &musicDown_, &musicUp_);
+    // Each tap stores the new volume, which the audio engine hears at once; the label shows what
+    // was stored (held to 0..100).
+    auto music = [this](int delta) {
+        const std::int32_t now = UserDataManager::sharedInstance()->getMusicVolume();
+        musicLabel_->setString(volumeText(PlayerVolumes::setMusic(now + delta)));
+    };
+    auto effects = [this](int delta) {
+        const std::int32_t now = UserDataManager::sharedInstance()->getEffectsVolume();
+        effectsLabel_->setString(volumeText(PlayerVolumes::setEffects(now + delta)));
+    };
+    musicLabel_ = addStepper(addRow("musicVolume"), volumeText(user->getMusicVolume()), [music] { music(-kVolumeStep); },
+                             [music] { music(kVolumeStep); }, &musicDown_, &musicUp_);
     effectsLabel_ = addStepper(addRow("effectsVolume"), volumeText(user->getEffectsVolume()),
-                               [this] { effectsLabel_->setString(volumeText(PlayerVolumes::setEffects(UserDataManager::sharedInstance()->getEffectsVolume() - kVolumeStep))); },
-                               [this] { effectsLabel_->setString(volumeText(PlayerVolumes::setEffects(UserDataManager::sharedInstance()->getEffectsVolume() + kVolumeStep))); },
-                               &effectsDown_, &effectsUp_);
+                               [effects] { effects(-kVolumeStep); }, [effects] { effects(kVolumeStep); }, &effectsDown_,
+                               &effectsUp_);
 }
 
 void SettingsLayer::addSwitchRows() {
