@@ -3,10 +3,10 @@
 #pragma once
 
 #include "engine/core/geometry.h"
+#include "engine/core/ref.h"
+#include "engine/scene/node.h"
 
 namespace vexa {
-
-class Node;
 
 enum class FocusDirection { kUp, kDown, kLeft, kRight };
 
@@ -32,11 +32,11 @@ public:
     virtual void focusChanged(bool focused, FocusDirection direction) { (void)focused; (void)direction; }
 
 protected:
-    Node* frameNode() const { return frameNode_; }
+    Node* frameNode() const { return frameNode_.get(); }
 
 private:
     bool keyboardFocusable_ = true;
-    Node* frameNode_ = nullptr;  // not owned: a node of the same scene
+    RefPtr<Node> frameNode_;
 };
 
 }  // namespace vexa
