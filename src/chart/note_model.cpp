@@ -85,6 +85,7 @@ bool NoteModel::shouldJudgeLongNote() {
 }
 
 void NoteModel::judge() {
+    judgeOffsetSec_ = currentPlaybackTime_ - syncTime_;
     const float error = std::fabs(static_cast<float>(syncTime_ - currentPlaybackTime_));
     const JudgeWindows& w = selectedSongIsScoreFile() ? kScoreFileWindows : kAnalysedWindows;
     DJNoteJudgeResult result = DJNoteJudgeResultMiss;

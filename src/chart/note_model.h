@@ -139,6 +139,9 @@ public:
     /// Judges the timing error at the last playback time handed to the note (not the touch time);
     /// score-file songs have narrower windows than analysed ones.
     void judge();
+    /// Seconds the play clock was past the note's time when judge() last ran: negative early,
+    /// positive late; 0 before any judgement.
+    double getJudgeOffsetSec() const { return judgeOffsetSec_; }
     DJNoteJudgeResult getNoteJudgeResult() { return getJudgeResult(); }
     bool hasBeenJudged() { return getJudgeResult() != DJNoteJudgeResultNone; }
 
@@ -176,6 +179,7 @@ private:
     bool hasBeenLongNoteHeadJudgeProcessed_ = false;
     bool isCandidate_ = false;
     bool judgedByUserAction_ = false;
+    double judgeOffsetSec_ = 0;
 };
 
 }  // namespace vexatune

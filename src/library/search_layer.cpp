@@ -2,6 +2,7 @@
 
 #include "analysis/music_lib_manager.h"
 #include "engine/scene/director.h"
+#include "engine/scene/focus_navigator.h"
 #include "engine/scene/menu.h"
 #include "engine/scene/sprite.h"
 #include "engine/scene/sprite_frame_cache.h"
@@ -35,12 +36,14 @@ bool SearchLayer::init() {
     if (!vexa::LayerColor::initWithColor({0, 0, 0, kBackdropAlpha}, v.width, v.height)) return false;
     vexa::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("images/common.plist");
     initLayer();
-    // On a desktop keyboard, Enter submits the keyword as the search button does.
-    enterListener_ = vexa::EventListenerKeyboard::create();
-    enterListener_->onKeyReleased = [this](vexa::KeyCode key, vexa::Event*) {
-        if (key == vexa::KeyCode::kEnter) onSearchTouched();
-    };
-    vexa::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(enterListener_.get(), this);
+    // The arrows move between the layer's buttons; Enter submits the keyword as the search button
+    // does (Space is typed into the field).
+    navigator_ = vexa::FocusNavigator::attachTo(this).get();
+    navigator_->setKeyFilter([this](vexa::KeyCode key, bool pressed) {
+        if (key != vexa::KeyCode::kEnter || navigator_->getFocusedNode()) return false;
+        if (!pressed) onSearchTouched();
+        return true;
+    });
     return true;
 }
 
@@ -55,6 +58,7 @@ void SearchLayer::initLayer() {
         hide(true);
     });
     outside->setContentSize(v);
+    outside->setKeyboardFocusable(false);
     addChild(vexa::Menu::create({outside}).get());
 
     // Typed text sits on a box of its own, never on the dimmed title bar under the layer.

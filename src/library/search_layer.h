@@ -6,6 +6,7 @@
 
 #include "engine/input/event_listener.h"
 #include "engine/scene/button.h"
+#include "engine/scene/focus_navigator.h"
 #include "engine/scene/layer_color.h"
 #include "engine/scene/node.h"
 #include "engine/scene/text_field.h"
@@ -52,7 +53,7 @@ private:
 
     vexa::RefPtr<vexa::Node> fieldBox_;
     vexa::RefPtr<vexa::TextField> textField_;
-    vexa::RefPtr<vexa::EventListenerKeyboard> enterListener_;
+    vexa::FocusNavigator* navigator_ = nullptr;  // a child
     vexa::RefPtr<vexa::Button> backButton_, searchButton_, resetButton_, pickerButton_;
 };
 

@@ -10,6 +10,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/settings_store.h"
+#include "persistence/lane_key_binding.h"
 
 namespace vexatune {
 
@@ -119,6 +120,33 @@ std::int32_t UserDataManager::getAudioOffsetMs() {
 void UserDataManager::setAudioOffsetMs(std::int32_t offsetMs) {
     store().setIntegerForKey(kKeyForAudioOffsetMs, std::clamp(offsetMs, kAudioOffsetMinMs, kAudioOffsetMaxMs));
 }
+
+std::int32_t UserDataManager::getMusicVolume() {
+    return std::clamp(store().getIntegerForKey(kKeyForMusicVolume, kVolumeMax), 0, kVolumeMax);
+}
+void UserDataManager::setMusicVolume(std::int32_t volume) {
+    store().setIntegerForKey(kKeyForMusicVolume, std::clamp(volume, 0, kVolumeMax));
+}
+std::int32_t UserDataManager::getEffectsVolume() {
+    return std::clamp(store().getIntegerForKey(kKeyForEffectsVolume, kVolumeMax), 0, kVolumeMax);
+}
+void UserDataManager::setEffectsVolume(std::int32_t volume) {
+    store().setIntegerForKey(kKeyForEffectsVolume, std::clamp(volume, 0, kVolumeMax));
+}
+
+std::array<vexa::KeyCode, 4> UserDataManager::getLaneKeys() {
+    return LaneKeyBinding::fromText(store().getStringForKey(kKeyForLaneKeys, ""));
+}
+void UserDataManager::setLaneKeys(const std::array<vexa::KeyCode, 4>& keys) {
+    // Stored only when it reads back the same: a set that cannot be played keeps the old one.
+    const std::string text = LaneKeyBinding::toText(keys);
+    if (LaneKeyBinding::fromText(text) == keys) store().setStringForKey(kKeyForLaneKeys, text);
+}
+
+bool UserDataManager::getFullscreen() { return store().getBoolForKey(kKeyForFullscreen, false); }
+void UserDataManager::setFullscreen(bool value) { store().setBoolForKey(kKeyForFullscreen, value); }
+bool UserDataManager::getShowTimingOffset() { return store().getBoolForKey(kKeyForShowTimingOffset, false); }
+void UserDataManager::setShowTimingOffset(bool value) { store().setBoolForKey(kKeyForShowTimingOffset, value); }
 
 std::int32_t UserDataManager::getMaxLevelForEndlessMode() {
     // Never negative, and far enough from INT32_MAX that the next level is still a number.

@@ -3,6 +3,7 @@
 // Values live in the engine's settings store under fixed keys with fixed defaults.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -13,6 +14,7 @@
 
 #include "engine/core/ref.h"
 #include "engine/core/ref_array.h"
+#include "engine/input/key_code.h"
 #include "game/game_types.h"
 #include "library/song_model.h"
 
@@ -52,6 +54,16 @@ inline constexpr std::size_t kRecentPlayListLimit = 20;
 inline constexpr char kKeyForAudioOffsetMs[] = "KEY_FOR_AUDIO_OFFSET_MS";
 inline constexpr std::int32_t kAudioOffsetMinMs = -500;
 inline constexpr std::int32_t kAudioOffsetMaxMs = 500;
+// Music and effects loudness, 0 (silent) to 100 (as mixed); 100 when never set.
+inline constexpr char kKeyForMusicVolume[] = "KEY_FOR_MUSIC_VOLUME";
+inline constexpr char kKeyForEffectsVolume[] = "KEY_FOR_EFFECTS_VOLUME";
+inline constexpr std::int32_t kVolumeMax = 100;
+// The four lane keys, lane 0 first, as the text of LaneKeyBinding ("DFJK" when never set).
+inline constexpr char kKeyForLaneKeys[] = "KEY_FOR_LANE_KEYS";
+// The window fills the screen; applied at start.
+inline constexpr char kKeyForFullscreen[] = "KEY_FOR_FULLSCREEN";
+// The stage shows how early or late each judged tap was, in milliseconds, under the judgement.
+inline constexpr char kKeyForShowTimingOffset[] = "KEY_FOR_SHOW_TIMING_OFFSET";
 // Settings read back are held to these ranges, whatever the store holds.
 inline constexpr GameSpeed kGameSpeedMin = 1;
 inline constexpr GameSpeed kGameSpeedMax = 4;
@@ -115,6 +127,20 @@ public:
     /// kAudioOffsetMinMs..kAudioOffsetMaxMs; 0 when never set.
     virtual std::int32_t getAudioOffsetMs();
     virtual void setAudioOffsetMs(std::int32_t offsetMs);
+    /// 0..kVolumeMax, whatever the store holds; kVolumeMax when never set.
+    virtual std::int32_t getMusicVolume();
+    virtual void setMusicVolume(std::int32_t volume);
+    virtual std::int32_t getEffectsVolume();
+    virtual void setEffectsVolume(std::int32_t volume);
+    /// The keys of lanes 0 to 3: four different letters or digits; D F J K when the store holds
+    /// anything else.
+    virtual std::array<vexa::KeyCode, 4> getLaneKeys();
+    virtual void setLaneKeys(const std::array<vexa::KeyCode, 4>& keys);
+    virtual bool getFullscreen();
+    virtual void setFullscreen(bool value);
+    /// Off when never set.
+    virtual bool getShowTimingOffset();
+    virtual void setShowTimingOffset(bool value);
     /// In memory only; the piano tab at process start.
     virtual SelectMusicSceneState getSelectMusicSceneState() { return selectMusicSceneState_; }
     virtual void setSelectMusicSceneState(SelectMusicSceneState state) { selectMusicSceneState_ = state; }

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "analysis/music_lib_manager.h"
+#include "audio/player_volumes.h"
 #include "audio/vexa_audio_engine.h"
 #include "engine/core/log.h"
 #include "engine/core/notification_center.h"
@@ -48,11 +49,21 @@ bool AppDelegate::applicationDidFinishLaunching() {
     vexa::Director* director = vexa::Director::getInstance();
     director->setAnimationInterval(1.0 / 60.0);
     director->setDesignResolutionSize(kDesignWidth, kDesignHeight);
+    // F11 and Alt+Enter (and the settings) change the window; the choice is kept for the next start.
+    director->setFullscreenObserver([](bool fullscreen) { UserDataManager::sharedInstance()->setFullscreen(fullscreen); });
+    director->setFullscreen(user->getFullscreen());
+    PlayerVolumes::apply();
 
     // A song handed in over the title fails back to the song list, as one chosen there does.
     SelectMusicScene::installDecodeSceneHooks();
     // The pause menu leads where it does in the game: a restart opens the mode selection again.
     PauseLayer::setRestartAction([] { SelectModeLayer::create()->show(true); });
+    // R: the mode selection of RESTART, answered at once with the difficulty just played.
+    PauseLayer::setQuickRestartAction([] {
+        vexa::RefPtr<SelectModeLayer> modes = SelectModeLayer::create();
+        modes->show(true);
+        modes->onDifficultyTouched(GameDataManager::sharedInstance()->getGameDifficulty());
+    });
     PauseLayer::setSelectMusicAction([] {
         vexa::Director::getInstance()->replaceScene(vexa::TransitionFade::create(WelcomeScene::kFadeSec, makeSongSelectionScene()));
     });

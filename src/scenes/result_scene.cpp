@@ -11,6 +11,7 @@
 #include "engine/actions/actions.h"
 #include "engine/scene/button.h"
 #include "engine/scene/director.h"
+#include "engine/scene/focus_navigator.h"
 #include "engine/scene/sprite.h"
 #include "engine/scene/sprite_frame_cache.h"
 #include "engine/scene/transition.h"
@@ -101,6 +102,8 @@ bool ResultScene::init() {
     keyListener_ = vexa::EventListenerKeyboard::create();
     keyListener_->onKeyReleased = [this](vexa::KeyCode key, vexa::Event* e) { onKeyReleased(key, e); };
     vexa::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keyListener_.get(), this);
+    // Arrows and Enter press the buttons; the lane keys are plain keys here and do nothing.
+    vexa::FocusNavigator::attachTo(this);
     PlatformManager::sharedInstance()->logScreen("ResultScene");
 
     runAction(vexa::Sequence::create({vexa::DelayTime::create(0), vexa::CallFunc::create([this] { showResult(); })}));

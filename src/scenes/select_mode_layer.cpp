@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/core/notification_center.h"
 #include "engine/scene/director.h"
+#include "engine/scene/focus_navigator.h"
 #include "engine/scene/label.h"
 #include "engine/scene/menu.h"
 #include "engine/scene/scene.h"
@@ -92,6 +93,7 @@ void SelectModeLayer::buildControls() {
     auto outside = vexa::MenuItem::create([this](vexa::Ref*) { onOutsideTouched(); });
     outside->setContentSize(v);
     outside->setName("outside");
+    outside->setKeyboardFocusable(false);
     auto outsideMenu = vexa::Menu::create({outside});
     outsideMenu->setPosition(v.width / 2, v.height / 2);
     addChild(outsideMenu.get());
@@ -109,6 +111,8 @@ void SelectModeLayer::buildControls() {
     buildDifficulties(isPianoSong());
     buildSpeeds();
     if (!isPianoSong()) buildOptions();
+    // Arrows and Enter pick the difficulty and options; Escape is the layer's own (onKeyReleased).
+    vexa::FocusNavigator::attachTo(this);
 }
 
 void SelectModeLayer::buildDifficulties(bool pianoSong) {

@@ -10,6 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/core/notification_center.h"
 #include "engine/scene/director.h"
+#include "engine/scene/focus_navigator.h"
 #include "engine/scene/sprite.h"
 #include "engine/scene/sprite_frame.h"
 #include "engine/scene/sprite_frame_cache.h"
@@ -90,6 +91,9 @@ bool SelectMusicScene::init() {
     pianoListLayer_ = PianoSongListLayer::create();
     buildTitleBar();
     buildTabs();
+    // Arrows move between the header's buttons, the tabs and the rows of the list shown; Enter
+    // presses (a row opens its song or artist); Escape stays onKeyReleased's.
+    vexa::FocusNavigator::attachTo(this);
     PlatformManager::sharedInstance()->logScreen("SelectMusicScene");
 
     vexa::NotificationCenter* center = vexa::NotificationCenter::getInstance();

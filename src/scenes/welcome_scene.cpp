@@ -5,6 +5,7 @@
 #include "engine/actions/actions.h"
 #include "engine/scene/button.h"
 #include "engine/scene/director.h"
+#include "engine/scene/focus_navigator.h"
 #include "engine/scene/menu.h"
 #include "engine/scene/menu_item.h"
 #include "engine/scene/sprite_frame_cache.h"
@@ -59,6 +60,8 @@ bool WelcomeScene::init() {
     keyListener_ = vexa::EventListenerKeyboard::create();
     keyListener_->onKeyReleased = [this](vexa::KeyCode key, vexa::Event* e) { onKeyReleased(key, e); };
     vexa::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keyListener_.get(), this);
+    // Arrows, Enter and Space work the title; Escape goes on to onKeyReleased.
+    navigator_ = vexa::FocusNavigator::attachTo(this);
     PlatformManager::sharedInstance()->logScreen("WelcomeScene");
     return true;
 }
@@ -100,6 +103,10 @@ void WelcomeScene::drawBackground() {
     // The whole screen is the start button.
     auto anywhere = vexa::MenuItem::create([this](vexa::Ref*) { onScreenTapped(); });
     anywhere->setContentSize(v);
+    // For the keyboard the start is its text: Enter starts, the ring goes round "Tap to start".
+    anywhere->setName("start");
+    anywhere->setFocusFrameNode(tapToStart_.get());
+    navigator_->setDefaultFocus(anywhere.get());
     auto menu = vexa::Menu::create({anywhere});
     menu->setName("startMenu");
     addChild(menu.get());

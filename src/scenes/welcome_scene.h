@@ -5,6 +5,7 @@
 
 #include "engine/input/event_listener.h"
 #include "engine/input/key_code.h"
+#include "engine/scene/focus_navigator.h"
 #include "engine/scene/label.h"
 #include "engine/scene/layer.h"
 #include "engine/scene/scene.h"
@@ -44,6 +45,7 @@ private:
     void logVersionChange();
 
     vexa::RefPtr<vexa::Label> tapToStart_;
+    vexa::RefPtr<vexa::FocusNavigator> navigator_;
     vexa::RefPtr<vexa::Sprite> note_;
     vexa::RefPtr<vexa::Layer> buttons_;
     vexa::RefPtr<vexa::EventListenerKeyboard> keyListener_;

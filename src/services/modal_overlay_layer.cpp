@@ -2,6 +2,7 @@
 
 #include "audio/vexa_audio_engine.h"
 #include "engine/scene/director.h"
+#include "engine/scene/focus_navigator.h"
 #include "engine/scene/label.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
@@ -37,6 +38,7 @@ bool ModalOverlayLayer::initLayer() {
         hide(true);
     });
     outside->setContentSize(visible);
+    outside->setKeyboardFocusable(false);
     vexa::RefPtr<vexa::Menu> background = vexa::Menu::create({outside});
     blocker_->addChild(background.get());
 
@@ -45,6 +47,14 @@ bool ModalOverlayLayer::initLayer() {
     const vexa::Size closeSize = close->getContentSize();
     close->setPosition(visible.width - kCloseInset - closeSize.width / 2, visible.height - kCloseInset - closeSize.height / 2);
     blocker_->addChild(close.get());
+
+    // The keyboard works the overlay's own controls, and Escape closes it as the close icon does:
+    // it never reaches the screen below (which would, on the title, ask whether to quit).
+    navigator_ = vexa::FocusNavigator::attachTo(this).get();
+    navigator_->setBackAction([this] {
+        playButtonSound();
+        hide(true);
+    });
     return true;
 }
 

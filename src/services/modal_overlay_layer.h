@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/scene/focus_navigator.h"
 #include "engine/scene/layer_color.h"
 #include "engine/scene/menu.h"
 
@@ -28,6 +29,8 @@ public:
     virtual void hide(bool animated);
 
     vexa::LayerColor* getBlocker() const { return blocker_; }
+    /// Moves the focus between the overlay's controls and closes it on Escape.
+    vexa::FocusNavigator* getNavigator() const { return navigator_; }
     virtual std::uint8_t getNewOpacity() const { return newOpacity_; }
     virtual void setNewOpacity(std::uint8_t opacity) { newOpacity_ = opacity; }
 
@@ -49,6 +52,7 @@ protected:
 
 private:
     vexa::LayerColor* blocker_ = nullptr;  // a child
+    vexa::FocusNavigator* navigator_ = nullptr;  // a child
     std::uint8_t newOpacity_ = 0;
 };
 

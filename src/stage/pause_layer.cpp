@@ -4,6 +4,7 @@
 #include "audio/vexa_audio_engine.h"
 #include "chart/note_list_model.h"
 #include "engine/scene/director.h"
+#include "engine/scene/focus_navigator.h"
 #include "engine/scene/label.h"
 #include "engine/scene/menu.h"
 #include "engine/scene/menu_item.h"
@@ -20,6 +21,10 @@ namespace vexatune {
 namespace {
 
 PauseLayer::Navigation& restartAction() {
+    static PauseLayer::Navigation action;
+    return action;
+}
+PauseLayer::Navigation& quickRestartAction() {
     static PauseLayer::Navigation action;
     return action;
 }
@@ -40,6 +45,7 @@ StageScene* runningStage() {
 
 void PauseLayer::setRestartAction(Navigation action) { restartAction() = std::move(action); }
 void PauseLayer::setSelectMusicAction(Navigation action) { selectMusicAction() = std::move(action); }
+void PauseLayer::setQuickRestartAction(Navigation action) { quickRestartAction() = std::move(action); }
 
 bool PauseLayer::init() {
     if (!vexa::LayerColor::init()) return false;
@@ -69,6 +75,7 @@ void PauseLayer::initLayer() {
     // real items, so nothing reaches the lanes or the pause button below.
     auto catchAll = vexa::MenuItem::create([](vexa::Ref*) {});
     catchAll->setContentSize(visible);
+    catchAll->setKeyboardFocusable(false);
     auto blockMenu = vexa::Menu::create({catchAll});
     blockMenu->setPosition(centre);
     addChild(blockMenu.get());
@@ -110,6 +117,17 @@ void PauseLayer::initLayer() {
         separator->setPosition(menu->getPositionX(), menu->getPositionY() + dy);
         panel->addChild(separator.get());
     }
+
+    // Arrows and Enter work the menu; Escape goes on to the stage, which resumes.
+    auto navigator = vexa::FocusNavigator::attachTo(this);
+    navigator->setKeyFilter([this](vexa::KeyCode key, bool pressed) {
+        if (key != vexa::KeyCode::kR) return false;
+        if (pressed) {
+            vexa::RefPtr<PauseLayer> keep(this);
+            restartPlay();
+        }
+        return true;
+    });
 }
 
 void PauseLayer::show(bool) {
@@ -130,8 +148,20 @@ void PauseLayer::onRestart() {
         restartAction()();
         return;
     }
-    // With no mode selection to open, start the same chart again at once: the play list and the
-    // lane lists are built afresh from the chart of the selected difficulty.
+    restartChart();
+}
+
+void PauseLayer::restartPlay() {
+    if (quickRestartAction()) {
+        quickRestartAction()();
+        return;
+    }
+    playButtonSound();
+    restartChart();
+}
+
+void PauseLayer::restartChart() {
+    // The play list and the lane lists are built afresh from the chart of the selected difficulty.
     GameDataManager* game = GameDataManager::sharedInstance();
     NoteListModel* chart = NoteListModel::sharedInstance();
     chart->setLainDictionary(LaneDictionary::create().get());

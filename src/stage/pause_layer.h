@@ -19,6 +19,8 @@ public:
     using Navigation = std::function<void()>;
     static void setRestartAction(Navigation action);
     static void setSelectMusicAction(Navigation action);
+    /// What the key R does: the same play again. Without one, the same chart starts again at once.
+    static void setQuickRestartAction(Navigation action);
 
     static vexa::RefPtr<PauseLayer> create() { return vexa::makeRef<PauseLayer>(); }
 
@@ -40,8 +42,13 @@ public:
     void onResume();
     void onRestart();
     void onSelectMusic();
+    /// The key R: the same play again, without asking for the difficulty.
+    void restartPlay();
 
 private:
+    /// Starts the same chart again at once.
+    void restartChart();
+
     vexa::RefPtr<vexa::LayerColor> blocker_;
     std::uint8_t newOpacity_ = 255;
 };

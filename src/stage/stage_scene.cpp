@@ -6,6 +6,7 @@
 #include <string>
 
 #include "analysis/music_lib_manager.h"
+#include "audio/player_volumes.h"
 #include "audio/stage_music_player.h"
 #include "audio/vexa_audio_engine.h"
 #include "chart/endless_mode_manager.h"
@@ -71,6 +72,19 @@ std::uint32_t randomValue() {
 
 // [SECTION] Building the scene
 
+int& StageScene::stagesOnScreen() {
+    static int count = 0;
+    return count;
+}
+
+void StageScene::setLaneKeysBound(bool bound) {
+    // On a desktop the player's lane keys press the four lanes while a play runs, and only then:
+    // on the pause menu, the mode layer and every other screen they are plain keys.
+    vexa::DesktopTouchMap* map = vexa::DesktopTouchMap::getInstance();
+    if (bound) map->resetToLanes(visibleSize(), TouchHandlerLayer::kHeight / 2, UserDataManager::sharedInstance()->getLaneKeys());
+    else map->clearKeyTouches();
+}
+
 void StageScene::setRandomSource(std::function<std::uint32_t()> source) { randomSource() = std::move(source); }
 
 StageScene::~StageScene() { vexa::NotificationCenter::getInstance()->removeAllObservers(this); }
@@ -78,7 +92,7 @@ StageScene::~StageScene() { vexa::NotificationCenter::getInstance()->removeAllOb
 bool StageScene::init() {
     if (!vexa::Scene::init()) return false;
     vexa::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("images/common.plist");
-    StageMusicPlayer::sharedInstance()->setVolume(1.0f);
+    StageMusicPlayer::sharedInstance()->setVolume(PlayerVolumes::musicGain());
     PlatformManager* platform = PlatformManager::sharedInstance();
 
     GameDataManager* game = GameDataManager::sharedInstance();
@@ -204,6 +218,14 @@ void StageScene::buildDisplays() {
     comboLabel_->setPosition(judgeResultSprite_->getContentSize().width * 0.5f, -10);
     comboLabel_->setAnchorPoint({0.5f, 1.0f});
     judgeResultSprite_->addChild(comboLabel_.get());
+    // Early or late, in milliseconds, under the combo; only when the player asked for it.
+    timingLabel_ = vexa::Label::createWithSystemFont("", kFont, kTimingLabelSize);
+    timingLabel_->setPosition(judgeResultSprite_->getContentSize().width * 0.5f, kTimingLabelY);
+    timingLabel_->setAnchorPoint({0.5f, 1.0f});
+    timingLabel_->setName("timingOffset");
+    timingLabel_->setVisible(false);
+    judgeResultSprite_->addChild(timingLabel_.get());
+    showTimingOffset_ = UserDataManager::sharedInstance()->getShowTimingOffset();
 
     countdownLabel_ = vexa::Label::createWithSystemFont("", kFont, 90);
     countdownLabel_->setPosition(kOffScreen);
@@ -270,8 +292,8 @@ double StageScene::chartEndTime() const {
 
 void StageScene::onEnter() {
     vexa::Scene::onEnter();
-    // On a desktop D F J K press the four lanes; put them on the lane centres of this screen.
-    vexa::DesktopTouchMap::getInstance()->resetToLanes(visibleSize(), TouchHandlerLayer::kHeight / 2);
+    ++stagesOnScreen();
+    setLaneKeysBound(true);
 }
 
 void StageScene::onEnterTransitionDidFinish() {
@@ -299,6 +321,8 @@ void StageScene::onExitTransitionDidStart() { vexa::Scene::onExitTransitionDidSt
 
 void StageScene::onExit() {
     vexa::Scene::onExit();
+    // A stage faded to from this one has bound the keys already.
+    if (--stagesOnScreen() == 0) setLaneKeysBound(false);
     NoteSpriteManager::sharedInstance()->reset();
     BarLineSpriteManager::sharedInstance()->reset();
 }
@@ -535,6 +559,9 @@ void StageScene::onNoteJudged(NoteModel* note, bool removeFromLane) {
         showExplosionSprite(lane);
     }
     judgeResultSprite_->setSpriteFrame(frame);
+    // A tap's own timing; a note that went by untouched has none.
+    timingLabel_->setVisible(showTimingOffset_ && note->getJudgedByUserAction() && r >= DJNoteJudgeResultGood);
+    if (timingLabel_->isVisible()) timingLabel_->setString(formatTimingOffset(note->getJudgeOffsetSec()));
     showJudgeResult();
     if (removeFromLane) laneList->removeObject(note);
 
@@ -600,6 +627,11 @@ void StageScene::showJudgeResult() {
          vexa::DelayTime::create(0.5f), vexa::FadeOut::create(0.01f)}));
 }
 
+std::string StageScene::formatTimingOffset(double offsetSec) {
+    const long ms = std::lround(offsetSec * 1000.0);
+    return (ms > 0 ? "+" : "") + std::to_string(ms) + " ms";
+}
+
 void StageScene::showCombo() {
     const std::int32_t combo = GameDataManager::sharedInstance()->getCurrentComboCount();
     if (combo < 2) {
@@ -652,6 +684,7 @@ void StageScene::pauseGame() {
     unscheduleUpdate();
     StageMusicPlayer::sharedInstance()->pause();
     isPaused_ = true;
+    setLaneKeysBound(false);
     trackLayer_->hideAllTrackEffect();
     FocusSpriteManager::sharedInstance()->hideAll();
 }
@@ -675,6 +708,7 @@ void StageScene::resumeCount(float) {
         return;
     }
     isPaused_ = false;
+    setLaneKeysBound(true);
     unschedule(kResumeCountKey);
     countdownLabel_->setPosition(kOffScreen);
     scheduleUpdate();

@@ -93,6 +93,9 @@ public:
     NoteListModel* getChart() const { return chart_.get(); }
     vexa::Sprite* getJudgeResultSprite() const { return judgeResultSprite_.get(); }
     vexa::Label* getComboLabel() const { return comboLabel_.get(); }
+    /// The early/late marker under the judgement: "+12 ms" for a tap 12 ms late, "-8 ms" early.
+    vexa::Label* getTimingLabel() const { return timingLabel_.get(); }
+    static std::string formatTimingOffset(double offsetSec);
     vexa::Label* getCountdownLabel() const { return countdownLabel_.get(); }
     vexa::ProgressTimer* getEnergyGauge() const { return energyGauge_.get(); }
     vexa::Sprite* getEnergyCover() const { return energyCover_.get(); }
@@ -101,6 +104,10 @@ public:
     double getSongDuration() const { return songDurationSec_; }
 
 private:
+    /// Stages between onEnter and onExit: two while one is faded to from another.
+    static int& stagesOnScreen();
+    void setLaneKeysBound(bool bound);
+
     void buildBackground();
     void buildJudgementLine();
     void buildDisplays();
@@ -132,6 +139,10 @@ private:
 
     vexa::RefPtr<vexa::Sprite> judgeResultSprite_;
     vexa::RefPtr<vexa::Label> comboLabel_;
+    vexa::RefPtr<vexa::Label> timingLabel_;
+    bool showTimingOffset_ = false;
+    static constexpr float kTimingLabelSize = 28;
+    static constexpr float kTimingLabelY = -75;
     vexa::RefPtr<vexa::Label> countdownLabel_;
     vexa::RefPtr<vexa::ProgressTimer> energyGauge_;
     vexa::RefPtr<vexa::Sprite> energyCover_;

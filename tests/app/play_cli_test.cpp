@@ -1,12 +1,8 @@
 // Runs the game program headless on songs made here, the way a player or a tool starts a play from
 // the command line, and reads its play report.
-#include <fcntl.h>
 #include <rapidjson/document.h>
-#include <spawn.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/support/game_run.h"
 #include "engine/core/file_utils.h"
 #include "engine/core/settings_store.h"
 #include "persistence/user_data_manager.h"
@@ -23,42 +20,14 @@
 #include "platform/support/audio_files.h"
 #include "support/temp_dir.h"
 
-extern char** environ;
 
 namespace vexatune {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct GameRun {
-    int status = -1;
-    std::string err;
-    std::string out;
-};
-
-GameRun runGame(std::vector<std::string> args, const std::string& scratch) {
-    args.insert(args.begin(), std::string(VEXATUNE_BINARY_DIR) + "/bin/vexatune");
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const std::string errPath = scratch + "/stderr.txt";
-    const std::string outPath = scratch + "/stdout.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = -1;
-    GameRun run;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    run.err = testing::readBytes(errPath);
-    run.out = testing::readBytes(outPath);
-    return run;
-}
+using testing::GameRun;
+using testing::runGame;
 
 struct Judged {
     double t;

@@ -9,6 +9,8 @@
 #include "engine/backend/headless/headless_backend.h"
 #include "engine/scene/label.h"
 #include "engine/scene/layer_color.h"
+#include "persistence/lane_key_binding.h"
+#include "persistence/user_data_manager.h"
 #include "platform/services/desktop/local_leaderboard.h"
 #include "platform/services/desktop/url_store_review.h"
 #include "services/exit_layer.h"
@@ -185,6 +187,70 @@ TEST_F(OverlayLayersTest, SettingsLookRight) {
     GoldenFrame golden(clock);
     saveFrameIfAsked(golden, "settings_layer.png");
     golden.expectMatches("settings_layer.png");
+}
+
+TEST_F(OverlayLayersTest, VolumeButtonsStoreTheVolumeAndSetItOnTheAudioEngineAtOnce) {
+    // Steps of 10 within 0..100; the engine hears the stored value as 0..1 on the same tap.
+    using Item = vexa::MenuItem* (SettingsLayer::*)() const;
+    struct Case {
+        const char* what;
+        Item item;
+        int taps;
+        int stored;
+        const char* engineCall;
+    } cases[] = {
+        {"music down twice", &SettingsLayer::getMusicVolumeDownItem, 2, 80, "setBackgroundMusicVolume"},
+        {"music up at the top", &SettingsLayer::getMusicVolumeUpItem, 1, 100, "setBackgroundMusicVolume"},
+        {"effects down eleven times", &SettingsLayer::getEffectsVolumeDownItem, 11, 0, "setEffectsVolume"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UserDataManager::sharedInstance()->setMusicVolume(100);
+        UserDataManager::sharedInstance()->setEffectsVolume(100);
+        vexa::RefPtr<SettingsLayer> layer = SettingsLayer::create();
+        layer->show(true);
+        recorder_->clearCalls();
+        for (int i = 0; i < c.taps; ++i) tap((layer.get()->*c.item)());
+        UserDataManager* user = UserDataManager::sharedInstance();
+        const bool music = std::string(c.engineCall) == "setBackgroundMusicVolume";
+        EXPECT_EQ(music ? user->getMusicVolume() : user->getEffectsVolume(), c.stored);
+        const auto calls = recorder_->callsOf(c.engineCall);
+        ASSERT_FALSE(calls.empty()) << "expected the volume set on the engine";
+        EXPECT_FLOAT_EQ(calls.back().value, c.stored / 100.0f);
+        EXPECT_EQ((music ? layer->getMusicVolumeLabel() : layer->getEffectsVolumeLabel())->getString(), std::to_string(c.stored));
+        layer->hide(true);
+    }
+}
+
+TEST_F(OverlayLayersTest, ALaneKeyAlreadyBoundIsRefusedAndAFreeOneIsStored) {
+    vexa::RefPtr<SettingsLayer> layer = SettingsLayer::create();
+    layer->show(true);
+    auto key = [&](vexa::KeyCode k) {
+        dispatcher()->dispatchKey(k, true);
+        dispatcher()->dispatchKey(k, false);
+    };
+    tap(layer->getLaneKeyItem(0));
+    EXPECT_EQ(layer->getLaneWaitingForKey(), 0);
+    EXPECT_EQ(layer->getLaneKeyItem(0)->getLabel()->getString(), "?");
+    key(vexa::KeyCode::kJ);  // lane 2's
+    EXPECT_EQ(UserDataManager::sharedInstance()->getLaneKeys(), LaneKeyBinding::kDefaultKeys);
+    EXPECT_EQ(layer->getLaneKeyStatusLabel()->getString(), StringsManager::sharedInstance()->getString("keyAlreadyBound"));
+    EXPECT_EQ(layer->getLaneKeyItem(0)->getLabel()->getString(), "D");
+    tap(layer->getLaneKeyItem(0));
+    key(vexa::KeyCode::kEnter);  // not a key a lane can have: still waiting
+    EXPECT_EQ(layer->getLaneWaitingForKey(), 0);
+    key(vexa::KeyCode::kA);
+    EXPECT_EQ(UserDataManager::sharedInstance()->getLaneKeys(),
+              (LaneKeyBinding::Keys{vexa::KeyCode::kA, vexa::KeyCode::kF, vexa::KeyCode::kJ, vexa::KeyCode::kK}));
+    EXPECT_EQ(layer->getLaneKeyItem(0)->getLabel()->getString(), "A");
+    EXPECT_EQ(layer->getLaneKeyStatusLabel()->getString(), "");
+    // Escape while waiting gives up, and its release does not close the layer.
+    tap(layer->getLaneKeyItem(1));
+    key(vexa::KeyCode::kBack);
+    EXPECT_EQ(layer->getLaneWaitingForKey(), -1);
+    EXPECT_NE(layer->getParent(), nullptr) << "expected the layer still shown";
+    key(vexa::KeyCode::kBack);
+    EXPECT_EQ(layer->getParent(), nullptr) << "expected Escape to close the layer once no lane waits";
 }
 
 TEST_F(OverlayLayersTest, ListenerSubmitsThePlayersOwnScorePlusOneToPerfectClear) {

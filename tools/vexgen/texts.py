@@ -160,6 +160,44 @@ TEXTS = {
 
 # The texts of the settings a player looks for (volumes, keys, fullscreen, timing display).
 SETTINGS_TEXTS = {
+    "musicVolume": {
+        "en": "MUSIC VOLUME", "ko": "음악 볼륨", "ja": "音楽の音量", "zh": "音乐音量",
+        "fr": "VOLUME MUSIQUE", "de": "MUSIKLAUTSTÄRKE", "es": "VOLUMEN DE MÚSICA", "pt": "VOLUME DA MÚSICA",
+    },
+    "effectsVolume": {
+        "en": "EFFECTS VOLUME", "ko": "효과음 볼륨", "ja": "効果音の音量", "zh": "音效音量",
+        "fr": "VOLUME EFFETS", "de": "EFFEKTLAUTSTÄRKE", "es": "VOLUMEN DE EFECTOS", "pt": "VOLUME DOS EFEITOS",
+    },
+    "laneKeys": {
+        "en": "LANE KEYS", "ko": "레인 키", "ja": "レーンのキー", "zh": "轨道按键",
+        "fr": "TOUCHES DES PISTES", "de": "SPURTASTEN", "es": "TECLAS DE CARRIL", "pt": "TECLAS DAS PISTAS",
+    },
+    "pressKeyForLane": {
+        "en": "Press a letter or digit key", "ko": "글자나 숫자 키를 누르세요", "ja": "文字か数字のキーを押してください",
+        "zh": "请按一个字母或数字键", "fr": "Appuyez sur une lettre ou un chiffre",
+        "de": "Drücke eine Buchstaben- oder Zifferntaste", "es": "Pulsa una letra o un número",
+        "pt": "Pressione uma letra ou um número",
+    },
+    "keyAlreadyBound": {
+        "en": "That key is already on another lane", "ko": "이미 다른 레인에 쓰는 키입니다",
+        "ja": "そのキーは別のレーンで使われています", "zh": "该键已用于另一条轨道",
+        "fr": "Cette touche sert déjà à une autre piste", "de": "Diese Taste liegt schon auf einer anderen Spur",
+        "es": "Esa tecla ya está en otro carril", "pt": "Essa tecla já está em outra pista",
+    },
+    "fullscreen": {
+        "en": "FULLSCREEN", "ko": "전체 화면", "ja": "全画面", "zh": "全屏",
+        "fr": "PLEIN ÉCRAN", "de": "VOLLBILD", "es": "PANTALLA COMPLETA", "pt": "TELA CHEIA",
+    },
+    "timingDisplay": {
+        "en": "EARLY / LATE (MS)", "ko": "빠름 / 느림 (MS)", "ja": "早い / 遅い (MS)", "zh": "提前 / 延后 (毫秒)",
+        "fr": "AVANCE / RETARD (MS)", "de": "FRÜH / SPÄT (MS)", "es": "ANTES / DESPUÉS (MS)", "pt": "ANTES / DEPOIS (MS)",
+    },
+    "settingOn": {
+        "en": "ON", "ko": "켜짐", "ja": "オン", "zh": "开", "fr": "OUI", "de": "AN", "es": "SÍ", "pt": "LIGADO",
+    },
+    "settingOff": {
+        "en": "OFF", "ko": "꺼짐", "ja": "オフ", "zh": "关", "fr": "NON", "de": "AUS", "es": "NO", "pt": "DESLIGADO",
+    },
 }
 
 # The texts of the calibration scene and the audio offset row.

@@ -46,6 +46,8 @@ public:
     virtual std::string getLanguageCode() const = 0;
     /// Starts or stops delivering typed text.
     virtual void setTextInputActive(bool active) = 0;
+    /// Fills the screen with the window, or gives it back its size; without a window nothing happens.
+    virtual void setFullscreen(bool fullscreen) { (void)fullscreen; }
 };
 
 }  // namespace vexa

@@ -27,6 +27,13 @@ KeyCode InputScript::keyCodeForName(const std::string& nameIn) {
     if (name == "enter" || name == "return") return KeyCode::kEnter;
     if (name == "space") return KeyCode::kSpace;
     if (name == "backspace") return KeyCode::kBackspace;
+    if (name == "tab") return KeyCode::kTab;
+    if (name == "up") return KeyCode::kUp;
+    if (name == "down") return KeyCode::kDown;
+    if (name == "left") return KeyCode::kLeft;
+    if (name == "right") return KeyCode::kRight;
+    if (name == "alt") return KeyCode::kAlt;
+    if (name == "f11") return KeyCode::kF11;
     if (name.size() == 1 && name[0] >= 'a' && name[0] <= 'z')
         return static_cast<KeyCode>(static_cast<int>(KeyCode::kA) + (name[0] - 'a'));
     if (name.size() == 1 && name[0] >= '0' && name[0] <= '9')
@@ -35,10 +42,10 @@ KeyCode InputScript::keyCodeForName(const std::string& nameIn) {
 }
 
 Vec2 InputScript::lanePoint(int lane) {
-    static constexpr KeyCode kLaneKeys[4] = {KeyCode::kD, KeyCode::kF, KeyCode::kJ, KeyCode::kK};
     if (lane >= 0 && lane < 4)
-        if (auto bound = DesktopTouchMap::getInstance()->keyTouch(kLaneKeys[lane])) return bound->point;
-    // A lane key unbound by the program: the lane's centre on a screen of four equal lanes.
+        if (auto bound = DesktopTouchMap::getInstance()->keyTouchForId(DesktopTouchMap::kFirstKeyTouchId + lane))
+            return bound->point;
+    // No lane key bound (off the play screen): the lane's centre on a screen of four equal lanes.
     const Size visible = Director::getInstance()->getVisibleSize();
     return {visible.width / 4 * (float(lane) + 0.5f), 80.0f};
 }

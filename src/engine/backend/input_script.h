@@ -69,9 +69,10 @@ public:
     void applyOutput(double timeSec, Backend& backend);
     bool finished() const;
 
-    /// "back", "menu", "enter", "space", "backspace", a letter or a digit.
+    /// "back", "menu", "enter", "space", "backspace", "tab", "up", "down", "left", "right", "alt",
+    /// "f11", a letter or a digit.
     static KeyCode keyCodeForName(const std::string& name);
-    /// The point a touch on `lane` (0..3) goes to: the matching lane key's point (D F J K).
+    /// The point a touch on `lane` (0..3) goes to: the point of the key bound to that lane.
     static Vec2 lanePoint(int lane);
 
 private:

@@ -5,19 +5,20 @@
 namespace vexa {
 
 DesktopTouchMap* DesktopTouchMap::getInstance() {
-    static DesktopTouchMap* instance = [] {
-        auto* m = new DesktopTouchMap();
-        m->resetToLanes({640, 1136}, 80);
-        return m;
-    }();
+    static DesktopTouchMap* instance = new DesktopTouchMap();
     return instance;
 }
 
-void DesktopTouchMap::resetToLanes(const Size& visibleSize, float y) {
+void DesktopTouchMap::resetToLanes(const Size& visibleSize, float y, const std::array<KeyCode, 4>& keys) {
     keys_.clear();
-    const KeyCode lanes[4] = {KeyCode::kD, KeyCode::kF, KeyCode::kJ, KeyCode::kK};
     const float laneWidth = visibleSize.width / 4;
-    for (int i = 0; i < 4; ++i) keys_[lanes[i]] = {kFirstKeyTouchId + i, {laneWidth * (i + 0.5f), y}};
+    for (int i = 0; i < 4; ++i) keys_[keys[i]] = {kFirstKeyTouchId + i, {laneWidth * (float(i) + 0.5f), y}};
+}
+
+std::optional<DesktopTouchMap::KeyTouch> DesktopTouchMap::keyTouchForId(int touchId) const {
+    for (const auto& [key, touch] : keys_)
+        if (touch.touchId == touchId) return touch;
+    return std::nullopt;
 }
 
 void DesktopTouchMap::setKeyTouch(KeyCode key, int touchId, const Vec2& point) { keys_[key] = {touchId, point}; }

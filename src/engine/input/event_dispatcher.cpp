@@ -198,6 +198,7 @@ void EventDispatcher::cancelAllTouches() {
 
 void EventDispatcher::dispatchKey(KeyCode key, bool pressed, std::optional<double> timeMs) {
     if (!enabled_) return;
+    if (keyInterceptor_ && keyInterceptor_(key, pressed)) return;
     Event event(Event::Type::kKeyboard);
     event.setTimeMs(timeMs.value_or(currentClock().nowMs()));
     for (const auto& base : orderedListeners(EventListener::Kind::kKeyboard)) {

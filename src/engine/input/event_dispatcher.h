@@ -38,6 +38,8 @@ public:
     /// `timeMs` is when the input happened on the engine's clock (Event::getTimeMs); none: now.
     void dispatchTouch(TouchPhase phase, int id, const Vec2& location, std::optional<double> timeMs = std::nullopt);
     void dispatchKey(KeyCode key, bool pressed, std::optional<double> timeMs = std::nullopt);
+    /// Asked before any listener with every key; true takes it (window keys such as fullscreen).
+    void setKeyInterceptor(std::function<bool(KeyCode, bool pressed)> interceptor) { keyInterceptor_ = std::move(interceptor); }
     /// Ends every touch in progress with a cancellation.
     void cancelAllTouches();
     std::size_t getActiveTouchCount() const { return touches_.size(); }
@@ -63,6 +65,7 @@ private:
     std::array<Registry, 3> registries_;
     std::map<int, Touch> touches_;
     std::function<Node*()> rootProvider_;
+    std::function<bool(KeyCode, bool)> keyInterceptor_;
     bool enabled_ = true;
 };
 

@@ -12,6 +12,8 @@ enum class KeyCode {
     kSpace,
     kTab,
     kLeft, kRight, kUp, kDown,
+    kAlt,
+    kF11,
     kA, kB, kC, kD, kE, kF, kG, kH, kI, kJ, kK, kL, kM,
     kN, kO, kP, kQ, kR, kS, kT, kU, kV, kW, kX, kY, kZ,
     k0, k1, k2, k3, k4, k5, k6, k7, k8, k9,

@@ -112,6 +112,16 @@ bool Button::hitTest(const Vec2& world) const {
     return Rect{0, 0, contentSize_.width, contentSize_.height}.containsPoint(local);
 }
 
+void Button::pressFromKeyboard() {
+    if (!enabled_ || !touchEnabled_) return;
+    RefPtr<Button> keep(this);
+    auto touch = touchCallback_;
+    auto click = clickCallback_;
+    if (touch) touch(this, TouchEventType::kBegan);
+    if (touch) touch(this, TouchEventType::kEnded);
+    if (click) click(this);
+}
+
 void Button::onEnter() {
     Node::onEnter();
     if (listener_) return;

@@ -6,12 +6,13 @@
 #include <string>
 
 #include "engine/input/event_listener.h"
+#include "engine/scene/focusable.h"
 #include "engine/scene/label.h"
 #include "engine/scene/sprite.h"
 
 namespace vexa {
 
-class Button : public Node {
+class Button : public Node, public Focusable {
 public:
     enum class TextureResType { kLocal, kPlist };
     enum class TouchEventType { kBegan, kMoved, kEnded, kCanceled };
@@ -57,6 +58,11 @@ public:
 
     /// Touch point (design space) inside the touch area?
     bool hitTest(const Vec2& world) const;
+
+    bool canTakeFocus() const override { return enabled_ && touchEnabled_ && isRunning() && isVisibleInTree(); }
+    Rect getFocusRect() const override { return getWorldBoundingBox(); }
+    /// Runs the click callback, as a tap that ends on the button does.
+    void pressFromKeyboard() override;
     void onEnter() override;
     void onExit() override;
     std::string describeExtra() const override;

@@ -17,6 +17,7 @@ Director* Director::getInstance() {
     static Director* instance = [] {
         auto* d = new Director();
         d->eventDispatcher_.setRootProvider([d]() -> Node* { return d->runningScene_.get(); });
+        d->eventDispatcher_.setKeyInterceptor([d](KeyCode key, bool pressed) { return d->interceptWindowKey(key, pressed); });
         return d;
     }();
     return instance;
@@ -151,6 +152,24 @@ void Director::setTextInputDelegate(TextInputDelegate* delegate) {
     if (backend_) backend_->setTextInputActive(delegate != nullptr);
 }
 
+bool Director::interceptWindowKey(KeyCode key, bool pressed) {
+    if (key == KeyCode::kAlt) {
+        altHeld_ = pressed;
+        return false;
+    }
+    const bool toggles = key == KeyCode::kF11 || (key == KeyCode::kEnter && altHeld_);
+    if (!toggles) return false;
+    if (pressed) toggleFullscreen();
+    return true;
+}
+
+void Director::setFullscreen(bool fullscreen) {
+    if (backend_) backend_->setFullscreen(fullscreen);
+    const bool changed = fullscreen != fullscreen_;
+    fullscreen_ = fullscreen;
+    if (changed && fullscreenObserver_) fullscreenObserver_(fullscreen);
+}
+
 void Director::resetForTesting() {
     if (runningScene_) {
         RefPtr<Scene> old = runningScene_;
@@ -163,6 +182,8 @@ void Director::resetForTesting() {
     setNotificationNode(nullptr);
     actionManager_.removeAllActions();
     eventDispatcher_.removeAllEventListeners();
+    fullscreen_ = altHeld_ = false;
+    fullscreenObserver_ = nullptr;
     eventDispatcher_.cancelAllTouches();
     eventDispatcher_.setEnabled(true);
     scheduler_.unscheduleAll();

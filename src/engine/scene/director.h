@@ -108,6 +108,14 @@ public:
     void applicationDidReceiveFile(const std::string& path);
     Backend* getBackend() const { return backend_; }
 
+    // [SECTION] Fullscreen: F11 and Alt+Enter toggle it wherever the player is
+    /// Asks the backend for a fullscreen or windowed window (headless: only remembered) and tells the
+    /// observer, which keeps the choice for the next start.
+    void setFullscreen(bool fullscreen);
+    bool isFullscreen() const { return fullscreen_; }
+    void toggleFullscreen() { setFullscreen(!fullscreen_); }
+    void setFullscreenObserver(std::function<void(bool)> observer) { fullscreenObserver_ = std::move(observer); }
+
     /// Typed text goes to `delegate` (null: nobody); the previous one is told it was detached.
     void setTextInputDelegate(TextInputDelegate* delegate);
     TextInputDelegate* getTextInputDelegate() const { return textInput_; }
@@ -118,6 +126,8 @@ public:
 
 private:
     void setNextScene();
+    /// F11, and Enter while Alt is held: the fullscreen keys, taken before any listener.
+    bool interceptWindowKey(KeyCode key, bool pressed);
 
     Size designSize_{640, 1136};
     Size frameSize_{640, 1136};
@@ -132,6 +142,9 @@ private:
     float lastDelta_ = 0;
     bool ending_ = false;
     bool animationStopped_ = false;
+    bool fullscreen_ = false;
+    bool altHeld_ = false;
+    std::function<void(bool)> fullscreenObserver_;
 
     RefPtr<Scene> runningScene_;
     RefPtr<Scene> nextScene_;

@@ -20,6 +20,11 @@ bool MenuItem::init() {
     return true;
 }
 
+Rect MenuItem::getFocusRect() const {
+    if (Node* frame = frameNode()) return frame->getWorldBoundingBox();
+    return getWorldBoundingBox();
+}
+
 void MenuItem::activate() {
     if (!enabled_) return;
     RefPtr<MenuItem> keep(this);

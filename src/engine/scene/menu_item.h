@@ -4,13 +4,14 @@
 #include <functional>
 #include <string>
 
+#include "engine/scene/focusable.h"
 #include "engine/scene/node.h"
 
 namespace vexa {
 
 class Label;
 
-class MenuItem : public Node {
+class MenuItem : public Node, public Focusable {
 public:
     using Callback = std::function<void(Ref* sender)>;
 
@@ -30,6 +31,10 @@ public:
     bool isEnabled() const { return enabled_; }
     /// The item's rectangle in its parent's space.
     Rect rect() const { return getBoundingBox(); }
+
+    bool canTakeFocus() const override { return enabled_ && isRunning() && isVisibleInTree(); }
+    Rect getFocusRect() const override;
+    void pressFromKeyboard() override { activate(); }
 
 protected:
     Callback callback_;

@@ -152,6 +152,7 @@ void TableView::layoutVisibleCells() {
 void TableView::reloadData() {
     while (!cellsUsed_.empty()) recycle(cellsUsed_.back().get());
     updateContentSize();
+    focusedRow_ = std::min(focusedRow_, static_cast<long>(positions_.size()) - 2);
     inertia_ = false;
     velocity_ = 0;
     container_->setPosition(fillOrder_ == VerticalFillOrder::kTopDown ? minContainerOffset() : maxContainerOffset());
@@ -279,6 +280,77 @@ void TableView::update(float dt) {
         inertia_ = false;
     }
     setContentOffset({0, y});
+}
+
+// [SECTION] Keyboard
+
+bool TableView::canTakeFocus() const {
+    return touchEnabled_ && isRunning() && isVisibleInTree() && positions_.size() > 1;
+}
+
+Rect TableView::getFocusRect() const {
+    const long n = static_cast<long>(positions_.size()) - 1;
+    if (focusedRow_ < 0 || focusedRow_ >= n) return getWorldBoundingBox();
+    const float h = positions_[focusedRow_ + 1] - positions_[focusedRow_];
+    const Rect row{0, cellY(focusedRow_), contentSize_.width, h};
+    const Rect world = container_->getNodeToWorldTransform().applyToRect(row);
+    // Held to the view: a row half scrolled out is ringed where it shows.
+    const Rect view = getWorldBoundingBox();
+    const float y0 = std::max(world.getMinY(), view.getMinY()), y1 = std::min(world.getMaxY(), view.getMaxY());
+    return {world.origin.x, y0, world.size.width, std::max(0.0f, y1 - y0)};
+}
+
+void TableView::scrollToShowRow(long idx) {
+    const long n = static_cast<long>(positions_.size()) - 1;
+    if (idx < 0 || idx >= n) return;
+    inertia_ = false;
+    velocity_ = 0;
+    const float y = cellY(idx), h = positions_[idx + 1] - positions_[idx];
+    float offset = getContentOffset().y;
+    if (offset + y + h > contentSize_.height) offset = contentSize_.height - y - h;
+    if (offset + y < 0) offset = -y;
+    offset = std::clamp(offset, minContainerOffset().y, maxContainerOffset().y);
+    if (offset != getContentOffset().y) setContentOffset({0, offset});
+}
+
+void TableView::focusChanged(bool focused, FocusDirection direction) {
+    if (!focused) {
+        focusedRow_ = -1;
+        return;
+    }
+    const long n = static_cast<long>(positions_.size()) - 1;
+    // Coming from below: the last row on screen; otherwise the first.
+    long row = -1;
+    for (const auto& c : cellsUsed_) {
+        const float top = getContentOffset().y + cellY(c->getIdx()) + (positions_[c->getIdx() + 1] - positions_[c->getIdx()]);
+        const float bottom = getContentOffset().y + cellY(c->getIdx());
+        if (top > contentSize_.height + 0.5f || bottom < -0.5f) continue;
+        if (row < 0 || (direction == FocusDirection::kUp ? c->getIdx() > row : c->getIdx() < row)) row = c->getIdx();
+    }
+    focusedRow_ = std::clamp(row < 0 ? 0 : row, 0L, std::max(0L, n - 1));
+    scrollToShowRow(focusedRow_);
+}
+
+bool TableView::moveFocusInside(FocusDirection direction) {
+    const long n = static_cast<long>(positions_.size()) - 1;
+    if (direction != FocusDirection::kUp && direction != FocusDirection::kDown) return false;
+    // Up is towards the first row when rows fill from the top.
+    const bool towardsFirst = (direction == FocusDirection::kUp) == (fillOrder_ == VerticalFillOrder::kTopDown);
+    const long next = focusedRow_ + (towardsFirst ? -1 : 1);
+    if (next < 0 || next >= n) return false;
+    focusedRow_ = next;
+    scrollToShowRow(next);
+    return true;
+}
+
+void TableView::pressFromKeyboard() {
+    if (!delegate_ || focusedRow_ < 0) return;
+    scrollToShowRow(focusedRow_);
+    RefPtr<TableView> keep(this);
+    if (TableViewCell* cell = cellAtIndex(focusedRow_)) {
+        RefPtr<TableViewCell> keepCell(cell);
+        delegate_->tableCellTouched(this, cell);
+    }
 }
 
 void TableView::visit(Renderer& renderer, const AffineTransform& parentToWorld) {

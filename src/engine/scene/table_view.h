@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/input/event_listener.h"
+#include "engine/scene/focusable.h"
 #include "engine/scene/table_view_cell.h"
 
 namespace vexa {
@@ -35,7 +36,7 @@ public:
     virtual void scrollViewForceStop(TableView* table) { (void)table; }
 };
 
-class TableView : public Node {
+class TableView : public Node, public Focusable {
 public:
     enum class VerticalFillOrder { kTopDown, kBottomUp };
     /// Design points a touch may travel before it counts as a drag rather than a tap.
@@ -78,6 +79,17 @@ public:
     const std::vector<RefPtr<TableViewCell>>& getCellsUsed() const { return cellsUsed_; }
     std::size_t getFreeCellCount() const { return cellsFreed_.size(); }
 
+    // [SECTION] Keyboard: the focus moves row by row and scrolls the row into view; Enter taps it.
+    bool canTakeFocus() const override;
+    Rect getFocusRect() const override;
+    void pressFromKeyboard() override;
+    bool moveFocusInside(FocusDirection direction) override;
+    void focusChanged(bool focused, FocusDirection direction) override;
+    /// The row the keyboard is on, or -1.
+    long getFocusedRow() const { return focusedRow_; }
+    /// Scrolls as little as needed to show row `idx` whole.
+    void scrollToShowRow(long idx);
+
     void onEnter() override;
     void onExit() override;
     void update(float dtSec) override;
@@ -110,6 +122,7 @@ private:
     bool bounceable_ = true;
     bool touchEnabled_ = true;
     float velocity_ = 0;  // points per second
+    long focusedRow_ = -1;
     double lastMoveTime_ = 0;
 };
 

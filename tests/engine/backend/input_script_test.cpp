@@ -6,6 +6,7 @@
 #include "engine/backend/headless/headless_backend.h"
 #include "engine/backend/application_delegate.h"
 #include "engine/backend/input_script.h"
+#include "engine/input/desktop_touch_map.h"
 #include "engine/input/event_listener.h"
 #include "engine/scene/text_field.h"
 #include "engine/support/engine_fixture.h"
@@ -133,6 +134,8 @@ TEST_F(InputScriptRun, PlayTimeStepsWaitForThePlayAndTouchLanes) {
         << error;
     std::optional<double> playTime;
     script.setPlayTimeSource([&] { return playTime; });
+    // The lane keys as a play screen binds them.
+    DesktopTouchMap::getInstance()->resetToLanes(Director::getInstance()->getVisibleSize(), 80);
     std::vector<std::string> seen;
     auto name = [](const char* what, Touch* t) {
         return std::string(what) + " " + std::to_string(t->id) + " at " + std::to_string(int(t->location.x)) + "," +
@@ -166,6 +169,7 @@ TEST_F(InputScriptRun, PlayTimeStepsWaitForThePlayAndTouchLanes) {
     playTime = 2.5;
     EXPECT_TRUE(script.outputDue(30.4));
     EXPECT_FALSE(script.finished());
+    DesktopTouchMap::getInstance()->clearKeyTouches();
 }
 
 TEST_F(InputScriptRun, InputCarriesTheTimeItsStepWasDueNotTheFrames) {

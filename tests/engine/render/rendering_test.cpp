@@ -7,7 +7,9 @@
 
 #include "engine/backend/headless/headless_backend.h"
 #include "engine/render/image_codec.h"
+#include "engine/scene/focus_navigator.h"
 #include "engine/scene/label.h"
+#include "engine/scene/menu.h"
 #include "engine/scene/layer_color.h"
 #include "engine/scene/particle_system.h"
 #include "engine/scene/progress_timer.h"
@@ -144,6 +146,35 @@ TEST_F(Rendering, SpritesLabelsAProgressBarAndParticlesLandWhereTheyShould) {
     if (share > kMaxDifferentPixelShare) savePng(frame, reference.substr(0, reference.size() - 4) + ".actual.png");
     EXPECT_LE(share, kMaxDifferentPixelShare) << different << " pixels differ from " << reference
                                               << " beyond the tolerance; the actual image is beside it";
+}
+
+TEST_F(Rendering, TheKeyboardFocusIsARingRoundTheItemHiddenUnderAnOverlaysOwn) {
+    scene->addChild(LayerColor::create(kBackground).get());
+    auto item = MenuItem::create();
+    item->setContentSize({200, 100});
+    auto menu = Menu::create({item});
+    menu->setPosition(320, 568);  // the item spans x 220-420, y 518-618
+    scene->addChild(menu.get());
+    RefPtr<FocusNavigator> nav = FocusNavigator::attachTo(scene.get());
+    Image frame;
+    auto draw = [&] {
+        Director::getInstance()->render(*backend.getRenderer());
+        return backend.readFrame(frame);
+    };
+    ASSERT_TRUE(draw());
+    EXPECT_TRUE(near(at(frame, 218, 568), kBackground, 1)) << "no ring before the keyboard is used";
+    nav->move(FocusDirection::kDown);
+    ASSERT_TRUE(draw());
+    const Color4B ring{255, 214, 64, 255};
+    for (const Vec2 p : {Vec2{218, 568}, Vec2{422, 568}, Vec2{320, 620}, Vec2{320, 516}})
+        EXPECT_TRUE(near(at(frame, p.x, p.y), ring, 3)) << "expected the ring at " << p.x << "," << p.y;
+    EXPECT_TRUE(near(at(frame, 320, 568), kBackground, 1)) << "the item itself is not covered";
+
+    auto overlay = Node::create();
+    scene->addChild(overlay.get(), 10);
+    FocusNavigator::attachTo(overlay.get());
+    ASSERT_TRUE(draw());
+    EXPECT_TRUE(near(at(frame, 218, 568), kBackground, 1)) << "the ring of the screen under an overlay is hidden";
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Supports: a resizable high-DPI window letterboxing the visible area; SDL_Renderer drawing with tint
-// and opacity; mouse as touch 0; lane keys (D F J K by default) as touches 1-4; touch-screen fingers
+// and opacity; mouse as touch 0; lane keys, while the game binds them, as touches 1-4; touch-screen fingers
 // as touches 5 and up (the mouse events SDL makes from fingers are ignored); Escape as the back key;
-// text input for text fields; minimising and restoring as going to the background and back; a file
+// text input for text fields; F11 and Alt+Enter toggle desktop fullscreen (through the director); minimising and restoring as going to the background and back; a file
 // dropped on the window handed to the application; SDL2_mixer sound; opening URLs; the user's language.
 // Not supported, logged once: a missing sound device (sound goes to the recorder instead).
 #include "engine/backend/sdl/sdl_backend.h"
@@ -38,6 +38,8 @@ KeyCode keyCodeOf(SDL_Keycode k) {
         case SDLK_RIGHT: return KeyCode::kRight;
         case SDLK_UP: return KeyCode::kUp;
         case SDLK_DOWN: return KeyCode::kDown;
+        case SDLK_LALT: case SDLK_RALT: return KeyCode::kAlt;
+        case SDLK_F11: return KeyCode::kF11;
         default: return KeyCode::kNone;
     }
 }
@@ -267,6 +269,14 @@ std::string SdlBackend::getLanguageCode() const {
         SDL_free(locales);
     }
     return code.substr(0, 2);
+}
+
+void SdlBackend::setFullscreen(bool fullscreen) {
+    if (!window_) return;
+    // Desktop fullscreen keeps the screen's mode: no mode switch, and the letterbox follows the new size.
+    if (SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+        log("sdl: cannot change fullscreen: %s", SDL_GetError());
+    updateViewport();
 }
 
 void SdlBackend::setTextInputActive(bool active) {

@@ -31,6 +31,7 @@ public:
     void openURL(const std::string& url) override;
     std::string getLanguageCode() const override;
     void setTextInputActive(bool active) override;
+    void setFullscreen(bool fullscreen) override;
 
 private:
     void updateViewport();
