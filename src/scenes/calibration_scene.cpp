@@ -31,8 +31,10 @@ vexa::Size visibleSize() { return vexa::Director::getInstance()->getVisibleSize(
 
 std::string text(const char* key) { return StringsManager::sharedInstance()->getString(key); }
 
+/// The player's lane keys, as the stage binds them: a player who moved them taps with them here too.
 bool isLaneKey(vexa::KeyCode key) {
-    return key == vexa::KeyCode::kD || key == vexa::KeyCode::kF || key == vexa::KeyCode::kJ || key == vexa::KeyCode::kK;
+    const auto keys = UserDataManager::sharedInstance()->getLaneKeys();
+    return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
 }  // namespace
 

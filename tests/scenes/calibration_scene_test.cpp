@@ -2,6 +2,7 @@
 // keeps its time, taps measured from their own time, OK and cancel back to the title's settings,
 // too few taps changing nothing, and its picture.
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,8 @@ protected:
     /// of that moment, whatever frame applies it), until the result shows. Returns when each click
     /// sounded, on the clock.
     template <class Lag>
-    std::vector<double> playTrack(CalibrationScene* scene, double frameSec, Lag lagMs) {
+    std::vector<double> playTrack(CalibrationScene* scene, double frameSec, Lag lagMs,
+                                  std::function<void(int click, double dueMs)> input = {}) {
         std::vector<double> soundedMs;
         std::vector<double> tapsDue;
         int nextTap = 0;
@@ -63,8 +65,12 @@ protected:
                     const double dueMs = firstMs + nextTap * kGapMs + lag;
                     if (std::isnan(lag)) { ++nextTap; continue; }
                     if (dueMs > nowMs) break;
-                    dispatcher()->dispatchTouch(vexa::TouchPhase::kBegan, 1, laneCentre(nextTap % 4), dueMs);
-                    dispatcher()->dispatchTouch(vexa::TouchPhase::kEnded, 1, laneCentre(nextTap % 4), dueMs + 40);
+                    if (input) {
+                        input(nextTap, dueMs);
+                    } else {
+                        dispatcher()->dispatchTouch(vexa::TouchPhase::kBegan, 1, laneCentre(nextTap % 4), dueMs);
+                        dispatcher()->dispatchTouch(vexa::TouchPhase::kEnded, 1, laneCentre(nextTap % 4), dueMs + 40);
+                    }
                     ++nextTap;
                 }
             }
@@ -131,6 +137,28 @@ TEST_F(CalibrationSceneTest, CancelAndTooFewTapsKeepTheOldOffset) {
         wait(0.6);
         EXPECT_EQ(UserDataManager::sharedInstance()->getAudioOffsetMs(), -20) << c.what;
         EXPECT_NE(running<WelcomeScene>(), nullptr) << c.what << ": got " << runningName();
+    }
+}
+
+TEST_F(CalibrationSceneTest, ThePlayersOwnLaneKeysTap) {
+    // Keys moved in the settings tap here as on the stage; the old D F J K are plain keys then.
+    struct Case {
+        const char* what;
+        vexa::KeyCode key;
+        bool counts;
+    } cases[] = {{"a rebound lane key", vexa::KeyCode::kA, true}, {"D, no lane key any more", vexa::KeyCode::kD, false}};
+    for (const Case& c : cases) {
+        UserDataManager::sharedInstance()->setLaneKeys({vexa::KeyCode::kA, vexa::KeyCode::kS, vexa::KeyCode::kK, vexa::KeyCode::kL});
+        CalibrationScene* scene = openFromSettings();
+        ASSERT_NE(scene, nullptr) << c.what;
+        playTrack(scene, kFrameSec, [](int) { return 25.0; }, [&](int, double dueMs) {
+            dispatcher()->dispatchKey(c.key, true, dueMs);
+            dispatcher()->dispatchKey(c.key, false, dueMs + 40);
+        });
+        EXPECT_EQ(scene->getMeasure()->offsetMs.has_value(), c.counts) << c.what;
+        if (c.counts) EXPECT_EQ(scene->getProposedOffsetMs(), 25) << c.what;
+        tap(scene->getCancelItem());
+        wait(0.6);
     }
 }
 
