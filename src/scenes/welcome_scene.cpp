@@ -15,6 +15,7 @@
 #include "scenes/color_manager.h"
 #include "scenes/themed_backdrop.h"
 #include "scenes/song_selection.h"
+#include "scenes/sound_device_notice.h"
 #include "services/exit_layer.h"
 #include "services/message_layer.h"
 #include "services/platform_manager.h"
@@ -95,6 +96,7 @@ void WelcomeScene::drawBackground() {
     tapToStart_->setPosition(v.width / 2, v.height / 2 - 55);
     tapToStart_->setName("tapToStart");
     addChild(tapToStart_.get());
+    addSoundDeviceNotice(this);
 
     // The whole screen is the start button.
     auto anywhere = vexa::MenuItem::create([this](vexa::Ref*) { onScreenTapped(); });
