@@ -6,11 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 
-#include "engine/render/image_codec.h"
 #include "engine/render/text_rasterizer.h"
+#include "engine/support/reference_image.h"
 
 namespace vexa {
 namespace {
@@ -21,9 +20,6 @@ constexpr float kFontSize = 48;
 /// pixels, so letters drawn on their own match exactly; a ligature ("fi" joined, "æ") differs by 3 %
 /// to 40 %.
 constexpr double kMaxInkDifference = 0.02;
-/// Per-pixel alpha difference, and share of pixels beyond it, allowed against the reference line.
-constexpr int kAlphaTolerance = 8;
-constexpr double kMaxDifferentPixelShare = 0.003;
 
 Image rasterize(const std::string& text) {
     TextStyle style;
@@ -67,25 +63,7 @@ TEST(TextAsTyped, EachLetterOfAPairIsDrawnOnItsOwn) {
 TEST(TextAsTyped, TheLineMatchesItsReference) {
     const Image line = rasterize("ae oe fi fl ff");
     ASSERT_FALSE(line.empty());
-    const std::string reference =
-        std::string(VEXATUNE_SOURCE_DIR) + "/tests/engine/render/reference/text-as-typed.png";
-    if (const char* update = std::getenv("VEXATUNE_UPDATE_REFERENCES"); update && std::string(update) == "1") {
-        ASSERT_TRUE(savePng(line, reference));
-        return;
-    }
-    Image expected;
-    ASSERT_TRUE(loadImageFile(reference, expected)) << "no reference " << reference
-                                                    << "; run with VEXATUNE_UPDATE_REFERENCES=1 to make it";
-    ASSERT_EQ(expected.width, line.width) << "expected the line's width of the reference";
-    ASSERT_EQ(expected.height, line.height);
-    int different = 0;
-    for (int y = 0; y < line.height; ++y)
-        for (int x = 0; x < line.width; ++x)
-            different += std::abs(line.at(x, y).a - expected.at(x, y).a) > kAlphaTolerance;
-    const double share = double(different) / (line.width * line.height);
-    if (share > kMaxDifferentPixelShare) savePng(line, reference.substr(0, reference.size() - 4) + ".actual.png");
-    EXPECT_LE(share, kMaxDifferentPixelShare) << different << " pixels differ from " << reference
-                                              << "; the actual image is beside it";
+    testing::expectMatchesReference(line, "engine/render/reference/text-as-typed.png", testing::Compared::kAlpha);
 }
 
 }  // namespace
