@@ -174,13 +174,13 @@ LEADERBOARD_TEXTS = {
 NOTICE_TEXTS = {
     "noAudioDevice": {
         "en": "No audio device found: playing without sound",
-        "ko": "오디오 장치를 찾을 수 없습니다: 소리 없이 플레이합니다",
-        "ja": "オーディオデバイスが見つかりません：音なしでプレイします",
+        "ko": "오디오 장치 없음: 소리 없이 플레이합니다",
+        "ja": "オーディオデバイスなし：音なしでプレイ",
         "zh": "未找到音频设备：将无声进行游戏",
         "fr": "Aucun périphérique audio trouvé : jeu sans son",
         "de": "Kein Audiogerät gefunden: Spiel ohne Ton",
-        "es": "No se encontró ningún dispositivo de audio: se juega sin sonido",
-        "pt": "Nenhum dispositivo de áudio encontrado: jogando sem som",
+        "es": "Sin dispositivo de audio: se juega sin sonido",
+        "pt": "Sem dispositivo de áudio: jogando sem som",
     },
 }
 
