@@ -27,6 +27,8 @@
 #include "engine/backend/scene_screenshots.h"
 #include "engine/backend/sdl/sdl_backend.h"
 #include "engine/core/file_utils.h"
+#include "engine/core/log.h"
+#include "engine/core/log_file.h"
 #include "engine/scene/director.h"
 #include "engine/scene/transition.h"
 #include "game/game_data_manager.h"
@@ -87,6 +89,7 @@ struct Options {
     int sceneShotSettleFrames = 30;
     int difficulty = 0, speed = 0, longNotes = -1, doubleNotes = -1;
     bool autoplay = false;
+    bool verbose = false;
 
     /// Some play is asked for: a file, a built-in song or endless mode.
     bool anyPlay() const { return playGiven || playPianoGiven || playEndless; }
@@ -202,7 +205,8 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
     app.add_option("--frames", o.frames, "run N frames, then quit")
         ->type_name("N")->check(wholeNumberIn(0, std::numeric_limits<long long>::max(), "a whole number, 0 or more"));
     auto* screenshot = app.add_option("--screenshot", o.screenshot, "write the last frame as a PNG")->type_name("FILE");
-    app.add_option("--data-dir", o.dataDir, "the writable directory (settings, charts)")->type_name("DIR");
+    app.add_option("--data-dir", o.dataDir, "the writable directory (settings, charts, log.txt)")->type_name("DIR");
+    app.add_flag("--verbose", o.verbose, "the whole log on stderr too (else warnings and errors only)");
     app.add_option("--music-dir", o.musicDir, "the folder of songs the lists show (default: the XDG music folder, else ~/Music)")
         ->type_name("DIR");
     app.add_option("--resources", o.resources, "where images, sounds, fonts and scores are read from")->type_name("DIR");
@@ -330,6 +334,10 @@ int main(int argc, char** argv) {
     if (!resources.empty() && resources.back() != '/') resources += '/';
     files->setSearchPaths({resources});
     if (!o.dataDir.empty()) files->setWritablePath(o.dataDir);
+    // The whole log goes to a file in the writable directory; stderr shows what went wrong.
+    vexa::setLogVerbose(o.verbose);
+    const std::string logPath = files->getWritablePath() + vexa::LogFile::kFileName;
+    if (!vexa::setLogFile(logPath)) vexa::logWarning("cannot write the log file %s", logPath.c_str());
 
     // [SECTION] The built-in songs
     vexa::RefPtr<SongModel> endlessEntry;

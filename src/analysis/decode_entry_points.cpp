@@ -71,7 +71,7 @@ void onDecodeFinished() {
     // A stream that never brought a sample is a failed decode: caching its empty chart as complete
     // would make the song unplayable for good.
     if (end.samplesAnalysed == 0) {
-        vexa::log("decode of %s ended without audio", path.c_str());
+        vexa::logWarning("decode of %s ended without audio", path.c_str());
         endWithDecodeFailure(end.serial, "notAvailable");
         return;
     }
@@ -84,7 +84,7 @@ void onDecodeFinished() {
     }
     if (end.gainDb > 0) vexa::log("%s is quiet (peak %d): analysed %.1f dB louder", path.c_str(), end.peak, end.gainDb);
     if (end.framesRefused > 0)
-        vexa::log("the chart of %s covers %.2f s of its %.2f s: %d MP3 frames did not decode", path.c_str(),
+        vexa::logWarning("the chart of %s covers %.2f s of its %.2f s: %d MP3 frames did not decode", path.c_str(),
                   end.secondsAnalysed, end.secondsReported, end.framesRefused);
     // The main thread leaves the chart alone while the analysing flag is set, so the notes go into
     // it, and the cache write and the play list are made, here on the decoding thread, for the song

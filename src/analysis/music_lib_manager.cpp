@@ -209,7 +209,7 @@ void MusicLibManager::analyze() {
             fft_ = Fft::createPlannedLater(sampleBufferSize_);
         } else {
             // Only happens when no difficulty was ever valid: the stream is then ignored.
-            vexa::log("MusicLibManager: no analysis window for N = %d", sampleBufferSize_);
+            vexa::logError("MusicLibManager: no analysis window for N = %d", sampleBufferSize_);
         }
         streamState_ = StreamState::kAwaitingStart;
     }
@@ -218,7 +218,7 @@ void MusicLibManager::analyze() {
     // a stream that never comes.
     HostActivity* host = HostActivity::current();
     if (!song || !host) {
-        vexa::log("MusicLibManager: cannot decode %s", song ? song->getAudioPath().c_str() : "(no song selected)");
+        vexa::logWarning("MusicLibManager: cannot decode %s", song ? song->getAudioPath().c_str() : "(no song selected)");
         vexatune::onDecodeError();
         return;
     }

@@ -271,7 +271,7 @@ std::string readCacheText(const std::string& path) {
     std::error_code ec;
     const std::uintmax_t bytes = std::filesystem::file_size(full, ec);
     if (!ec && bytes > NoteListModel::kMaxCacheFileBytes) {
-        vexa::log("NoteListModel: %s is %ju bytes, more than any chart; read as empty", full.c_str(), bytes);
+        vexa::logWarning("NoteListModel: %s is %ju bytes, more than any chart; read as empty", full.c_str(), bytes);
         return {};
     }
     return files->getStringFromFile(full);
@@ -353,7 +353,7 @@ bool NoteListModel::save(SongModel* song, GameDifficulty difficulty, std::string
     // Written through a temporary file and renamed: a crash mid-write leaves the old file or none.
     std::string reason;
     if (files->writeStringToFile(text, path, &reason)) return true;
-    vexa::log("NoteListModel: could not write the chart cache file %s (%s)", path.c_str(), reason.c_str());
+    vexa::logWarning("NoteListModel: could not write the chart cache file %s (%s)", path.c_str(), reason.c_str());
     if (whyNot) *whyNot = path + ": " + reason;
     return false;
 }

@@ -108,9 +108,9 @@ double NoteListModel::readScoreText(const std::string& text, const std::string& 
     double duration = 0;
     rapidjson::Document doc;
     if (!text.empty() && !vexa::parseJson(doc, text)) {
-        vexa::log("score file %s does not parse; it has no notes", path.c_str());
+        vexa::logWarning("score file %s does not parse; it has no notes", path.c_str());
     } else if (!text.empty() && !doc.IsObject()) {
-        vexa::log("score file %s is not a JSON object; it has no notes", path.c_str());
+        vexa::logWarning("score file %s is not a JSON object; it has no notes", path.c_str());
     } else if (!text.empty()) {
         readNotes(doc, "easy", getEasyList(), nullptr);
         readNotes(doc, "normal", getNormalList(), nullptr);

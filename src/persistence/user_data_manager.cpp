@@ -69,7 +69,7 @@ void UserDataManager::dropUnstorableStoreVersion() {
     // An older version stored the home answer's store version uncut: one of megabytes was read
     // again at every start. Read once more, it is removed and the file shrunk.
     if (isStorableVersion(store().getStringForKey(kKeyForStoreVersion, ""))) return;
-    vexa::log("settings: the stored store version is not a version; removing it");
+    vexa::logWarning("settings: the stored store version is not a version; removing it");
     store().removeKey(kKeyForStoreVersion);
     store().compact();
 }

@@ -100,7 +100,7 @@ vexa::RefArray<SongModel>* UserDataManager::getRecentPlayList() {
     rapidjson::Document doc;
     if (!vexa::parseJson(doc, text) || !doc.IsObject()) {
         const std::string aside = std::string(kKeyForRecentPlay2) + kCorruptSuffix;
-        vexa::log("the recent list in %s is damaged (%zu bytes); kept as %s, starting an empty one",
+        vexa::logWarning("the recent list in %s is damaged (%zu bytes); kept as %s, starting an empty one",
                   kKeyForRecentPlay2, text.size(), aside.c_str());
         store().setStringForKey(aside, text);
         return recentPlayList_.get();
@@ -157,9 +157,9 @@ void UserDataManager::loadResult() {
         // Moved aside rather than overwritten later, so what was lost can still be looked at.
         const std::string aside = path + kCorruptSuffix;
         if (std::rename(path.c_str(), aside.c_str()) == 0)
-            vexa::log("the results file %s is damaged; kept as %s, starting an empty one", path.c_str(), aside.c_str());
+            vexa::logWarning("the results file %s is damaged; kept as %s, starting an empty one", path.c_str(), aside.c_str());
         else
-            vexa::log("the results file %s is damaged and cannot be kept as %s (%s); starting an empty one",
+            vexa::logWarning("the results file %s is damaged and cannot be kept as %s (%s); starting an empty one",
                       path.c_str(), aside.c_str(), std::strerror(errno));
         return;
     }
@@ -206,7 +206,7 @@ void UserDataManager::saveResult(const std::string& key, GameRank rank) {
     // Atomic: a kill during the write leaves the old file or the new one, never half of one.
     if (!vexa::FileUtils::getInstance()->writeStringToFile(std::string(buffer.GetString(), buffer.GetSize()),
                                                            resultFilePath(), &whyNot))
-        vexa::log("the results file was not saved: %s", whyNot.c_str());
+        vexa::logWarning("the results file was not saved: %s", whyNot.c_str());
 }
 
 }  // namespace vexatune

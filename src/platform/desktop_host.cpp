@@ -1031,14 +1031,14 @@ void DesktopHost::waitForDecode() {
 bool DesktopHost::streamPcm(const std::string& audioPath, long long* framesSent) {
     SndFile snd(audioPath);
     if (!snd.isPcmCandidate()) {
-        vexa::log("DesktopHost: cannot reopen %s", audioPath.c_str());
+        vexa::logWarning("DesktopHost: cannot reopen %s", audioPath.c_str());
         return !stopping();
     }
     snd.prepareRead();
     *framesSent = readPcmPieces(
         snd, [this](const int16_t* data, int bytes) { sink_.processAudioData(data, bytes); }, &stopRequested_);
     if (sf_error(snd.file) != SF_ERR_NO_ERROR)
-        vexa::log("DesktopHost: read error in %s: %s", audioPath.c_str(), sf_strerror(snd.file));
+        vexa::logWarning("DesktopHost: read error in %s: %s", audioPath.c_str(), sf_strerror(snd.file));
     return !stopping();
 }
 
@@ -1047,7 +1047,7 @@ bool DesktopHost::streamMp3(const std::string& audioPath, const AudioProbe& prob
     // The info frame goes first, so the decoder knows what to cut and the chart's times are those
     // of the music the player hears.
     Mpg123File mp3(audioPath, Mpg123File::InfoFrame::PassOn);
-    if (!mp3.open) vexa::log("DesktopHost: cannot reopen %s", audioPath.c_str());
+    if (!mp3.open) vexa::logWarning("DesktopHost: cannot reopen %s", audioPath.c_str());
     const FrameFormat songFormat{probe.sampleRateHz, probe.channels};
     std::vector<unsigned char> frame;
     off_t expectedStart = -1;
@@ -1058,7 +1058,7 @@ bool DesktopHost::streamMp3(const std::string& audioPath, const AudioProbe& prob
         unsigned char* body = nullptr;
         size_t bodyBytes = 0;
         if (mpg123_framedata(mp3.handle, &header, &body, &bodyBytes) != MPG123_OK) {
-            vexa::log("DesktopHost: %s: a frame cannot be read: %s", audioPath.c_str(), mpg123_strerror(mp3.handle));
+            vexa::logWarning("DesktopHost: %s: a frame cannot be read: %s", audioPath.c_str(), mpg123_strerror(mp3.handle));
             break;
         }
         const off_t start = mp3.frameStart();
@@ -1075,7 +1075,7 @@ bool DesktopHost::streamMp3(const std::string& audioPath, const AudioProbe& prob
         if (spf > 0) *framesSent += spf;
     }
     if (mp3.readError)
-        vexa::log("DesktopHost: read error in %s: %s", audioPath.c_str(), mpg123_strerror(mp3.handle));
+        vexa::logWarning("DesktopHost: read error in %s: %s", audioPath.c_str(), mpg123_strerror(mp3.handle));
     return !stopping();
 }
 
@@ -1120,7 +1120,7 @@ void DesktopHost::decodeNow(const std::string& audioPath) {
     if (framesSent < probe.claimedFrames || bytesSkipped > 0) {
         // The chart is made of what decodes; say how much of the song that is.
         const std::string skipped = bytesSkipped > 0 ? ", " + std::to_string(bytesSkipped) + " bytes skipped" : "";
-        vexa::log("DesktopHost: %s is damaged: the chart covers %.1f s of its %.1f s%s", audioPath.c_str(),
+        vexa::logWarning("DesktopHost: %s is damaged: the chart covers %.1f s of its %.1f s%s", audioPath.c_str(),
                   static_cast<double>(framesSent) / rate, claimedSec, skipped.c_str());
     }
     sink_.onDecodeFinished();
@@ -1149,7 +1149,7 @@ std::string DesktopHost::showNativeAlert(const std::string& title, const std::st
                                          const std::string& otherTitle) {
     NativeDialogPresenter* presenter = NativeDialogPresenter::current();
     if (!presenter) {
-        vexa::log("nativeAlert: no dialog presenter installed; \"%s\" is not shown", title.c_str());
+        vexa::logWarning("nativeAlert: no dialog presenter installed; \"%s\" is not shown", title.c_str());
         return {};
     }
     return presenter->present(title, message, cancelTitle, returnTitle, otherTitle);

@@ -106,7 +106,7 @@ void AppDelegate::applicationDidReceiveFile(const std::string& pathIn) {
     vexa::Scene* running = vexa::Director::getInstance()->getRunningScene();
     if (!launched_ || !acceptsPickedSong(running) || MusicLibManager::sharedInstance()->getIsAnalyzing() ||
         running->getChildByTag(SelectModeLayer::kTag)) {
-        vexa::log("a song handed in while %s is busy is left alone: %s", running ? running->getTypeName() : "nothing",
+        vexa::logWarning("a song handed in while %s is busy is left alone: %s", running ? running->getTypeName() : "nothing",
                   pathIn.c_str());
         return;
     }

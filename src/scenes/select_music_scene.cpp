@@ -513,7 +513,7 @@ void SelectMusicScene::installDecodeSceneHooks() {
         if (running && running->getChildByTag(SelectModeLayer::kTag)) return;  // one is open already
         SelectModeLayer::create()->show(true);
     };
-    hooks.chartNotSaved = [](const std::string& whyNot) { vexa::log("the chart was not saved: %s", whyNot.c_str()); };
+    hooks.chartNotSaved = [](const std::string& whyNot) { vexa::logWarning("the chart was not saved: %s", whyNot.c_str()); };
     setDecodeSceneHooks(std::move(hooks));
 }
 

@@ -17,6 +17,7 @@
 #include "scenes/leaderboard_dialog.h"
 #include "scenes/themed_backdrop.h"
 #include "scenes/song_selection.h"
+#include "scenes/sound_device_notice.h"
 #include "services/exit_layer.h"
 #include "services/message_layer.h"
 #include "services/platform_manager.h"
@@ -99,6 +100,7 @@ void WelcomeScene::drawBackground() {
     tapToStart_->setPosition(v.width / 2, v.height / 2 - 55);
     tapToStart_->setName("tapToStart");
     addChild(tapToStart_.get());
+    addSoundDeviceNotice(this);
 
     // The whole screen is the start button.
     auto anywhere = vexa::MenuItem::create([this](vexa::Ref*) { onScreenTapped(); });

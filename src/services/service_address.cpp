@@ -23,7 +23,7 @@ std::string ServiceAddress::baseURL() {
     if (url.empty()) return {};
     if (!isUsable(url)) {
         static bool warned = false;
-        if (!warned) vexa::log("%s is not an https address; no web-service requests are sent", kSettingName);
+        if (!warned) vexa::logWarning("%s is not an https address; no web-service requests are sent", kSettingName);
         warned = true;
         return {};
     }

@@ -52,7 +52,7 @@ std::string readDownloadedCopy() {
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(path, error);
     if (!error && size > vexa::HttpResponse::kMaxBodyBytes) {
-        vexa::log("strings: %s is larger than any strings table; removing it", StringsManager::kDownloadedFileName);
+        vexa::logWarning("strings: %s is larger than any strings table; removing it", StringsManager::kDownloadedFileName);
         files->removeFile(path);
         return {};
     }
@@ -80,7 +80,7 @@ bool StringsManager::init() {
     // A downloaded copy that is not a table (cut short, or stored by an older version without a
     // check) must not hide the packaged texts.
     if (downloaded.empty() || !parseTable(downloaded, table_->doc)) {
-        if (!downloaded.empty()) vexa::log("strings: %s is not a strings table; using the packaged one", kDownloadedFileName);
+        if (!downloaded.empty()) vexa::logWarning("strings: %s is not a strings table; using the packaged one", kDownloadedFileName);
         if (!parseTable(files->getStringFromFile(kPackagedFileName), table_->doc)) table_->doc.SetObject();
     }
     languageCode_ = vexa::Director::getInstance()->getCurrentLanguageCode();
@@ -121,12 +121,12 @@ void StringsManager::onLoadRemoteStrings(vexa::HttpClient*, const vexa::HttpResp
     if (!response || response->status != 200) return;
     auto fresh = std::make_unique<Table>();
     if (!parseTable(response->body, fresh->doc)) {
-        vexa::log("strings: the downloaded text is not a strings table; keeping the one in use");
+        vexa::logWarning("strings: the downloaded text is not a strings table; keeping the one in use");
         return;
     }
     vexa::FileUtils* files = vexa::FileUtils::getInstance();
     if (!files->writeStringToFile(response->body, files->getWritablePath() + kDownloadedFileName))
-        vexa::log("strings: cannot store %s; the new table lasts until the game ends", kDownloadedFileName);
+        vexa::logWarning("strings: cannot store %s; the new table lasts until the game ends", kDownloadedFileName);
     table_ = std::move(fresh);
 }
 

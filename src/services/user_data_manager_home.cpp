@@ -68,7 +68,7 @@ void UserDataManager::onLoadHome(vexa::HttpClient*, const vexa::HttpResponse* re
     // The answer is outside text: one whose store version is no short version text is taken as
     // one that does not parse, and nothing of it goes into the settings store.
     if (!isStorableVersion(version)) {
-        vexa::log("home: the announced store version is not a version; the answer is ignored");
+        vexa::logWarning("home: the announced store version is not a version; the answer is ignored");
         return;
     }
     setStoreVersion(version);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -594,6 +595,78 @@ TEST_F(PlayCli, TheBuiltInSongsAreListedAndAnUnknownOneIsABadArgument) {
         EXPECT_EQ(run.status, 2) << c.args[0] << " " << run.err;
         EXPECT_NE(run.err.find(c.says), std::string::npos) << "expected a message naming " << c.says << ", got " << run.err;
     }
+}
+
+// [SECTION] The log, the decoder's talk and a missing sound device
+
+/// Sets environment variables for the runs started while it lives (the game inherits them).
+class ScopedEnv {
+public:
+    explicit ScopedEnv(std::vector<std::pair<std::string, std::string>> vars) : vars_(std::move(vars)) {
+        for (const auto& [name, value] : vars_) ::setenv(name.c_str(), value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        for (const auto& [name, value] : vars_) ::unsetenv(name.c_str());
+    }
+
+private:
+    std::vector<std::pair<std::string, std::string>> vars_;
+};
+
+TEST_F(PlayCli, TheChartTextGoesToTheLogFileAndReachesStderrOnlyWhenVerbose) {
+    const std::string song = burstSong(3.0);
+    const std::string music = scratch_.path() + "/music";  // an empty music folder: nothing to warn of
+    fs::create_directories(music);
+    for (const bool verbose : {false, true}) {
+        data_ = scratch_.path() + (verbose ? "/data-verbose" : "/data-quiet");  // each run analyses anew
+        std::vector<std::string> extra = {"--difficulty", "normal", "--autoplay", "--music-dir", music};
+        if (verbose) extra.push_back("--verbose");
+        const GameRun run = play(song, extra);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::string logged = testing::readBytes(data_ + "/log.txt");
+        EXPECT_NE(logged.find(" info JsonData1 = {\"easy\":"), std::string::npos)
+            << "expected the chart text in log.txt, got\n" << logged.substr(0, 2000);
+        if (verbose) {
+            EXPECT_NE(run.err.find("JsonData1 = {"), std::string::npos) << "expected the whole log on stderr";
+            EXPECT_NE(run.err.find("stage starts"), std::string::npos) << run.err.substr(0, 2000);
+        } else {
+            EXPECT_EQ(run.err, "") << "expected nothing on stderr from a play that went well";
+        }
+    }
+}
+
+TEST_F(PlayCli, ADamagedMp3PlayedInTheWindowLeavesNoDecoderTalkOnStderr) {
+    // The window backend on SDL's dummy drivers: the mixer decodes the music as a player hears it.
+    ScopedEnv env({{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}});
+    std::string bytes = testing::readBytes(std::string(VEXATUNE_SOURCE_DIR) + "/demo/neon-steps.mp3");
+    ASSERT_GT(bytes.size(), 200000u);
+    unsigned noise = 12345;
+    for (std::size_t i = 20000; i < 200000; i += 41) bytes[i] = static_cast<char>((noise = noise * 1103515245 + 12345) >> 16);
+    const std::string song = scratch_.path() + "/damaged.mp3";
+    testing::writeBytes(song, bytes);
+    const GameRun run = runGame({"--data-dir", data_, "--play", song, "--difficulty", "easy", "--autoplay", "--frames",
+                                 "240", "--report", reportPath()},
+                                scratch_.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const char* talk : {"libmpg123", "Illegal Audio-MPEG-Header", "Note: ", "error: "})
+        EXPECT_EQ(run.err.find(talk), std::string::npos) << "expected no \"" << talk << "\" on stderr, got\n"
+                                                         << run.err.substr(0, 2000);
+    EXPECT_NE(run.err.find("is damaged"), std::string::npos) << "the game's own warning stays: " << run.err;
+}
+
+TEST_F(PlayCli, WithoutASoundDeviceThePlayRunsToItsEndInSilence) {
+    ScopedEnv env({{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "no-such-driver"}});
+    const std::string song = chartedSong(1, {{1.0, 0}, {1.5, 1}, {2.0, 2}}, 2.5);
+    // In a window the result scene stays after the play: 400 frames (about 7 s) see the play through.
+    const GameRun run = runGame({"--data-dir", data_, "--play", song, "--title", "Taps", "--artist", "Tester",
+                                 "--difficulty", "normal", "--autoplay", "--frames", "400", "--report", reportPath()},
+                                scratch_.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("warning: audio: no sound device"), std::string::npos) << run.err;
+    const rapidjson::Document r = report();
+    ASSERT_TRUE(r.IsObject());
+    EXPECT_STREQ(r["ended"].GetString(), "finished");
+    EXPECT_EQ(r["perfect"].GetInt(), 3) << "expected the notes judged on the play clock without any music";
 }
 
 }  // namespace

@@ -5,8 +5,8 @@ results, 20 times over one data directory, and checks after every kill that
   - "RESULT_DATA_FILE", when there, is a whole results file, and no rank stored before is gone;
   - the local leaderboard file, when there, is whole JSON;
   - no ".corrupt" file was ever needed (the game sets aside only files it cannot read);
-  - every other file is the settings database, the analytics log (appended line by line, so only
-    its last line may be cut), or a temporary file of the atomic write's "<name>.tmp-<pid>-<n>";
+  - every other file is the settings database, the analytics log or the engine's log (appended line
+    by line, so only their last line may be cut), or a temporary file of the atomic write's "<name>.tmp-<pid>-<n>";
   - the settings database (which also holds the recent list) passes SQLite's integrity check.
 
 Each run is a headless autoplay of one piano song through to its result scene; the moments are
@@ -30,7 +30,7 @@ KILLS = 20
 SONGS = 4
 TEMP_PATTERN = re.compile(r".+\.tmp-\d+-\d+$")
 RESULTS = "RESULT_DATA_FILE"
-KNOWN = {"settings.sqlite", "settings.sqlite-journal", "analytics.jsonl", "leaderboard.json", RESULTS}
+KNOWN = {"settings.sqlite", "settings.sqlite-journal", "analytics.jsonl", "leaderboard.json", "log.txt", "log.txt.1", RESULTS}
 
 
 def ranks(data_dir):

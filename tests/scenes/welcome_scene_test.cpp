@@ -6,6 +6,8 @@
 #include <sstream>
 
 #include "analysis/decode_completion.h"
+#include "engine/audio/simple_audio_engine.h"
+#include "engine/scene/label.h"
 #include "engine/core/file_utils.h"
 #include "engine/scene/transition.h"
 #include "platform/services/desktop/json_lines_analytics.h"
@@ -128,6 +130,33 @@ TEST_F(WelcomeSceneTest, ReturningToTheTitleShowsLogoAndButtonsAtOnceAndTheTapWo
     tapCentre();
     wait(WelcomeScene::kFadeSec + 0.1);
     EXPECT_EQ(runningName(), songSelectionName());
+}
+
+TEST_F(WelcomeSceneTest, WithoutASoundDeviceTheTitleSaysSoOnOneLineOnScreen) {
+    for (const bool missing : {false, true}) {
+        vexa::SimpleAudioEngine::getInstance()->setSoundDeviceMissing(missing);
+        vexa::Director::getInstance()->replaceScene(WelcomeScene::create());
+        wait(kIntroSec + 0.1);  // the first launch's splash has faded
+        auto* title = running<WelcomeScene>();
+        ASSERT_NE(title, nullptr) << runningName();
+        auto* notice = dynamic_cast<vexa::Label*>(title->getChildByName("soundDeviceNotice"));
+        vexa::SimpleAudioEngine::getInstance()->setSoundDeviceMissing(false);
+        if (!missing) {
+            EXPECT_EQ(notice, nullptr) << "expected no notice with a sound device";
+            continue;
+        }
+        ASSERT_NE(notice, nullptr) << "expected the notice on the title";
+        EXPECT_EQ(notice->getString(), "No audio device found: playing without sound");
+        EXPECT_TRUE(notice->isVisible());
+        const vexa::Size v = vexa::Director::getInstance()->getVisibleSize();
+        const vexa::Rect box = notice->getBoundingBox();
+        EXPECT_GE(box.getMinX(), 0);
+        EXPECT_LE(box.getMaxX(), v.width);
+        EXPECT_LE(box.getMaxY(), v.height) << "expected the notice inside the screen";
+        EXPECT_LT(box.size.height, 2 * 26) << "expected one line";
+        EXPECT_GT(box.getMinY(), title->getChildByName("logo")->getBoundingBox().getMaxY())
+            << "expected the notice above the logo";
+    }
 }
 
 TEST_F(WelcomeSceneTest, AForcedUpdateSendsThePlayerBackToANewTitle) {

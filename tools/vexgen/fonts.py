@@ -6,6 +6,8 @@ import shutil
 
 from PIL import Image, ImageDraw, ImageFont
 
+from . import font_features
+
 GILL = "/usr/share/fonts/truetype/adf/GilliusADF-Bold.otf"
 GILL_LICENCE = "/usr/share/doc/fonts-adf-gillius/copyright"
 FALLBACK = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf"
@@ -25,15 +27,19 @@ TOP, BOTTOM = (0xE8, 0xFD, 0xFF), (0xFF, 0x4F, 0xA8)
 def copy_fonts(resources):
     fonts = os.path.join(resources, "fonts")
     os.makedirs(fonts, exist_ok=True)
-    def copy(src, lic):
+    def copy(src, lic, drop_ligatures=False):
         name = os.path.basename(src)
-        shutil.copyfile(src, os.path.join(fonts, name))
+        if drop_ligatures:
+            font_features.drop_features(src, os.path.join(fonts, name))
+        else:
+            shutil.copyfile(src, os.path.join(fonts, name))
         shutil.copyfile(lic, os.path.join(fonts, "LICENSE-%s.txt" % os.path.splitext(name)[0]))
         return "fonts/" + name
 
     # "fallback" lists the fonts tried, in order, for glyphs the main font lacks.
     mapping = {
-        "GillSans-SemiBold": copy(GILL, GILL_LICENCE),
+        # Gillius ligates "ae" and "oe" into "æ" and "œ" by default; text must show as typed.
+        "GillSans-SemiBold": copy(GILL, GILL_LICENCE, drop_ligatures=True),
         "fallback": [copy(FALLBACK, FALLBACK_LICENCE), copy(HANGUL, HANGUL_LICENCE)],
     }
     with open(os.path.join(fonts, "fonts.json"), "w", encoding="utf-8") as f:

@@ -291,6 +291,16 @@ LEADERBOARD_TEXTS = {
 
 # Notices the game gives about the machine it runs on (no audio device, ...).
 NOTICE_TEXTS = {
+    "noAudioDevice": {
+        "en": "No audio device found: playing without sound",
+        "ko": "오디오 장치 없음: 소리 없이 플레이합니다",
+        "ja": "オーディオデバイスなし：音なしでプレイ",
+        "zh": "未找到音频设备：将无声进行游戏",
+        "fr": "Aucun périphérique audio trouvé : jeu sans son",
+        "de": "Kein Audiogerät gefunden: Spiel ohne Ton",
+        "es": "Sin dispositivo de audio: se juega sin sonido",
+        "pt": "Sem dispositivo de áudio: jogando sem som",
+    },
 }
 
 for _block in (SETTINGS_TEXTS, CALIBRATION_TEXTS, LEADERBOARD_TEXTS, NOTICE_TEXTS):

@@ -1,6 +1,7 @@
 // Supports: music (preload, play with loop, stop, pause, resume, rewind, volume), effects (play with
 // loop, pan and gain, pause, resume, stop, preload, unload), MP3/OGG/WAV/FLAC as SDL2_mixer decodes.
-// Not supported, logged once: effect pitch other than 1. Resampling through libsamplerate, which
+// Not supported, logged once: effect pitch other than 1. The MP3 decoder is kept quiet on stderr
+// (mixer_decoder_quiet.h). Resampling through libsamplerate, which
 // keeps songs of another rate in time.
 #include "engine/audio/mixer_audio_backend.h"
 
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 
+#include "engine/audio/mixer_decoder_quiet.h"
 #include "engine/core/file_utils.h"
 #include "engine/core/log.h"
 
@@ -36,12 +38,13 @@ std::unique_ptr<MixerAudioBackend> MixerAudioBackend::open() {
     // time. The environment variable of the same name still overrides this.
     SDL_SetHint(SDL_HINT_AUDIO_RESAMPLING_MODE, "fast");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        log("audio: no sound device: %s", SDL_GetError());
+        logWarning("audio: no sound device: %s", SDL_GetError());
         return nullptr;
     }
+    if (!mixerDecodersAreQuiet()) logWarning("audio: libmpg123 not found behind the quiet MP3 handles");
     Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG | MIX_INIT_FLAC);
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, kMixerChunkFrames) != 0) {
-        log("audio: cannot open the mixer: %s", Mix_GetError());
+        logWarning("audio: cannot open the mixer: %s", Mix_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
@@ -64,7 +67,7 @@ void* MixerAudioBackend::music(const std::string& path) {
     if (it != musics_.end()) return it->second;
     Mix_Music* m = Mix_LoadMUS(resolve(path).c_str());
     if (!m) {
-        log("audio: cannot load music \"%s\": %s", path.c_str(), Mix_GetError());
+        logWarning("audio: cannot load music \"%s\": %s", path.c_str(), Mix_GetError());
         return nullptr;
     }
     musics_[path] = m;
@@ -76,7 +79,7 @@ void* MixerAudioBackend::chunk(const std::string& path) {
     if (it != chunks_.end()) return it->second;
     Mix_Chunk* c = Mix_LoadWAV(resolve(path).c_str());
     if (!c) {
-        log("audio: cannot load effect \"%s\": %s", path.c_str(), Mix_GetError());
+        logWarning("audio: cannot load effect \"%s\": %s", path.c_str(), Mix_GetError());
         return nullptr;
     }
     chunks_[path] = c;
@@ -130,7 +133,7 @@ unsigned MixerAudioBackend::playEffect(const std::string& path, bool loop, float
     static bool pitchWarned = false;
     if (pitch != 1.0f && !pitchWarned) {
         pitchWarned = true;
-        log("audio: effect pitch is not supported; played at pitch 1");
+        logWarning("audio: effect pitch is not supported; played at pitch 1");
     }
     auto* c = static_cast<Mix_Chunk*>(chunk(path));
     if (!c) return 0;

@@ -16,6 +16,10 @@ public:
     /// Installs `backend` (null: a fresh silent backend that keeps no calls). The old one is destroyed.
     void setBackend(std::unique_ptr<AudioBackend> backend);
     AudioBackend* getBackend() const { return backend_.get(); }
+    /// True when a backend that plays through a sound device found none: the game plays silently
+    /// and says so. Runs that ask for no device (headless) never set it.
+    bool isSoundDeviceMissing() const { return soundDeviceMissing_; }
+    void setSoundDeviceMissing(bool missing) { soundDeviceMissing_ = missing; }
 
     void preloadBackgroundMusic(const std::string& path) { backend_->preloadBackgroundMusic(path); }
     void playBackgroundMusic(const std::string& path, bool loop = false) { backend_->playBackgroundMusic(path, loop); }
@@ -44,6 +48,7 @@ public:
 private:
     SimpleAudioEngine();
     std::unique_ptr<AudioBackend> backend_;
+    bool soundDeviceMissing_ = false;
 };
 
 }  // namespace vexa

@@ -203,7 +203,7 @@ void InputScript::applyInput(double timeSec) {
         } else if (s.kind == ScriptStep::Kind::kText) {
             // As typed: only a field that has the keyboard receives it.
             if (TextInputDelegate* field = Director::getInstance()->getTextInputDelegate()) field->insertText(s.text);
-            else log("script line %d: no text field has the keyboard", s.line);
+            else logWarning("script line %d: no text field has the keyboard", s.line);
             s.done = true;
         } else if (s.kind == ScriptStep::Kind::kBackground || s.kind == ScriptStep::Kind::kForeground ||
                    s.kind == ScriptStep::Kind::kDrop) {
@@ -231,12 +231,12 @@ void InputScript::applyOutput(double timeSec, Backend& backend) {
         if (!isDue(s, timeSec, playTime)) continue;
         switch (s.kind) {
             case ScriptStep::Kind::kScreenshot:
-                if (!backend.saveScreenshot(s.path)) log("script line %d: cannot write %s", s.line, s.path.c_str());
+                if (!backend.saveScreenshot(s.path)) logWarning("script line %d: cannot write %s", s.line, s.path.c_str());
                 s.done = true;
                 break;
             case ScriptStep::Kind::kDump:
                 if (!FileUtils::getInstance()->writeStringToFile(dumpNodeTree(Director::getInstance()->getRunningScene()) + "\n", s.path))
-                    log("script line %d: cannot write %s", s.line, s.path.c_str());
+                    logWarning("script line %d: cannot write %s", s.line, s.path.c_str());
                 s.done = true;
                 break;
             case ScriptStep::Kind::kQuit:

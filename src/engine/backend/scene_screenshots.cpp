@@ -47,7 +47,7 @@ bool SceneScreenshots::saveDue(Backend& backend) {
     std::filesystem::create_directories(directory_, ec);
     const std::string path = (std::filesystem::path(directory_) / dueName_).string();
     if (!backend.saveScreenshot(path)) {
-        log("cannot write the scene picture %s", path.c_str());
+        logWarning("cannot write the scene picture %s", path.c_str());
         return false;
     }
     ++saved_;

@@ -27,7 +27,7 @@ public:
     bool open(const std::string& path) {
         if (sqlite3_open_v2(path.c_str(), &handle_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                             nullptr) != SQLITE_OK) {
-            log("settings: cannot open %s: %s", path.c_str(), handle_ ? sqlite3_errmsg(handle_) : "out of memory");
+            logWarning("settings: cannot open %s: %s", path.c_str(), handle_ ? sqlite3_errmsg(handle_) : "out of memory");
             return false;
         }
         sqlite3_busy_timeout(handle_, 2000);
@@ -36,7 +36,7 @@ public:
                          "PRAGMA synchronous=FULL;"
                          "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL);",
                          nullptr, nullptr, &err) != SQLITE_OK) {
-            log("settings: cannot prepare %s: %s", path.c_str(), err ? err : "?");
+            logWarning("settings: cannot prepare %s: %s", path.c_str(), err ? err : "?");
             sqlite3_free(err);
             return false;
         }
@@ -46,7 +46,7 @@ public:
                                "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
                                -1, &upsert_, nullptr) != SQLITE_OK ||
             sqlite3_prepare_v2(handle_, "DELETE FROM settings WHERE key = ?1", -1, &remove_, nullptr) != SQLITE_OK) {
-            log("settings: cannot prepare statements: %s", sqlite3_errmsg(handle_));
+            logWarning("settings: cannot prepare statements: %s", sqlite3_errmsg(handle_));
             return false;
         }
         return true;
@@ -70,7 +70,7 @@ public:
         sqlite3_reset(upsert_);
         sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
         sqlite3_bind_text(upsert_, 2, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
-        if (sqlite3_step(upsert_) != SQLITE_DONE) log("settings: cannot store %s: %s", key.c_str(), sqlite3_errmsg(handle_));
+        if (sqlite3_step(upsert_) != SQLITE_DONE) logWarning("settings: cannot store %s: %s", key.c_str(), sqlite3_errmsg(handle_));
         sqlite3_reset(upsert_);
     }
 
@@ -86,7 +86,7 @@ public:
         std::lock_guard lock(mutex_);
         char* err = nullptr;
         if (sqlite3_exec(handle_, "VACUUM", nullptr, nullptr, &err) != SQLITE_OK)
-            log("settings: cannot compact: %s", err ? err : "?");
+            logWarning("settings: cannot compact: %s", err ? err : "?");
         sqlite3_free(err);
     }
 
@@ -109,7 +109,7 @@ std::unique_ptr<SettingsStore> SettingsStore::open(const std::string& path) {
 std::unique_ptr<SettingsStore> SettingsStore::openShared() {
     std::unique_ptr<SettingsStore> store = open(FileUtils::getInstance()->getWritablePath() + "settings.sqlite");
     if (!store) {
-        log("settings: falling back to memory; settings will not persist");
+        logWarning("settings: falling back to memory; settings will not persist");
         store = inMemory();
     }
     return store;

@@ -80,7 +80,7 @@ BMFont* BMFont::get(const std::string& fntFile) {
     const std::string path = fu->fullPathForFilename(fntFile);
     RefPtr<BMFont> font;
     if (!path.empty()) font = parse(fu->getStringFromFile(path), path.substr(0, path.rfind('/') + 1));
-    if (!font) log("bitmap font: cannot read \"%s\"", fntFile.c_str());
+    if (!font) logWarning("bitmap font: cannot read \"%s\"", fntFile.c_str());
     (*cache)[fntFile] = font;
     return font.get();
 }
@@ -103,7 +103,7 @@ RefPtr<BMFont> BMFont::parse(const std::string& text, const std::string& directo
             auto it = f.find("file");
             if (it == f.end()) continue;
             if (!id) {
-                log("bitmap font: page id \"%s\" is not one of 0 to %d; page skipped",
+                logWarning("bitmap font: page id \"%s\" is not one of 0 to %d; page skipped",
                     f.count("id") ? f.at("id").c_str() : "", kMaxPages - 1);
                 continue;
             }

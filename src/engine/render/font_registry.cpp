@@ -42,7 +42,7 @@ void FontRegistry::addMap(const std::string& jsonText) {
     FileUtils* fu = FileUtils::getInstance();
     rapidjson::Document doc;
     if (!parseJson(doc, jsonText) || !doc.IsObject()) {
-        log("fonts: cannot read fonts/fonts.json");
+        logError("fonts: cannot read fonts/fonts.json");
         return;
     }
     for (auto it = doc.MemberBegin(); it != doc.MemberEnd(); ++it) {
@@ -72,7 +72,7 @@ std::string FontRegistry::resolve(const std::string& fontName) {
                             fontName.find(".ttc") != std::string::npos))
         return direct;
     const std::string fb = getFallbackFile();
-    if (warned_.insert(fontName).second) log("font \"%s\" not mapped; using \"%s\"", fontName.c_str(), fb.c_str());
+    if (warned_.insert(fontName).second) logWarning("font \"%s\" not mapped; using \"%s\"", fontName.c_str(), fb.c_str());
     return fb;
 }
 

@@ -17,7 +17,7 @@ Texture* TextureCache::addImage(const std::string& name) {
     const std::string path = FileUtils::getInstance()->fullPathForFilename(name);
     Image image;
     if (path.empty() || !loadImageFile(path, image)) {
-        if (!failed_[name]) log("texture: cannot load \"%s\"", name.c_str());
+        if (!failed_[name]) logWarning("texture: cannot load \"%s\"", name.c_str());
         failed_[name] = true;
         return nullptr;
     }

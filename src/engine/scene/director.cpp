@@ -130,7 +130,7 @@ void Director::applicationWillEnterForeground() {
 
 void Director::applicationDidReceiveFile(const std::string& path) {
     if (appDelegate_) appDelegate_->applicationDidReceiveFile(path);
-    else log("a file was handed in with nobody to take it: %s", path.c_str());
+    else logWarning("a file was handed in with nobody to take it: %s", path.c_str());
 }
 
 std::string Director::getCurrentLanguageCode() const {
@@ -141,7 +141,7 @@ std::string Director::getCurrentLanguageCode() const {
 void Director::openURL(const std::string& url) {
     openedURLs_.push_back(url);
     if (backend_) backend_->openURL(url);
-    else log("openURL without a backend: %s", url.c_str());
+    else logWarning("openURL without a backend: %s", url.c_str());
 }
 
 void Director::setTextInputDelegate(TextInputDelegate* delegate) {

@@ -54,7 +54,7 @@ RefPtr<ParticleSystem> ParticleSystem::create(const std::string& plistFile) {
     const PlistValue dict = PlistValue::parse(fu->getStringFromFile(path.empty() ? plistFile : path));
     if (!dict.isDict()) {
         // An empty, stopped system, so the scene still builds.
-        log("particles: cannot read \"%s\"", plistFile.c_str());
+        logWarning("particles: cannot read \"%s\"", plistFile.c_str());
         auto empty = RefPtr<ParticleSystem>::adopt(new ParticleSystem());
         empty->setAnchorPoint({0, 0});
         empty->setIgnoreAnchorPointForPosition(true);
@@ -136,7 +136,7 @@ bool ParticleSystem::initWithDictionary(const PlistValue& d, const std::string& 
         if (!tex) tex = cache->addImage(textureName);
     }
     if (!tex) {
-        if (d.has("textureImageData")) log("particles: embedded pictures are not read; using a plain dot");
+        if (d.has("textureImageData")) logWarning("particles: embedded pictures are not read; using a plain dot");
         tex = defaultDot();
     }
     texture_ = tex;

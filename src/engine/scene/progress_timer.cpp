@@ -25,7 +25,7 @@ void ProgressTimer::setType(Type type) {
     static bool warned = false;
     if (type == Type::kRadial && !warned) {
         warned = true;
-        log("progress timer: radial timers are drawn as bars");
+        logWarning("progress timer: radial timers are drawn as bars");
     }
     type_ = type;
 }

@@ -36,7 +36,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     const std::string path = fu->fullPathForFilename(plist);
     const PlistValue root = PlistValue::parse(fu->getStringFromFile(path.empty() ? plist : path));
     if (!root.isDict() || !root["frames"].isDict()) {
-        log("sprite sheet: cannot read \"%s\"", plist.c_str());
+        logWarning("sprite sheet: cannot read \"%s\"", plist.c_str());
         return false;
     }
     // The sheet's picture sits beside the plist, or under a resource folder.
@@ -79,7 +79,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
             offset = {px("offsetX"), px("offsetY")};
             source = {px("originalWidth"), px("originalHeight")};
         }
-        if (rotated) log("sprite sheet: rotated frame \"%s\" drawn unrotated", name.c_str());
+        if (rotated) logWarning("sprite sheet: rotated frame \"%s\" drawn unrotated", name.c_str());
         RefPtr<SpriteFrame> frame = SpriteFrame::create(texture, rect, offset, source, rotated);
         frame->setName(name);
         frames_[name] = frame;
@@ -97,7 +97,7 @@ void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& nam
 SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) {
     auto it = frames_.find(name);
     if (it != frames_.end()) return it->second.get();
-    if (missing_.insert(name).second) log("sprite frame \"%s\" not found", name.c_str());
+    if (missing_.insert(name).second) logWarning("sprite frame \"%s\" not found", name.c_str());
     return nullptr;
 }
 

@@ -11,7 +11,7 @@ bool clearException(JNIEnv* env, const char* name) {
     if (!env->ExceptionCheck()) return false;
     env->ExceptionDescribe();
     env->ExceptionClear();
-    vexa::log("host method %s threw", name);
+    vexa::logError("host method %s threw", name);
     return true;
 }
 
@@ -74,7 +74,7 @@ jmethodID AndroidHost::method(jclass cls, const char* name, const char* signatur
     jmethodID id = e->GetStaticMethodID(cls, name, signature);
     if (!id) {
         e->ExceptionClear();
-        vexa::log("host method %s%s is missing", name, signature);
+        vexa::logError("host method %s%s is missing", name, signature);
     }
     return id;
 }

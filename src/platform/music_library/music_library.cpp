@@ -58,7 +58,7 @@ struct Statement {
     Statement(sqlite3* db, const char* sql) {
         if (const int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr); rc != SQLITE_OK) {
             noteFailure(rc);
-            vexa::log("music library: %s (%s)", sqlite3_errmsg(db), sql);
+            vexa::logWarning("music library: %s (%s)", sqlite3_errmsg(db), sql);
         }
     }
     ~Statement() { sqlite3_finalize(stmt); }
@@ -88,7 +88,7 @@ bool exec(sqlite3* db, const char* sql) {
     const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &error);
     if (rc == SQLITE_OK) return true;
     noteFailure(rc);
-    vexa::log("music library: %s", error ? error : "unknown error");
+    vexa::logWarning("music library: %s", error ? error : "unknown error");
     sqlite3_free(error);
     return false;
 }
@@ -103,7 +103,7 @@ bool setWalMode(sqlite3* db) {
         if (rc == SQLITE_OK) return true;
         if ((rc & 0xff) != SQLITE_BUSY || std::chrono::steady_clock::now() > giveUp) {
             noteFailure(rc);
-            vexa::log("music library: %s", sqlite3_errmsg(db));
+            vexa::logWarning("music library: %s", sqlite3_errmsg(db));
             return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -240,7 +240,7 @@ bool MusicLibrary::open() {
     // files alone: they may be another game's, in use.
     if (healIfDamaged(code)) return db_ != nullptr;
     if (isIndexUnwritable(code) && openReadOnly()) return true;
-    vexa::log("music library: cannot open %s (%s); the lists are empty", indexPath().c_str(), sqlite3_errstr(code));
+    vexa::logWarning("music library: cannot open %s (%s); the lists are empty", indexPath().c_str(), sqlite3_errstr(code));
     closeIndex();
     return false;
 }
@@ -274,7 +274,7 @@ bool MusicLibrary::openReadOnly() {
         if (layoutVersion() == kSchemaVersion && tablesReadable()) {
             takeFailure();
             readOnly_.store(true, std::memory_order_release);
-            vexa::log("music library: %s cannot be written; listing the songs it holds, without a rescan", path.c_str());
+            vexa::logWarning("music library: %s cannot be written; listing the songs it holds, without a rescan", path.c_str());
             return true;
         }
     }
@@ -361,7 +361,7 @@ bool MusicLibrary::healIfDamaged(int sqliteCode) {
     if (readOnly_.load(std::memory_order_acquire) || healed_) {
         // Made again once per start: damage in a new index is a failing disk, not a loop to run.
         if (!damageReported_)
-            vexa::log("music library: %s is damaged (%s) and cannot be made again now", path.c_str(),
+            vexa::logWarning("music library: %s is damaged (%s) and cannot be made again now", path.c_str(),
                       sqlite3_errstr(sqliteCode));
         damageReported_ = true;
         return false;
@@ -373,18 +373,18 @@ bool MusicLibrary::healIfDamaged(int sqliteCode) {
     std::string why;
     const bool sameFile = fileIdentityOf(path) == openedFile_;
     if (sameFile && !setIndexAside(path, why)) {
-        vexa::log("music library: %s is damaged (%s) and cannot be set aside (%s); the lists are empty", path.c_str(),
+        vexa::logWarning("music library: %s is damaged (%s) and cannot be set aside (%s); the lists are empty", path.c_str(),
                   sqlite3_errstr(sqliteCode), why.c_str());
     } else {
         if (sameFile)
-            vexa::log("music library: %s is damaged (%s); set aside as %s%s and made again from the music folder",
+            vexa::logWarning("music library: %s is damaged (%s); set aside as %s%s and made again from the music folder",
                       path.c_str(), sqlite3_errstr(sqliteCode), kDatabaseFileName, kSetAsideSuffix);
         else
-            vexa::log("music library: %s is damaged (%s); another game has made it again, and it is read from there",
+            vexa::logWarning("music library: %s is damaged (%s); another game has made it again, and it is read from there",
                       path.c_str(), sqlite3_errstr(sqliteCode));
         const int code = openReadWrite();
         if (code != SQLITE_OK) {
-            vexa::log("music library: cannot make %s again (%s); the lists are empty", path.c_str(), sqlite3_errstr(code));
+            vexa::logWarning("music library: cannot make %s again (%s); the lists are empty", path.c_str(), sqlite3_errstr(code));
             closeIndex();
         }
     }
@@ -509,14 +509,14 @@ void MusicLibrary::scanOnce(const std::string& musicDir) {
     stats.files = int(files.size());
     if (walk.outcome == FolderWalk::Outcome::kNotAFolder) {
         // A drive not mounted, a folder moved: the songs and their pictures wait for it to come back.
-        vexa::log("music library: music folder %s not found (%s); the index is kept as it is", musicDir.c_str(),
+        vexa::logWarning("music library: music folder %s not found (%s); the index is kept as it is", musicDir.c_str(),
                   walk.error.c_str());
         stats.outcome = ScanOutcome::kFolderMissing;
         publish(stats);
         return;
     }
     if (walk.outcome == FolderWalk::Outcome::kIncomplete) {
-        vexa::log("music library: cannot list %s (%s); no song is dropped from the index", walk.failedPath.c_str(),
+        vexa::logWarning("music library: cannot list %s (%s); no song is dropped from the index", walk.failedPath.c_str(),
                   walk.error.c_str());
         stats.outcome = ScanOutcome::kWalkFailed;
     }
@@ -624,7 +624,7 @@ void MusicLibrary::writeRows(Row* rows, std::size_t count) {
         const int rc = sqlite3_step(stmt);
         if (rc == SQLITE_DONE) return true;
         noteFailure(rc);
-        vexa::log("music library: %s", sqlite3_errmsg(db_));
+        vexa::logWarning("music library: %s", sqlite3_errmsg(db_));
         return ok = false;
     };
     auto appendId = [](std::string& ids, sqlite3_stmt* stmt) {
@@ -670,7 +670,7 @@ void MusicLibrary::writeRows(Row* rows, std::size_t count) {
             done(w.upsert.stmt);  // the statement's end, after the id it returned
         } else {
             // Stepped again, a failed statement would run once more: the batch is rolled back.
-            vexa::log("music library: %s", sqlite3_errmsg(db_));
+            vexa::logWarning("music library: %s", sqlite3_errmsg(db_));
             ok = false;
         }
         w.upsert.reset();

@@ -15,6 +15,7 @@
 #include "engine/scene/progress_timer.h"
 #include "engine/scene/sprite.h"
 #include "engine/support/engine_fixture.h"
+#include "engine/support/reference_image.h"
 #include "engine/support/sheet_writer.h"
 
 namespace vexa {
@@ -22,10 +23,6 @@ namespace {
 
 using testing::EngineTest;
 
-/// Per channel: differences the software rasteriser may show between builds.
-constexpr int kChannelTolerance = 8;
-/// Share of pixels allowed beyond the channel tolerance (anti-aliased edges of text).
-constexpr double kMaxDifferentPixelShare = 0.003;
 constexpr Color4B kBackground{20, 20, 40, 255};
 
 bool near(Color4B a, Color4B b, int tolerance) {
@@ -129,23 +126,7 @@ TEST_F(Rendering, SpritesLabelsAProgressBarAndParticlesLandWhereTheyShould) {
     EXPECT_GT(yellow, 100) << "CJK glyphs from the fallback font, tinted";
     EXPECT_GT(warm, 100) << "particles rising from the emitter";
 
-    const std::string reference = std::string(VEXATUNE_SOURCE_DIR) + "/tests/engine/render/reference/scene.png";
-    if (const char* update = std::getenv("VEXATUNE_UPDATE_REFERENCES"); update && std::string(update) == "1") {
-        ASSERT_TRUE(savePng(frame, reference));
-        return;
-    }
-    Image expected;
-    ASSERT_TRUE(loadImageFile(reference, expected)) << "no reference " << reference
-                                                    << "; run with VEXATUNE_UPDATE_REFERENCES=1 to make it";
-    ASSERT_EQ(expected.width, frame.width);
-    ASSERT_EQ(expected.height, frame.height);
-    int different = 0;
-    for (int y = 0; y < frame.height; ++y)
-        for (int x = 0; x < frame.width; ++x) different += !near(frame.at(x, y), expected.at(x, y), kChannelTolerance);
-    const double share = double(different) / (frame.width * frame.height);
-    if (share > kMaxDifferentPixelShare) savePng(frame, reference.substr(0, reference.size() - 4) + ".actual.png");
-    EXPECT_LE(share, kMaxDifferentPixelShare) << different << " pixels differ from " << reference
-                                              << " beyond the tolerance; the actual image is beside it";
+    testing::expectMatchesReference(frame, "engine/render/reference/scene.png", testing::Compared::kColor);
 }
 
 TEST_F(Rendering, TheKeyboardFocusIsARingRoundTheItemHiddenUnderAnOverlaysOwn) {

@@ -30,12 +30,12 @@ bool HeadlessBackend::init(const BackendConfig& config) {
     const int w = config.frameWidth, h = config.frameHeight;
     surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!surface_) {
-        log("headless: cannot make a %dx%d frame: %s", w, h, SDL_GetError());
+        logError("headless: cannot make a %dx%d frame: %s", w, h, SDL_GetError());
         return false;
     }
     renderer_ = SDL_CreateSoftwareRenderer(surface_);
     if (!renderer_) {
-        log("headless: no software renderer: %s", SDL_GetError());
+        logError("headless: no software renderer: %s", SDL_GetError());
         return false;
     }
     device_ = std::make_unique<SdlRenderDevice>(renderer_);

@@ -54,7 +54,7 @@ bool SdlBackend::init(const BackendConfig& config) {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        log("sdl: cannot start video: %s", SDL_GetError());
+        logError("sdl: cannot start video: %s", SDL_GetError());
         return false;
     }
     ownsVideo_ = true;
@@ -73,19 +73,22 @@ bool SdlBackend::init(const BackendConfig& config) {
     window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
-        log("sdl: cannot open a window: %s", SDL_GetError());
+        logError("sdl: cannot open a window: %s", SDL_GetError());
         return false;
     }
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) {
-        log("sdl: no renderer: %s", SDL_GetError());
+        logError("sdl: no renderer: %s", SDL_GetError());
         return false;
     }
     device_ = std::make_unique<SdlRenderDevice>(renderer_);
     updateViewport();
     SDL_StopTextInput();
-    if (auto mixer = MixerAudioBackend::open()) SimpleAudioEngine::getInstance()->setBackend(std::move(mixer));
+    // Without a sound device the game still plays, silently (the silent backend stays).
+    auto mixer = MixerAudioBackend::open();
+    SimpleAudioEngine::getInstance()->setSoundDeviceMissing(!mixer);
+    if (mixer) SimpleAudioEngine::getInstance()->setBackend(std::move(mixer));
     return true;
 }
 
@@ -98,6 +101,7 @@ void SdlBackend::shutdown() {
     window_ = nullptr;
     if (ownsVideo_) {
         SimpleAudioEngine::getInstance()->setBackend(nullptr);
+        SimpleAudioEngine::getInstance()->setSoundDeviceMissing(false);
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         ownsVideo_ = false;
     }
@@ -259,7 +263,7 @@ void SdlBackend::waitForNextFrame(double intervalSec) {
 }
 
 void SdlBackend::openURL(const std::string& url) {
-    if (SDL_OpenURL(url.c_str()) != 0) log("sdl: cannot open %s: %s", url.c_str(), SDL_GetError());
+    if (SDL_OpenURL(url.c_str()) != 0) logWarning("sdl: cannot open %s: %s", url.c_str(), SDL_GetError());
 }
 
 std::string SdlBackend::getLanguageCode() const {

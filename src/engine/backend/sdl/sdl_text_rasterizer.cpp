@@ -27,12 +27,12 @@ struct FontCache {
         auto it = fonts.find(key);
         if (it != fonts.end()) return it->second;
         if (!TTF_WasInit() && TTF_Init() != 0) {
-            log("text: SDL_ttf failed to start: %s", TTF_GetError());
+            logError("text: SDL_ttf failed to start: %s", TTF_GetError());
             return nullptr;
         }
         TTF_Font* f = TTF_OpenFont(file.c_str(), pixelSize);
         if (!f) {
-            if (failed.insert(file).second) log("text: cannot open font \"%s\": %s", file.c_str(), TTF_GetError());
+            if (failed.insert(file).second) logError("text: cannot open font \"%s\": %s", file.c_str(), TTF_GetError());
             return nullptr;
         }
         fonts[key] = f;

@@ -72,7 +72,7 @@ void JsonLinesAnalytics::append(const std::string& line) const {
     out.flush();
     if (!out) {
         static bool warned = false;
-        if (!warned) vexa::log("analytics: cannot append to %s", filePath().c_str());
+        if (!warned) vexa::logWarning("analytics: cannot append to %s", filePath().c_str());
         warned = true;
     }
 }

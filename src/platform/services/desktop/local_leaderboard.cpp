@@ -19,7 +19,7 @@ LocalLeaderboard::Record LocalLeaderboard::load() const {
     if (text.empty()) return record;
     rapidjson::Document doc;
     if (!vexa::parseJson(doc, text) || !doc.IsObject()) {
-        vexa::log("leaderboard: %s does not parse; starting from an empty record", filePath().c_str());
+        vexa::logWarning("leaderboard: %s does not parse; starting from an empty record", filePath().c_str());
         return record;
     }
     auto boards = doc.FindMember("boards");
@@ -50,7 +50,7 @@ bool LocalLeaderboard::save(const Record& record) const {
     w.EndArray();
     w.EndObject();
     if (vexa::FileUtils::getInstance()->writeStringToFile(buffer.GetString(), filePath())) return true;
-    vexa::log("leaderboard: cannot write %s", filePath().c_str());
+    vexa::logWarning("leaderboard: cannot write %s", filePath().c_str());
     return false;
 }
 
