@@ -614,7 +614,7 @@ private:
 };
 
 TEST_F(PlayCli, TheChartTextGoesToTheLogFileAndReachesStderrOnlyWhenVerbose) {
-    const std::string song = burstSong(3.0);
+    const std::string song = burstSong(6.0);
     const std::string music = scratch_.path() + "/music";  // an empty music folder: nothing to warn of
     fs::create_directories(music);
     for (const bool verbose : {false, true}) {
