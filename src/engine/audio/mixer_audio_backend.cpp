@@ -57,7 +57,7 @@ std::unique_ptr<MixerAudioBackend> MixerAudioBackend::open() {
     Uint16 format = 0;
     Mix_QuerySpec(&rate, &format, &channels);
     std::unique_ptr<MixerAudioBackend> backend(
-        new MixerAudioBackend(rate, channels * static_cast<int>(SDL_AUDIO_BITSIZE(format)) / 8));
+        new MixerAudioBackend(rate, std::max(1, channels * static_cast<int>(SDL_AUDIO_BITSIZE(format)) / 8)));
     Mix_SetPostMix(countMusicFrames, backend.get());
     return backend;
 }
