@@ -36,15 +36,20 @@ void StageMusicPlayer::play(const std::string& path) {
     takeAudioOffset();
     // The mixer starts the song with its next buffer, a few milliseconds after this returns; the
     // clock starts here, once the song is loaded and handed over.
-    if (!isPianoSong()) VexaAudioEngine::getInstance()->playBackgroundMusic(path, false);
+    const bool piano = isPianoSong();
+    if (!piano) VexaAudioEngine::getInstance()->playBackgroundMusic(path, false);
     startTimeMs_ = getCurrentTimeOfDay();
     paused_ = false;
+    follower_.reset();
+    followsMusic_ = !piano;
 }
 
 void StageMusicPlayer::playMidi() {
     takeAudioOffset();
     startTimeMs_ = getCurrentTimeOfDay() + 2;
     paused_ = false;
+    // Piano songs sound through their notes: the music playing, if any, is the menus'.
+    followsMusic_ = false;
 }
 
 void StageMusicPlayer::pause() {
@@ -53,6 +58,8 @@ void StageMusicPlayer::pause() {
     if (paused_) return;
     pauseTimeMs_ = getCurrentTimeOfDay();
     paused_ = true;
+    // The correction is carried up to the pause, so the clock holds exactly where it stopped.
+    if (followsMusic_) follower_.follow(wallPlayTime(), std::nullopt);
 }
 
 void StageMusicPlayer::resume() {
@@ -63,9 +70,16 @@ void StageMusicPlayer::resume() {
     paused_ = false;
 }
 
-double StageMusicPlayer::currentPlayTime() {
+double StageMusicPlayer::wallPlayTime() {
     const double now = paused_ ? pauseTimeMs_ : getCurrentTimeOfDay();
     return (now - startTimeMs_ - audioOffsetMs_) / 1000.0;
+}
+
+double StageMusicPlayer::currentPlayTime() {
+    const double wall = wallPlayTime();
+    if (!followsMusic_) return wall;
+    // Paused, the device plays out what it holds: there is nothing to follow until the music goes on.
+    return follower_.follow(wall, paused_ ? std::nullopt : VexaAudioEngine::getInstance()->musicPositionSec());
 }
 
 void StageMusicPlayer::stop() {

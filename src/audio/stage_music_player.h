@@ -1,11 +1,14 @@
 // Starts, pauses and stops the stage's song and keeps the play clock that times the notes.
-// The play clock runs on the wall clock, not the audio device: notes stay put if the mixer stalls.
+// The play clock runs on the wall clock, slewed towards the song as the sound device plays it
+// (AudioClockFollower), so a device whose clock runs apart from the system's keeps the notes on the
+// music; with no device to ask, or for a piano song, it is the wall clock as it stands.
 // It runs behind by the player's audio offset (UserDataManager::getAudioOffsetMs): speakers or
 // headphones that sound late make the player hear every beat later than it was sent.
 #pragma once
 
 #include <string>
 
+#include "audio/audio_clock_follower.h"
 #include "engine/core/ref.h"
 
 namespace vexatune {
@@ -27,7 +30,9 @@ public:
     void resume();
     /// Seconds since play() started, minus the time spent paused, minus the audio offset read at
     /// play(): a positive offset (the player hears the music late) judges every note that much
-    /// later; 0 leaves the clock as it was. Changes only when the clock is read.
+    /// later; 0 leaves the clock as it was. While the song plays on a device that reports its
+    /// position, the clock runs up to 6 % faster or slower to stay with the song's pace; it never
+    /// jumps or runs backwards. Changes only when the clock is read.
     double currentPlayTime();
     /// Stops the music, keeping its data (not for a piano song). The clock is reset by the next play.
     void stop();
@@ -43,11 +48,16 @@ private:
 
     /// Reads the player's offset when a play starts; changing it mid-play must not make the clock jump.
     void takeAudioOffset();
+    /// The play clock on the wall clock alone.
+    double wallPlayTime();
 
     double startTimeMs_ = 0;
     double audioOffsetMs_ = 0;
     double pauseTimeMs_ = 0;
     bool paused_ = false;
+    /// The music playing is the one play() started, so its position times this play.
+    bool followsMusic_ = false;
+    AudioClockFollower follower_;
 };
 
 }  // namespace vexatune

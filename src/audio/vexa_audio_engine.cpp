@@ -43,4 +43,6 @@ void VexaAudioEngine::stopAllEffects() { audio()->stopAllEffects(); }
 void VexaAudioEngine::preloadEffect(const std::string& path) { audio()->preloadEffect(path); }
 void VexaAudioEngine::unloadEffect(const std::string& path) { audio()->unloadEffect(path); }
 
+std::optional<double> VexaAudioEngine::musicPositionSec() { return audio()->musicPositionSec(); }
+
 }  // namespace vexatune

@@ -2,6 +2,7 @@
 // simple audio engine with the same arguments and results.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "engine/core/ref.h"
@@ -40,6 +41,9 @@ public:
 
     /// Always 0: the play clock is StageMusicPlayer's.
     double currentPlayTime() { return 0.0; }
+    /// Seconds of the last music played that the sound device has played by now, paused time left
+    /// out; none without a device to ask or when that music is not playing.
+    std::optional<double> musicPositionSec();
 };
 
 }  // namespace vexatune

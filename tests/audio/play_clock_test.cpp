@@ -1,6 +1,7 @@
 // The stage's play clock on a manual clock, the player's audio offset, what the player asks of the
 // audio engine, and the menu music choice.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -143,6 +144,63 @@ TEST_F(PlayClock, StopKeepsTheMusicDataAndTheClockRunsUntilTheNextPlay) {
     player->play("/music/b.mp3");
     EXPECT_DOUBLE_EQ(player->currentPlayTime(), 0.0);
     EXPECT_DOUBLE_EQ(player->getCurrentTimeOfDay(), clock.nowMs());
+}
+
+// A device that plays 4 % fast, as SDL's disk driver does: its position stands still while the
+// music is paused, as the mixer's does.
+struct FastDevice {
+    vexa::ManualClock& clock;
+    double startedMs = 0, pausedMs = 0, heldMs = 0;
+    bool paused = false;
+    std::optional<double> position() const {
+        const double playedMs = (paused ? pausedMs : clock.nowMs()) - startedMs - heldMs;
+        return playedMs < 0 ? std::nullopt : std::optional<double>(1.04 * playedMs / 1000.0);
+    }
+};
+
+TEST_F(PlayClock, TheClockFollowsMusicThatRunsFastAndHoldsStillWhilePaused) {
+    select(false);
+    FastDevice device{clock};
+    recorder->setMusicPositionSource([&] { return device.position(); });
+    player->play("/music/a.mp3");
+    device.startedMs = clock.nowMs() + 10;  // the first buffer goes out 10 ms after play()
+    double last = -1;
+    auto frames = [&](double sec) {
+        for (int i = 0; i < int(sec * 60); ++i) {
+            wait(1.0 / 60);
+            const double t = player->currentPlayTime();
+            ASSERT_GT(t, last) << "the clock must never stand still or run backwards while playing";
+            last = t;
+        }
+    };
+    frames(20);
+    player->pause();
+    device.paused = true;
+    device.pausedMs = clock.nowMs();
+    const double held = player->currentPlayTime();
+    wait(5);
+    EXPECT_EQ(player->currentPlayTime(), held) << "paused, the clock holds where it stopped";
+    player->resume();
+    device.heldMs += clock.nowMs() - device.pausedMs;
+    device.paused = false;
+    frames(20);
+    EXPECT_NEAR(player->currentPlayTime() - *device.position(), 0.010, 0.002)
+        << "expected the notes to keep the 10 ms they had on the music at its start, after 40 s of music "
+           "that ran 4 % fast (the wall clock alone would be 1.6 s behind)";
+}
+
+TEST_F(PlayClock, APianoSongKeepsTheWallClockWhateverMusicPlays) {
+    // Behind a piano song's preview the menu music plays: its position is not the song's.
+    select(true);
+    const double startMs = clock.nowMs();
+    recorder->setMusicPositionSource([&] { return std::optional<double>(1.05 * (clock.nowMs() - startMs) / 1000.0); });
+    VexaAudioEngine::getInstance()->playBackgroundMusic(kMenuMusicPath, true);
+    player->playMidi();
+    for (int i = 0; i < 600; ++i) {
+        wait(1.0 / 60);
+        player->currentPlayTime();  // read every frame, as the stage does
+    }
+    EXPECT_NEAR(player->currentPlayTime(), 10.0 - 0.002, 1e-9);
 }
 
 TEST_F(PlayClock, MenuMusicFollowsTheSelectedSong) {

@@ -1,6 +1,7 @@
 // What plays sound for the simple audio engine: SDL2_mixer in a window, a recorder when headless.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace vexa {
@@ -32,6 +33,12 @@ public:
     virtual void stopAllEffects() = 0;
     virtual void preloadEffect(const std::string& path) = 0;
     virtual void unloadEffect(const std::string& path) = 0;
+
+    /// Seconds of the music of the last playBackgroundMusic that the device has played by now,
+    /// paused time left out, counted in the device's own sample frames (a device whose clock runs
+    /// apart from the system's shows it here). None when that music is not playing (it could not
+    /// start, has ended or was stopped) or the backend has no device to ask. Game thread.
+    virtual std::optional<double> musicPositionSec() = 0;
 };
 
 }  // namespace vexa

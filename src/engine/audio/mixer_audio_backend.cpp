@@ -1,14 +1,15 @@
 // Supports: music (preload, play with loop, stop, pause, resume, rewind, volume), effects (play with
 // loop, pan and gain, pause, resume, stop, preload, unload), MP3/OGG/WAV/FLAC as SDL2_mixer decodes.
 // Not supported, logged once: effect pitch other than 1. The MP3 decoder is kept quiet on stderr
-// (mixer_decoder_quiet.h). Resampling through libsamplerate, which
-// keeps songs of another rate in time.
+// (mixer_decoder_quiet.h). Resampling through libsamplerate, which keeps songs of another rate in
+// time. The music's position as the device has played it, counted in the device's sample frames.
 #include "engine/audio/mixer_audio_backend.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "engine/audio/mixer_decoder_quiet.h"
 #include "engine/core/file_utils.h"
@@ -27,6 +28,11 @@ constexpr int kMixerChunkFrames = 512;
 std::string resolve(const std::string& path) {
     const std::string full = FileUtils::getInstance()->fullPathForFilename(path);
     return full.empty() ? path : full;
+}
+
+std::int64_t steadyNowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 }  // namespace
 
@@ -49,10 +55,17 @@ std::unique_ptr<MixerAudioBackend> MixerAudioBackend::open() {
         return nullptr;
     }
     Mix_AllocateChannels(kChannels);
-    return std::unique_ptr<MixerAudioBackend>(new MixerAudioBackend());
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&rate, &format, &channels);
+    std::unique_ptr<MixerAudioBackend> backend(
+        new MixerAudioBackend(rate, std::max(1, channels * static_cast<int>(SDL_AUDIO_BITSIZE(format)) / 8)));
+    Mix_SetPostMix(countMusicFrames, backend.get());
+    return backend;
 }
 
 MixerAudioBackend::~MixerAudioBackend() {
+    Mix_SetPostMix(nullptr, nullptr);
     Mix_HaltChannel(-1);
     Mix_HaltMusic();
     for (auto& [p, m] : musics_) Mix_FreeMusic(static_cast<Mix_Music*>(m));
@@ -89,6 +102,10 @@ void* MixerAudioBackend::chunk(const std::string& path) {
 void MixerAudioBackend::preloadBackgroundMusic(const std::string& path) { music(path); }
 
 void MixerAudioBackend::playBackgroundMusic(const std::string& path, bool loop) {
+    // Counted before the music starts: a buffer mixed in between is counted as the new music's,
+    // which puts its position one buffer early for the whole play. Only the pace of the position
+    // matters to its readers, never its origin.
+    ++musicPlays_;
     auto* m = static_cast<Mix_Music*>(music(path));
     if (!m) return;
     currentMusic_ = path;
@@ -110,7 +127,10 @@ void MixerAudioBackend::stopBackgroundMusic(bool releaseData) {
 
 void MixerAudioBackend::pauseBackgroundMusic() { Mix_PauseMusic(); }
 void MixerAudioBackend::resumeBackgroundMusic() { Mix_ResumeMusic(); }
-void MixerAudioBackend::rewindBackgroundMusic() { Mix_RewindMusic(); }
+void MixerAudioBackend::rewindBackgroundMusic() {
+    ++musicPlays_;
+    Mix_RewindMusic();
+}
 bool MixerAudioBackend::isBackgroundMusicPlaying() { return Mix_PlayingMusic() && !Mix_PausedMusic(); }
 
 void MixerAudioBackend::setBackgroundMusicVolume(float volume) {
@@ -172,6 +192,35 @@ void MixerAudioBackend::unloadEffect(const std::string& path) {
         if (Mix_GetChunk(ch) == it->second) Mix_HaltChannel(ch);
     Mix_FreeChunk(static_cast<Mix_Chunk*>(it->second));
     chunks_.erase(it);
+}
+
+// [SECTION] Music position
+
+void MixerAudioBackend::countMusicFrames(void* self, unsigned char*, int bytes) {
+    auto* backend = static_cast<MixerAudioBackend*>(self);
+    const std::uint64_t play = backend->musicPlays_.load();
+    if (play != backend->countedPlay_) {
+        backend->countedPlay_ = play;
+        backend->countedFrames_ = 0;
+    }
+    // The callback holds the mixer's lock from the music's turn to this one, so "playing and not
+    // paused" here means the music was mixed into this very buffer. A buffer in which it ended is
+    // not counted: its position is gone with it.
+    if (!Mix_PlayingMusic() || Mix_PausedMusic()) return;
+    const int frames = bytes / backend->frameBytes_;
+    backend->countedFrames_ += frames;
+    backend->progress_.publish({play, backend->countedFrames_, steadyNowNs(), frames});
+}
+
+std::optional<double> MixerAudioBackend::musicPositionSec() {
+    const MusicProgress::Snapshot s = progress_.read();
+    if (s.play != musicPlays_.load() || s.frames == 0 || !Mix_PlayingMusic()) return std::nullopt;
+    // The device plays the last buffer handed over while the mixer fills the next one: what it has
+    // played is everything before that buffer, and the part of it that has sounded since, at the
+    // device's rate; once the buffer is through (paused, or the next callback is late), all of it.
+    const double bufferSec = double(s.bufferFrames) / rateHz_;
+    const double sinceSec = std::clamp(double(steadyNowNs() - s.handedAtNs) / 1e9, 0.0, bufferSec);
+    return double(s.frames - s.bufferFrames) / rateHz_ + sinceSec;
 }
 
 }  // namespace vexa

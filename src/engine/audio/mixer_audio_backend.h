@@ -1,11 +1,14 @@
 // Real sound through SDL2_mixer: one music stream and mixing channels for effects.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 
 #include "engine/audio/audio_backend.h"
+#include "engine/audio/music_progress.h"
 
 namespace vexa {
 
@@ -35,9 +38,12 @@ public:
     void stopAllEffects() override;
     void preloadEffect(const std::string& path) override;
     void unloadEffect(const std::string& path) override;
+    std::optional<double> musicPositionSec() override;
 
 private:
-    MixerAudioBackend() = default;
+    MixerAudioBackend(int rateHz, int frameBytes) : rateHz_(rateHz), frameBytes_(frameBytes) {}
+    /// The mixer's post-mix callback, on the audio thread: counts the frames of music handed over.
+    static void countMusicFrames(void* self, unsigned char* stream, int bytes);
     void* music(const std::string& path);
     void* chunk(const std::string& path);
     /// The channel an effect id plays on, or -1 when it has finished or been replaced.
@@ -50,6 +56,16 @@ private:
     std::map<int, unsigned> channelEffects_;
     unsigned nextEffectId_ = 1;
     float musicVolume_ = 1, effectsVolume_ = 1;
+
+    // [SECTION] Music position
+    const int rateHz_;
+    const int frameBytes_;
+    /// Counts the plays of music; a new play starts the frame count again. Game thread writes.
+    std::atomic<std::uint64_t> musicPlays_{0};
+    /// Audio thread only: the play being counted and its frames so far.
+    std::uint64_t countedPlay_ = 0;
+    std::int64_t countedFrames_ = 0;
+    MusicProgress progress_;
 };
 
 }  // namespace vexa

@@ -68,4 +68,9 @@ void RecordingAudioBackend::stopAllEffects() { record({"stopAllEffects"}); }
 void RecordingAudioBackend::preloadEffect(const std::string& path) { record({"preloadEffect", path}); }
 void RecordingAudioBackend::unloadEffect(const std::string& path) { record({"unloadEffect", path}); }
 
+std::optional<double> RecordingAudioBackend::musicPositionSec() {
+    if (!positionSource_ || !musicPlaying_) return std::nullopt;
+    return positionSource_();
+}
+
 }  // namespace vexa

@@ -1,7 +1,10 @@
 // A silent audio backend that keeps the state a real player would report; for tests that check what
-// was played with which arguments it also remembers every call.
+// was played with which arguments it also remembers every call. It has no device, so no music
+// position, unless a test gives it one.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +36,9 @@ public:
     std::vector<Call> callsOf(const std::string& op) const;
     void clearCalls() { calls_.clear(); }
     const std::string& getCurrentMusic() const { return music_; }
+    /// What musicPositionSec() reports while music is playing (paused included), as a device with
+    /// a clock of its own would; null (the default): no position.
+    void setMusicPositionSource(std::function<std::optional<double>()> source) { positionSource_ = std::move(source); }
 
     void preloadBackgroundMusic(const std::string& path) override;
     void playBackgroundMusic(const std::string& path, bool loop) override;
@@ -54,6 +60,7 @@ public:
     void stopAllEffects() override;
     void preloadEffect(const std::string& path) override;
     void unloadEffect(const std::string& path) override;
+    std::optional<double> musicPositionSec() override;
 
 private:
     void record(Call call) {
@@ -65,6 +72,7 @@ private:
     bool musicPlaying_ = false, musicPaused_ = false;
     float musicVolume_ = 1, effectsVolume_ = 1;
     unsigned nextEffectId_ = 1;
+    std::function<std::optional<double>()> positionSource_;
 };
 
 }  // namespace vexa

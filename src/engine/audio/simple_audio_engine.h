@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/audio/audio_backend.h"
@@ -44,6 +45,9 @@ public:
     void stopAllEffects() { backend_->stopAllEffects(); }
     void preloadEffect(const std::string& path) { backend_->preloadEffect(path); }
     void unloadEffect(const std::string& path) { backend_->unloadEffect(path); }
+
+    /// The music the device has played, in seconds (AudioBackend::musicPositionSec).
+    std::optional<double> musicPositionSec() { return backend_->musicPositionSec(); }
 
 private:
     SimpleAudioEngine();

@@ -15,8 +15,7 @@
 
 #include "audio/stage_music_player.h"
 #include "audio/vexa_audio_engine.h"
-#include "engine/audio/mixer_audio_backend.h"
-#include "engine/audio/simple_audio_engine.h"
+#include "timing/support/disk_mixer.h"
 
 namespace vexatune::testing {
 
@@ -63,29 +62,16 @@ void watchPostMix(int, void* stream, int len, void* udata) {
     watch->changed.notify_all();
 }
 
-// The disk driver announces itself as a critical message on every open; the tests know.
-void dropLogMessage(void*, int, SDL_LogPriority, const char*) {}
-
 }  // namespace
 
 MixerOutput captureMixerOutput(const std::string& songPath, const std::string& workDir, bool afterPreview) {
     MixerOutput result;
     const std::string outputPath = workDir + "/mixer-output.raw";
-    ::setenv("SDL_AUDIODRIVER", "disk", 1);
-    ::setenv("SDL_DISKAUDIOFILE", outputPath.c_str(), 1);
     // 1 ms between buffers of 11.6 ms: ten times real time, yet slow enough that a looping
     // preview cannot reach its end (and restart mid-buffer) before the stage's play is called.
-    ::setenv("SDL_DISKAUDIODELAY", "1", 1);
-
-    SDL_LogOutputFunction previousLog = nullptr;
-    void* previousLogData = nullptr;
-    SDL_LogGetOutputFunction(&previousLog, &previousLogData);
-    SDL_LogSetOutputFunction(dropLogMessage, nullptr);
-    auto* engine = vexa::SimpleAudioEngine::getInstance();
-    std::unique_ptr<vexa::MixerAudioBackend> backend = vexa::MixerAudioBackend::open();
-    SDL_LogSetOutputFunction(previousLog, previousLogData);
-    if (!backend) {
-        result.error = "the mixer did not open on the disk driver";
+    DiskMixer mixer(outputPath, 1);
+    if (!mixer.error().empty()) {
+        result.error = mixer.error();
         return result;
     }
     int rate = 0, channels = 0;
@@ -97,7 +83,6 @@ MixerOutput captureMixerOutput(const std::string& songPath, const std::string& w
         return result;
     }
     result.rateHz = rate;
-    engine->setBackend(std::move(backend));
 
     PostMixWatch watch;
     Mix_RegisterEffect(MIX_CHANNEL_POST, watchPostMix, nullptr, &watch);
@@ -131,10 +116,7 @@ MixerOutput captureMixerOutput(const std::string& songPath, const std::string& w
             if (start <= playedBy) musicStart = start;
     }
     // Closing the mixer closes the disk driver's file.
-    engine->setBackend(nullptr);
-    ::unsetenv("SDL_AUDIODRIVER");
-    ::unsetenv("SDL_DISKAUDIOFILE");
-    ::unsetenv("SDL_DISKAUDIODELAY");
+    mixer.close();
     if (!ended) {
         result.error = "the song did not end within a minute of output";
         return result;
