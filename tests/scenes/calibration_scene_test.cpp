@@ -156,7 +156,9 @@ TEST_F(CalibrationSceneTest, ThePlayersOwnLaneKeysTap) {
             dispatcher()->dispatchKey(c.key, false, dueMs + 40);
         });
         EXPECT_EQ(scene->getMeasure()->offsetMs.has_value(), c.counts) << c.what;
-        if (c.counts) EXPECT_EQ(scene->getProposedOffsetMs(), 25) << c.what;
+        if (c.counts) {
+            EXPECT_EQ(scene->getProposedOffsetMs(), 25) << c.what;
+        }
         tap(scene->getCancelItem());
         wait(0.6);
     }
