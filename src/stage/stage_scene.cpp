@@ -20,6 +20,7 @@
 #include "engine/scene/sprite_frame_cache.h"
 #include "engine/scene/transition.h"
 #include "game/game_data_manager.h"
+#include "game/notifications.h"
 #include "persistence/user_data_manager.h"
 #include "scenes/color_manager.h"
 #include "scenes/result_scene.h"
@@ -35,8 +36,6 @@ namespace vexatune {
 
 namespace {
 
-constexpr char kDidEnterBackground[] = "NOTIFICATION_APPLICATION_DID_ENTER_BACKGROUND";
-constexpr char kWillEnterBackground[] = "NOTIFICATION_APPLICATION_WILL_ENTER_BACKGROUND";
 constexpr char kResumeCountKey[] = "resumeCount";
 constexpr char kNextEndlessKey[] = "playNextEndlessScore";
 constexpr char kFont[] = "GillSans-SemiBold";
@@ -128,8 +127,8 @@ bool StageScene::init() {
     buildDisplays();
 
     auto* center = vexa::NotificationCenter::getInstance();
-    center->addObserver(this, kDidEnterBackground, [this](vexa::Ref* s) { onApplicationDidEnterBackground(s); });
-    center->addObserver(this, kWillEnterBackground, [this](vexa::Ref* s) { onApplicationWillEnterBackground(s); });
+    center->addObserver(this, kNotificationApplicationDidEnterBackground, [this](vexa::Ref* s) { onApplicationDidEnterBackground(s); });
+    center->addObserver(this, kNotificationApplicationWillEnterBackground, [this](vexa::Ref* s) { onApplicationWillEnterBackground(s); });
     keyListener_ = vexa::EventListenerKeyboard::create();
     keyListener_->onKeyReleased = [this](vexa::KeyCode key, vexa::Event* e) { onKeyReleased(key, e); };
     vexa::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keyListener_.get(), this);
