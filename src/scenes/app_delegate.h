@@ -11,8 +11,6 @@ namespace vexatune {
 
 class AppDelegate : public vexa::ApplicationDelegate {
 public:
-    static constexpr float kDesignWidth = 640, kDesignHeight = 1136;
-
     AppDelegate() = default;
     ~AppDelegate() override;
     AppDelegate(const AppDelegate&) = delete;

@@ -18,6 +18,7 @@
 #include "engine/scene/progress_timer.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
+#include "game/design_space.h"
 #include "stage/bar_line_sprite.h"
 #include "stage/note_sprite.h"
 #include "stage/pause_layer.h"
@@ -29,7 +30,7 @@ class StageScene : public vexa::Scene {
 public:
     static constexpr int kLaneCount = 4;
     /// y of the judgement line's bottom edge, scene coordinates.
-    static constexpr float kJudgeLineY = 276.0f;
+    static constexpr float kJudgeLineY = kJudgeLineSceneY;
     /// The tag of the mode-selection layer when it is opened over a paused stage.
     static constexpr int kSelectModeLayerTag = 1234;
 
