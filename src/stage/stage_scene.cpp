@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 #include <string>
 
 #include "analysis/music_lib_manager.h"
@@ -56,17 +55,6 @@ void playNoteSounds(NoteModel* note) {
     for (const auto& sound : *sounds) playEffect(sound->getSound(), sound->getVolume());
 }
 
-std::function<std::uint32_t()>& randomSource() {
-    static std::function<std::uint32_t()> source;
-    return source;
-}
-
-std::uint32_t randomValue() {
-    if (randomSource()) return randomSource()();
-    static std::random_device device;
-    return device();
-}
-
 }  // namespace
 
 // [SECTION] Building the scene
@@ -84,7 +72,12 @@ void StageScene::setLaneKeysBound(bool bound) {
     else map->clearKeyTouches();
 }
 
-void StageScene::setRandomSource(std::function<std::uint32_t()> source) { randomSource() = std::move(source); }
+RandomSource& StageScene::randomSource() {
+    static RandomSource source;
+    return source;
+}
+
+void StageScene::setRandomSource(RandomSource::Generator source) { randomSource().setGenerator(std::move(source)); }
 
 StageScene::~StageScene() { vexa::NotificationCenter::getInstance()->removeAllObservers(this); }
 
@@ -190,7 +183,7 @@ void StageScene::buildJudgementLine() {
     line->addChild(glow.get());
     std::vector<vexa::RefPtr<vexa::FiniteTimeAction>> fades;
     for (int i = 0; i < 10; ++i)
-        fades.push_back(vexa::FadeTo::create(1.0f, static_cast<std::uint8_t>(100 + randomValue() % 100)));
+        fades.push_back(vexa::FadeTo::create(1.0f, static_cast<std::uint8_t>(100 + randomSource().next() % 100)));
     glow->runAction(vexa::RepeatForever::create(vexa::Sequence::create(fades)));
 
     for (float y : {50.0f, 0.0f}) {
