@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <random>
 
 #include "analysis/analysis_feed.h"
 #include "analysis/music_lib_manager.h"
@@ -86,8 +85,7 @@ ChartResult chartSong(const ChartRequest& request, const std::function<void(doub
     // builds can be checked to chart a song identically (bench/compare-charts). Charts made for
     // play leave it unset and get lanes from a fresh random seed, as the game does.
     if (const char* seed = std::getenv("VEXATUNE_CHART_SEED"); seed && *seed) {
-        auto engine = std::make_shared<std::mt19937>(static_cast<std::uint32_t>(std::strtoul(seed, nullptr, 10)));
-        analysis->setRandomSource([engine] { return static_cast<std::uint32_t>((*engine)()); });
+        analysis->randomSource().seed(static_cast<std::uint32_t>(std::strtoul(seed, nullptr, 10)));
     }
 
     // The end of a stream that decoded, on the analysis thread. Nothing plays here, so the game's

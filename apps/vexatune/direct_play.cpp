@@ -10,6 +10,7 @@
 #include "engine/scene/director.h"
 #include "engine/scene/transition.h"
 #include "game/game_data_manager.h"
+#include "game/notifications.h"
 #include "persistence/user_data_manager.h"
 #include "platform/audio_tags.h"
 #include "platform/native_entry_points.h"

@@ -31,6 +31,7 @@
 #include "engine/core/log_file.h"
 #include "engine/scene/director.h"
 #include "engine/scene/transition.h"
+#include "game/design_space.h"
 #include "game/game_data_manager.h"
 #include "library/rmc_list_model.h"
 #include "persistence/user_data_manager.h"
@@ -416,7 +417,7 @@ int main(int argc, char** argv) {
     }
 
     vexa::Director* director = vexa::Director::getInstance();
-    director->setDesignResolutionSize(640, 1136);
+    director->setDesignResolutionSize(kDesignWidth, kDesignHeight);
     director->setAnimationInterval(1.0 / 60.0);
     director->setApplicationVersion(VEXATUNE_VERSION);
 

@@ -8,9 +8,6 @@
 
 namespace vexatune {
 
-/// Posted on the main thread when a chart is ready to play.
-inline constexpr const char* kNotificationAnalyzeFinished = "NOTIFICATION_ANALYZE_FINISHED";
-
 /// Scene steps of the decode entry points. Each runs on the main thread.
 struct DecodeSceneHooks {
     /// A decode failed: hide the loading indicator, replace the running scene with the song list and

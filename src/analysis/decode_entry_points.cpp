@@ -10,6 +10,7 @@
 #include "engine/core/notification_center.h"
 #include "engine/scene/director.h"
 #include "game/game_data_manager.h"
+#include "game/notifications.h"
 #include "library/song_model.h"
 #include "platform/native_entry_points.h"
 

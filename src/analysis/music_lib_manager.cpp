@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <random>
 
 #include "analysis/spectrum_workers.h"
 #include "audio/selected_song_music.h"
@@ -97,20 +96,13 @@ bool MusicLibManager::init() {
     return true;
 }
 
-void MusicLibManager::setRandomSource(RandomSource source) {
-    if (source) {
-        random_ = std::move(source);
-        return;
-    }
-    auto engine = std::make_shared<std::mt19937>(std::random_device{}());
-    random_ = [engine] { return static_cast<std::uint32_t>((*engine)()); };
-}
+void MusicLibManager::setRandomSource(RandomSource::Generator source) { random_.setGenerator(std::move(source)); }
 
 std::uint32_t MusicLibManager::nextRandom() {
     // The windows cut again from the spool draw what the first cut drew, then go on from there:
     // the lanes are those of a single cut of the stream.
     if (levelKnown_ && replayedDraw_ < recordedDraws_.size()) return recordedDraws_[replayedDraw_++];
-    const std::uint32_t value = random_();
+    const std::uint32_t value = random_.next();
     if (!levelKnown_) recordedDraws_.push_back(value);
     return value;
 }

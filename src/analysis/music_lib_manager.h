@@ -21,6 +21,7 @@
 #include "engine/core/ref_array.h"
 #include "engine/scene/sprite.h"
 #include "game/game_types.h"
+#include "game/random_source.h"
 #include "library/artist_model.h"
 #include "library/song_model.h"
 
@@ -57,8 +58,6 @@ public:
     /// The settings of difficulty `d` (0 easy .. 3 crazy); null for any other value.
     static const EngineParameters* engineParametersFor(int difficulty);
 
-    /// Uniform 32-bit values; lanes are drawn from it.
-    using RandomSource = std::function<std::uint32_t()>;
     /// Finds a packaged asset's byte range inside the application package. False when the asset
     /// cannot be opened or has no descriptor range (a compressed asset).
     using PackagedAssetLookup = std::function<bool(const std::string& assetPath, std::int32_t* offset,
@@ -233,7 +232,10 @@ public:
     /// Writes the total and band thresholds of `frame` from the frames now in WaveDataList.
     void calculateThresholdSpectralFlux(WaveData* frame);
 
-    void setRandomSource(RandomSource source);
+    /// The lanes' draws; null restores the system's generator.
+    void setRandomSource(RandomSource::Generator source);
+    /// Where the lanes are drawn from (seeded for charts that must repeat).
+    RandomSource& randomSource() { return random_; }
 
     /// The window being filled: N mono 16-bit samples as the stream gave them, read as sample / 32768
     /// by the FFT (null before the first analyze()).

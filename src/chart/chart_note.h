@@ -1,5 +1,5 @@
-// A note as the analysis places it: only the fields it reads back and a chart file keeps, 24 bytes
-// against a NoteModel's 176, so a long song's chart costs little memory while it is being made.
+// A note as the analysis places it: only the fields it reads back and a chart file keeps, 32 bytes
+// against a NoteModel's 184, so a long song's chart costs little memory while it is being made.
 #pragma once
 
 #include <cstddef>
@@ -19,6 +19,8 @@ struct ChartNote {
     /// is cancelled).
     bool isCandidate = false;
 };
+
+static_assert(sizeof(ChartNote) <= 32, "a chart being made holds one ChartNote per note");
 
 /// The notes of one difficulty in the order they were placed. A note's address stays valid while
 /// notes are appended (the detector keeps the last note while it adds the next ones).

@@ -1,7 +1,6 @@
 #include "chart/endless_mode_manager.h"
 
 #include <cstdio>
-#include <random>
 
 #include "engine/core/file_utils.h"
 
@@ -10,17 +9,6 @@ namespace vexatune {
 namespace {
 
 vexa::RefPtr<EndlessModeManager> sharedManager;
-
-std::function<std::uint32_t()>& randomSource() {
-    static std::function<std::uint32_t()> source;
-    return source;
-}
-
-std::uint32_t randomValue() {
-    if (randomSource()) return randomSource()();
-    static std::random_device device;
-    return device();
-}
 
 // Four groups of three parts, (1, 6, 8), (10, 2, 4), (12, 5, 3), (9, 7, 13), played in the group
 // orders ABCD, CDAB, BCDA and DCBA.
@@ -48,7 +36,12 @@ EndlessModeManager* EndlessModeManager::sharedInstance() {
 
 void EndlessModeManager::purgeManager() { sharedManager.reset(); }
 
-void EndlessModeManager::setRandomSource(std::function<std::uint32_t()> source) { randomSource() = std::move(source); }
+RandomSource& EndlessModeManager::randomSource() {
+    static RandomSource source;
+    return source;
+}
+
+void EndlessModeManager::setRandomSource(RandomSource::Generator source) { randomSource().setGenerator(std::move(source)); }
 
 bool EndlessModeManager::init() {
     scoreSet_ = nullptr;
@@ -60,7 +53,7 @@ void EndlessModeManager::loadScores() {
     level_ = 1;
     partCounter_ = 0;
     if (loaded_) return;
-    const int* order = playingOrder(static_cast<int>(randomValue() & 3u));
+    const int* order = playingOrder(static_cast<int>(randomSource().next() & 3u));
     auto set = ChartArray::create();
     for (int i = 0; i < kPartsPlayed; ++i) set->append(getNoteListModelWithScorePath(partPath(order[i])));
     setScoreSet(set.get());

@@ -10,6 +10,7 @@
 #include "chart/note_list_model.h"
 #include "engine/core/ref.h"
 #include "engine/core/ref_array.h"
+#include "game/random_source.h"
 
 namespace vexatune {
 
@@ -28,9 +29,11 @@ public:
 
     static EndlessModeManager* sharedInstance();
     static void purgeManager();
-    /// Replaces the random draw of the playing order (the low two bits of the result are used);
-    /// an empty function restores the system's random source. For tests.
-    static void setRandomSource(std::function<std::uint32_t()> source);
+    /// The draw of the playing order (the low two bits of a value are used).
+    static RandomSource& randomSource();
+    /// Replaces the draws of randomSource(); an empty function restores the system's generator.
+    /// For tests.
+    static void setRandomSource(RandomSource::Generator source);
 
     ~EndlessModeManager() override = default;
     /// Drops the score set. Returns true.

@@ -14,6 +14,7 @@
 #include "engine/core/ref_array.h"
 #include "engine/core/ref_dictionary.h"
 #include "game/game_types.h"
+#include "game/random_source.h"
 
 namespace vexatune {
 
@@ -134,6 +135,8 @@ public:
     /// Rebuilds an endless part's play list, background notes and bar lines from its stored notes
     /// for `level`: faster notes, a shorter time scale, lanes shuffled, every note a tap.
     void updateEndlessList(int level);
+    /// The draws of the endless lane shuffle, shared by every part.
+    static RandomSource& endlessLaneSource();
 
 private:
     NoteArray* listForDifficulty(GameDifficulty difficulty);

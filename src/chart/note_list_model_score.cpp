@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <random>
 #include <string>
 
 #include <rapidjson/document.h>
@@ -95,11 +94,6 @@ void preloadMissChord() {
     audio->preloadEffect(pianoSample("C#3"));
 }
 
-std::mt19937& shuffleEngine() {
-    static std::mt19937 engine{std::random_device{}()};
-    return engine;
-}
-
 }  // namespace
 
 // [SECTION] Reading a score file
@@ -159,10 +153,16 @@ void NoteListModel::loadMidiScore() {
 
 // [SECTION] Endless levels
 
+RandomSource& NoteListModel::endlessLaneSource() {
+    static RandomSource source;
+    return source;
+}
+
 void NoteListModel::updateEndlessList(int level) {
     std::array<int, kLaneCount> lanes{0, 1, 2, 3};
-    std::shuffle(lanes.begin(), lanes.end(), shuffleEngine());
-    std::shuffle(lanes.begin(), lanes.end(), shuffleEngine());
+    RandomSource& random = endlessLaneSource();
+    std::shuffle(lanes.begin(), lanes.end(), random);
+    std::shuffle(lanes.begin(), lanes.end(), random);
 
     setLainDictionary(LaneDictionary::create().get());
     setList(NoteArray::create().get());

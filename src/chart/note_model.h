@@ -13,15 +13,17 @@
 #include "engine/core/geometry.h"
 #include "engine/core/ref.h"
 #include "engine/core/ref_array.h"
+#include "game/design_space.h"
 
 namespace vexatune {
 
 // The interface comes first among the bases so that the reference count ends the object's header
-// and the first field can take the padding after it (200 bytes instead of 216 on 64-bit).
+// and the first field can take the padding after it (184 bytes on 64-bit, held there by the check
+// after the class).
 class NoteModel : public KeyedArchiverInterface, public vexa::Ref {
 public:
-    /// y of the judgement line in the stage's coordinates, in points.
-    static constexpr double kJudgeLineY = 258.0;
+    /// y at which a note is judged, in the coordinates of the track layer that draws it, in points.
+    static constexpr double kJudgeLineY = kNoteJudgeLineY;
     /// A note counts as missed this long after its sync time, in seconds.
     static constexpr double kFailDelaySec = 0.25;
     /// A note first shown before this playback time is shown at it instead.
@@ -181,5 +183,8 @@ private:
     bool judgedByUserAction_ = false;
     double judgeOffsetSec_ = 0;
 };
+
+// A chart holds two of these for every note; a field added in the wrong place pads every one.
+static_assert(sizeof(void*) != 8 || sizeof(NoteModel) <= 184, "NoteModel grew past 184 bytes on 64-bit");
 
 }  // namespace vexatune

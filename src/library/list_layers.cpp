@@ -6,6 +6,7 @@
 #include "engine/scene/director.h"
 #include "engine/scene/sprite_frame_cache.h"
 #include "game/game_data_manager.h"
+#include "game/notifications.h"
 #include "library/artist_list_cell.h"
 #include "library/piano_song_list_layer.h"
 #include "library/search_artist_list_layer.h"

@@ -10,9 +10,6 @@
 
 namespace vexatune {
 
-/// Posted with the touched ArtistModel as object.
-inline constexpr const char* kNotificationArtistSelected = "NOTIFICATION_ARTIST_SELECTED";
-
 class SearchArtistListLayer : public ListLayer {
 public:
     static vexa::RefPtr<SearchArtistListLayer> create() { return vexa::makeRef<SearchArtistListLayer>(); }

@@ -10,9 +10,6 @@
 
 namespace vexatune {
 
-/// Posted (no object) when the "Back To Artists" row of an artist's songs is touched.
-inline constexpr const char* kNotificationBackToArtist = "NOTIFICATION_BACK_TO_ARTIST";
-
 class SearchSongListLayer : public SongRowsLayer {
 public:
     /// Every song, or the songs of the stored previous keyword.

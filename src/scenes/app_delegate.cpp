@@ -10,7 +10,9 @@
 #include "engine/core/notification_center.h"
 #include "engine/scene/director.h"
 #include "engine/scene/transition.h"
+#include "game/design_space.h"
 #include "game/game_data_manager.h"
+#include "game/notifications.h"
 #include "persistence/user_data_manager.h"
 #include "platform/audio_tags.h"
 #include "platform/native_entry_points.h"
@@ -82,7 +84,10 @@ void AppDelegate::applicationDidEnterBackground() {
     director->stopAnimation();
     // Decoding a song in the background would spend the player's battery on a chart nobody waits for.
     ChartLoader::onEnterBackground();
-    vexa::NotificationCenter::getInstance()->postNotification(kDidEnterBackground);
+    // Observers pause on the first of the two; the second then finds everything paused already.
+    vexa::NotificationCenter* center = vexa::NotificationCenter::getInstance();
+    center->postNotification(kNotificationApplicationWillEnterBackground);
+    center->postNotification(kNotificationApplicationDidEnterBackground);
     if (GameDataManager::sharedInstance()->getNowPlaying())
         if (auto* stage = dynamic_cast<StageScene*>(director->getRunningScene())) stage->pauseGame();
     VexaAudioEngine* audio = VexaAudioEngine::getInstance();
@@ -93,7 +98,7 @@ void AppDelegate::applicationDidEnterBackground() {
 void AppDelegate::applicationWillEnterForeground() {
     vexa::Director::getInstance()->startAnimation();
     ChartLoader::onEnterForeground();
-    vexa::NotificationCenter::getInstance()->postNotification(kWillEnterForeground);
+    vexa::NotificationCenter::getInstance()->postNotification(kNotificationApplicationWillEnterForeground);
     VexaAudioEngine* audio = VexaAudioEngine::getInstance();
     // A paused play resumes through its pause menu, music and all.
     if (!GameDataManager::sharedInstance()->getNowPlaying()) audio->resumeBackgroundMusic();

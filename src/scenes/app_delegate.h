@@ -11,10 +11,6 @@ namespace vexatune {
 
 class AppDelegate : public vexa::ApplicationDelegate {
 public:
-    static constexpr const char* kDidEnterBackground = "NOTIFICATION_APPLICATION_DID_ENTER_BACKGROUND";
-    static constexpr const char* kWillEnterForeground = "NOTIFICATION_APPLICATION_WILL_ENTER_FOREGROUND";
-    static constexpr float kDesignWidth = 640, kDesignHeight = 1136;
-
     AppDelegate() = default;
     ~AppDelegate() override;
     AppDelegate(const AppDelegate&) = delete;

@@ -1,7 +1,6 @@
 #include "scenes/color_manager.h"
 
 #include <algorithm>
-#include <random>
 #include <vector>
 
 #include "engine/actions/actions.h"
@@ -13,11 +12,6 @@ namespace {
 vexa::RefPtr<ColorManager>& instance() {
     static vexa::RefPtr<ColorManager> shared;
     return shared;
-}
-
-ColorManager::RandomSource& randomSource() {
-    static ColorManager::RandomSource source;
-    return source;
 }
 
 struct Theme {
@@ -55,13 +49,14 @@ ColorManager* ColorManager::sharedInstance() {
 
 void ColorManager::purgeManager() { instance().reset(); }
 
-void ColorManager::setRandomSource(RandomSource source) { randomSource() = std::move(source); }
-
-std::uint32_t ColorManager::random() {
-    if (randomSource()) return randomSource()();
-    static std::random_device device;
-    return device();
+RandomSource& ColorManager::randomSource() {
+    static RandomSource source;
+    return source;
 }
+
+void ColorManager::setRandomSource(RandomSource::Generator source) { randomSource().setGenerator(std::move(source)); }
+
+std::uint32_t ColorManager::random() { return randomSource().next(); }
 
 bool ColorManager::init() {
     list_ = vexa::RefArray<ColorSet>::create();

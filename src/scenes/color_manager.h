@@ -8,6 +8,7 @@
 
 #include "engine/core/ref.h"
 #include "engine/core/ref_array.h"
+#include "game/random_source.h"
 #include "scenes/animation_set.h"
 #include "scenes/color_set.h"
 
@@ -16,14 +17,14 @@ namespace vexatune {
 class ColorManager : public vexa::Ref {
 public:
     static constexpr int kThemeCount = 10;
-    /// Uniform 32-bit values; the shuffle and getRandomColorSet draw from it.
-    using RandomSource = std::function<std::uint32_t()>;
 
     static ColorManager* sharedInstance();
     static void purgeManager();
     /// Replaces the system random source (tests make the shuffle repeatable). Takes effect for the
     /// next manager created; null restores the system source.
-    static void setRandomSource(RandomSource source);
+    static void setRandomSource(RandomSource::Generator source);
+    /// The draws of the theme shuffle and of getRandomColorSet.
+    static RandomSource& randomSource();
 
     /// True for the themes whose touch markers and explosions are blue (1, 2 and 6).
     static bool isBlueTheme(std::int32_t index) { return index == 1 || index == 2 || index == 6; }

@@ -17,6 +17,7 @@
 #include "engine/scene/sprite_frame_cache.h"
 #include "engine/scene/transition.h"
 #include "game/game_data_manager.h"
+#include "game/notifications.h"
 #include "persistence/user_data_manager.h"
 #include "scenes/chart_loader.h"
 #include "services/platform_manager.h"
@@ -27,9 +28,6 @@ namespace vexatune {
 namespace {
 
 constexpr char kFont[] = "GillSans-SemiBold";
-constexpr char kDidEnterBackground[] = "NOTIFICATION_APPLICATION_DID_ENTER_BACKGROUND";
-constexpr char kWillEnterBackground[] = "NOTIFICATION_APPLICATION_WILL_ENTER_BACKGROUND";
-constexpr char kWillEnterForeground[] = "NOTIFICATION_APPLICATION_WILL_ENTER_FOREGROUND";
 constexpr char kStartKey[] = "startAnalyzeInternal";
 constexpr char kEndlessKey[] = "loadScoresInternal";
 
@@ -76,9 +74,9 @@ bool SelectModeLayer::init() {
 
     auto* center = vexa::NotificationCenter::getInstance();
     center->addObserver(this, kNotificationAnalyzeFinished, [this](vexa::Ref* s) { onAnalyzed(s); });
-    center->addObserver(this, kDidEnterBackground, [this](vexa::Ref* s) { onApplicationDidEnterBackground(s); });
-    center->addObserver(this, kWillEnterBackground, [this](vexa::Ref* s) { onApplicationWillEnterBackground(s); });
-    center->addObserver(this, kWillEnterForeground, [this](vexa::Ref* s) { onApplicationWillEnterForeground(s); });
+    center->addObserver(this, kNotificationApplicationDidEnterBackground, [this](vexa::Ref* s) { onApplicationDidEnterBackground(s); });
+    center->addObserver(this, kNotificationApplicationWillEnterBackground, [this](vexa::Ref* s) { onApplicationWillEnterBackground(s); });
+    center->addObserver(this, kNotificationApplicationWillEnterForeground, [this](vexa::Ref* s) { onApplicationWillEnterForeground(s); });
     keyListener_ = vexa::EventListenerKeyboard::create();
     keyListener_->onKeyReleased = [this](vexa::KeyCode key, vexa::Event* e) { onKeyReleased(key, e); };
     vexa::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keyListener_.get(), this);

@@ -16,6 +16,7 @@
 #include "engine/scene/sprite_frame_cache.h"
 #include "engine/scene/transition.h"
 #include "game/game_data_manager.h"
+#include "game/notifications.h"
 #include "library/artist_model.h"
 #include "library/search_artist_list_layer.h"
 #include "library/search_layer.h"

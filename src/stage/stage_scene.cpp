@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 #include <string>
 
 #include "analysis/music_lib_manager.h"
@@ -20,6 +19,7 @@
 #include "engine/scene/sprite_frame_cache.h"
 #include "engine/scene/transition.h"
 #include "game/game_data_manager.h"
+#include "game/notifications.h"
 #include "persistence/user_data_manager.h"
 #include "scenes/color_manager.h"
 #include "scenes/result_scene.h"
@@ -35,8 +35,6 @@ namespace vexatune {
 
 namespace {
 
-constexpr char kDidEnterBackground[] = "NOTIFICATION_APPLICATION_DID_ENTER_BACKGROUND";
-constexpr char kWillEnterBackground[] = "NOTIFICATION_APPLICATION_WILL_ENTER_BACKGROUND";
 constexpr char kResumeCountKey[] = "resumeCount";
 constexpr char kNextEndlessKey[] = "playNextEndlessScore";
 constexpr char kFont[] = "GillSans-SemiBold";
@@ -57,17 +55,6 @@ void playNoteSounds(NoteModel* note) {
     for (const auto& sound : *sounds) playEffect(sound->getSound(), sound->getVolume());
 }
 
-std::function<std::uint32_t()>& randomSource() {
-    static std::function<std::uint32_t()> source;
-    return source;
-}
-
-std::uint32_t randomValue() {
-    if (randomSource()) return randomSource()();
-    static std::random_device device;
-    return device();
-}
-
 }  // namespace
 
 // [SECTION] Building the scene
@@ -85,7 +72,12 @@ void StageScene::setLaneKeysBound(bool bound) {
     else map->clearKeyTouches();
 }
 
-void StageScene::setRandomSource(std::function<std::uint32_t()> source) { randomSource() = std::move(source); }
+RandomSource& StageScene::randomSource() {
+    static RandomSource source;
+    return source;
+}
+
+void StageScene::setRandomSource(RandomSource::Generator source) { randomSource().setGenerator(std::move(source)); }
 
 StageScene::~StageScene() { vexa::NotificationCenter::getInstance()->removeAllObservers(this); }
 
@@ -128,8 +120,8 @@ bool StageScene::init() {
     buildDisplays();
 
     auto* center = vexa::NotificationCenter::getInstance();
-    center->addObserver(this, kDidEnterBackground, [this](vexa::Ref* s) { onApplicationDidEnterBackground(s); });
-    center->addObserver(this, kWillEnterBackground, [this](vexa::Ref* s) { onApplicationWillEnterBackground(s); });
+    center->addObserver(this, kNotificationApplicationDidEnterBackground, [this](vexa::Ref* s) { onApplicationDidEnterBackground(s); });
+    center->addObserver(this, kNotificationApplicationWillEnterBackground, [this](vexa::Ref* s) { onApplicationWillEnterBackground(s); });
     keyListener_ = vexa::EventListenerKeyboard::create();
     keyListener_->onKeyReleased = [this](vexa::KeyCode key, vexa::Event* e) { onKeyReleased(key, e); };
     vexa::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keyListener_.get(), this);
@@ -191,7 +183,7 @@ void StageScene::buildJudgementLine() {
     line->addChild(glow.get());
     std::vector<vexa::RefPtr<vexa::FiniteTimeAction>> fades;
     for (int i = 0; i < 10; ++i)
-        fades.push_back(vexa::FadeTo::create(1.0f, static_cast<std::uint8_t>(100 + randomValue() % 100)));
+        fades.push_back(vexa::FadeTo::create(1.0f, static_cast<std::uint8_t>(100 + randomSource().next() % 100)));
     glow->runAction(vexa::RepeatForever::create(vexa::Sequence::create(fades)));
 
     for (float y : {50.0f, 0.0f}) {

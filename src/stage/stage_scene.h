@@ -18,6 +18,8 @@
 #include "engine/scene/progress_timer.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
+#include "game/design_space.h"
+#include "game/random_source.h"
 #include "stage/bar_line_sprite.h"
 #include "stage/note_sprite.h"
 #include "stage/pause_layer.h"
@@ -29,15 +31,17 @@ class StageScene : public vexa::Scene {
 public:
     static constexpr int kLaneCount = 4;
     /// y of the judgement line's bottom edge, scene coordinates.
-    static constexpr float kJudgeLineY = 276.0f;
+    static constexpr float kJudgeLineY = kJudgeLineSceneY;
     /// The tag of the mode-selection layer when it is opened over a paused stage.
     static constexpr int kSelectModeLayerTag = 1234;
 
     /// Plays the chart of the NoteListModel singleton for GameDataManager's selected song.
     static vexa::RefPtr<StageScene> create() { return vexa::makeRef<StageScene>(); }
-    /// Uniform 32-bit values for the judgement line's glow; null restores the system source.
-    /// Tests fix it so that pictures of the stage repeat.
-    static void setRandomSource(std::function<std::uint32_t()> source);
+    /// The draws of the judgement line's glow.
+    static RandomSource& randomSource();
+    /// Replaces the draws of randomSource(); null restores the system's generator. Tests fix it so
+    /// that pictures of the stage repeat.
+    static void setRandomSource(RandomSource::Generator source);
 
     ~StageScene() override;
     const char* getTypeName() const override { return "StageScene"; }

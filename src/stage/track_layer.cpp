@@ -37,8 +37,7 @@ bool TrackLayer::initWithModel(TrackModel* model) {
     setContentSize(visible);
     setIgnoreAnchorPointForPosition(false);
     setAnchorPoint({0.5f, 0});
-    // The layer's origin sits 10 points above the bottom of the screen.
-    setPosition(visible.width / 2, 10);
+    setPosition(visible.width / 2, kTrackLayerY);
     return true;
 }
 

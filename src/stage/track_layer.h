@@ -6,13 +6,14 @@
 #include "engine/core/ref_array.h"
 #include "engine/scene/layer.h"
 #include "engine/scene/sprite.h"
+#include "game/design_space.h"
 
 namespace vexatune {
 
 class TrackLayer : public vexa::Layer {
 public:
-    /// y of the lane lights' bottom edge in the layer, points.
-    static constexpr float kEffectY = 266.0f;
+    /// y of the lane lights' bottom edge in the layer, points: level with the judgement line.
+    static constexpr float kEffectY = kJudgeLineSceneY - kTrackLayerY;
     static constexpr std::uint8_t kEffectShownOpacity = 170;
 
     /// Null when initialisation fails.

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "analysis/analysis_feed.h"
+#include "game/notifications.h"
 #include "platform/desktop_host.h"
 #include "support/analysis_fixture.h"
 

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "engine/core/file_utils.h"
+#include "game/notifications.h"
 #include "platform/desktop_host.h"
 #include "platform/entry_points.h"
 #include "support/analysis_fixture.h"

@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "engine/core/file_utils.h"
+#include "game/notifications.h"
 #include "platform/desktop_host.h"
 #include "platform/entry_points.h"
 #include "platform/mp3_frame_decoder.h"

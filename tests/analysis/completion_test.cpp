@@ -1,6 +1,7 @@
 // How an analysis ends: the cache file and the play list on the decoding thread, then the
 // notification and the flag on the main thread; the failure paths; a song handed in by the host.
 #include "engine/core/file_utils.h"
+#include "game/notifications.h"
 #include "support/analysis_fixture.h"
 #include "support/file_size_limit.h"
 

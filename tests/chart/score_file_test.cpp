@@ -209,6 +209,28 @@ TEST_F(ScoreFile, AnEndlessPartIsRebuiltFasterAndShorterForItsLevel) {
     EXPECT_EQ(part->getNormalList()->count(), 4u);
 }
 
+TEST_F(ScoreFile, TheEndlessLaneShuffleRepeatsForItsSeed) {
+    auto part = NoteListModel::create();
+    part->reset();
+    part->setOriginalDuration(part->readScoreText(
+        "{\"normal\":[" + note(1.0, 0) + "," + note(2.0, 1) + "," + note(3.0, 2) + "," + note(4.0, 3) + "]}", "part"));
+    auto lanesFor = [&](std::uint32_t seed) {
+        NoteListModel::endlessLaneSource().seed(seed);
+        part->updateEndlessList(1);
+        std::vector<int> lanes;
+        for (const auto& n : *part->getList()) lanes.push_back(n->getLaneIndex());
+        return lanes;
+    };
+    std::set<std::vector<int>> shuffles;
+    for (std::uint32_t seed = 0; seed < 16; ++seed) {
+        const std::vector<int> lanes = lanesFor(seed);
+        EXPECT_EQ(lanesFor(seed), lanes) << "seed " << seed;
+        shuffles.insert(lanes);
+    }
+    EXPECT_GT(shuffles.size(), 1u) << "the seed decides the shuffle";
+    NoteListModel::endlessLaneSource().setGenerator(nullptr);
+}
+
 TEST_F(ScoreFile, AMissingEndlessPartIsAnEmptyChartOfNoLength) {
     auto chart = EndlessModeManager::sharedInstance()->getNoteListModelWithScorePath("scores/no-such-part.json");
     ASSERT_NE(chart, nullptr);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "analysis/support/analysis_fixture.h"
+#include "game/notifications.h"
 #include "scenes/chart_loader.h"
 
 namespace vexatune::testing {

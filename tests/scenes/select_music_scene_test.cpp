@@ -7,6 +7,7 @@
 #include "chart/note_list_model.h"
 #include "engine/core/image.h"
 #include "engine/render/image_codec.h"
+#include "game/notifications.h"
 #include "library/artist_list_cell.h"
 #include "library/search_artist_list_layer.h"
 #include "library/song_list_cell.h"

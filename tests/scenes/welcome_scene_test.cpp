@@ -4,12 +4,16 @@
 
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "analysis/decode_completion.h"
 #include "engine/audio/simple_audio_engine.h"
 #include "engine/scene/label.h"
 #include "engine/core/file_utils.h"
+#include "engine/core/notification_center.h"
 #include "engine/scene/transition.h"
+#include "game/notifications.h"
 #include "platform/services/desktop/json_lines_analytics.h"
 #include "platform/services/leaderboard_service.h"
 #include "platform/services/platform_services.h"
@@ -237,6 +241,19 @@ TEST_F(WelcomeSceneTest, GoingToTheBackgroundPausesAStageAndComingBackKeepsItsMu
     wait(2.0);
     EXPECT_DOUBLE_EQ(playTime(), before) << "expected the play clock to stand still until resumed";
     EXPECT_NE(stage->getChildByTag(PauseLayer::kTag), nullptr);
+}
+
+TEST_F(WelcomeSceneTest, GoingToTheBackgroundAnnouncesItTwiceWillThenDid) {
+    launch();
+    std::vector<std::string> heard;
+    vexa::NotificationCenter* center = vexa::NotificationCenter::getInstance();
+    for (const char* name : {kNotificationApplicationWillEnterBackground, kNotificationApplicationDidEnterBackground})
+        center->addObserver(this, name, [&heard, name](vexa::Ref*) { heard.emplace_back(name); });
+    app.applicationDidEnterBackground();
+    center->removeAllObservers(this);
+    EXPECT_EQ(heard, (std::vector<std::string>{"NOTIFICATION_APPLICATION_WILL_ENTER_BACKGROUND",
+                                               "NOTIFICATION_APPLICATION_DID_ENTER_BACKGROUND"}));
+    app.applicationWillEnterForeground();
 }
 
 TEST_F(WelcomeSceneTest, ComingBackToTheTitleResumesItsMusic) {
