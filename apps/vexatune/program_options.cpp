@@ -73,13 +73,14 @@ public:
     }
 };
 
-}  // namespace
+/// The options parseOptions looks at once argv is parsed: whether they were given.
+struct OptionsToCheck {
+    CLI::Option *play, *playPiano, *difficulty, *title, *artist;
+    CLI::Option *speed, *longNotes, *doubleNotes, *report, *screenshotAt;
+};
 
-std::optional<int> parseOptions(int argc, char** argv, ProgramOptions& o) {
-    CLI::App app{"Vexatune: a touch rhythm game that charts any song you own.", "vexatune"};
-    app.footer(kScriptHelp);
-    app.formatter(std::make_shared<HelpFormatter>());
-    app.get_formatter()->column_width(30);
+/// Every option, in the order --help lists them, with what needs or excludes what.
+OptionsToCheck addOptions(CLI::App& app, ProgramOptions& o) {
     app.add_flag("--headless", o.headless, "no window and no sound; frames on a manual 60 fps clock");
     app.add_option("--frames", o.frames, "run N frames, then quit")
         ->type_name("N")->check(wholeNumberIn(0, std::numeric_limits<long long>::max(), "a whole number, 0 or more"));
@@ -149,6 +150,17 @@ std::optional<int> parseOptions(int argc, char** argv, ProgramOptions& o) {
     app.add_option("--screenshot-settle", o.sceneShotSettleFrames,
                    "frames a scene runs before --screenshot-scenes takes it (default 30)")
         ->type_name("N")->check(wholeNumberIn(0, 100000, "a whole number from 0 to 100000"));
+    return {play, playPiano, difficulty, title, artist, speed, longNotes, doubleNotes, report, screenshotAt};
+}
+
+}  // namespace
+
+std::optional<int> parseOptions(int argc, char** argv, ProgramOptions& o) {
+    CLI::App app{"Vexatune: a touch rhythm game that charts any song you own.", "vexatune"};
+    app.footer(kScriptHelp);
+    app.formatter(std::make_shared<HelpFormatter>());
+    app.get_formatter()->column_width(30);
+    const OptionsToCheck given = addOptions(app, o);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -158,20 +170,21 @@ std::optional<int> parseOptions(int argc, char** argv, ProgramOptions& o) {
         std::fprintf(stderr, "vexatune: %s\nRun vexatune --help for the options.\n", e.what());
         return kExitUsage;
     }
-    o.playGiven = play->count() > 0;
-    o.playPianoGiven = playPiano->count() > 0;
-    o.difficultyGiven = difficulty->count() > 0;
+    o.playGiven = given.play->count() > 0;
+    o.playPianoGiven = given.playPiano->count() > 0;
+    o.difficultyGiven = given.difficulty->count() > 0;
     // These shape a play of any kind: a file, a built-in song or endless mode. The autoplay also
     // plays every stage a run through the menus comes to.
-    for (CLI::Option* option : {difficulty, speed, longNotes, doubleNotes, report, screenshotAt}) {
+    for (CLI::Option* option : {given.difficulty, given.speed, given.longNotes, given.doubleNotes, given.report,
+                                given.screenshotAt}) {
         if (option->count() > 0 && !o.anyPlay()) {
             std::fprintf(stderr, "vexatune: %s requires --play, --play-piano or --play-endless\n"
                                  "Run vexatune --help for the options.\n", option->get_name().c_str());
             return kExitUsage;
         }
     }
-    o.titleGiven = title->count() > 0;
-    o.artistGiven = artist->count() > 0;
+    o.titleGiven = given.title->count() > 0;
+    o.artistGiven = given.artist->count() > 0;
     return std::nullopt;
 }
 
