@@ -15,9 +15,7 @@ bool BarLineSpriteManager::init() {
 
 BarLineSprite* BarLineSpriteManager::getAvailableBarLine() { return pool_.take(); }
 
-void BarLineSpriteManager::removeFromUsingBarLineList(BarLineSprite* sprite) {
-    pool_.release(sprite);
-}
+void BarLineSpriteManager::removeFromUsingBarLineList(BarLineSprite* sprite) { pool_.release(sprite); }
 
 void BarLineSpriteManager::reset() {
     // Parked off screen, out of the stage that is left and letting go of their notes, so the next
