@@ -3,13 +3,12 @@
 
 #include <string>
 
-#include "engine/core/ref.h"
-#include "engine/core/ref_array.h"
 #include "library/artist_model.h"
+#include "library/row_list_model.h"
 
 namespace vexatune {
 
-class SearchArtistListModel : public vexa::Ref {
+class SearchArtistListModel : public RowListModel<ArtistModel> {
 public:
     static vexa::RefPtr<SearchArtistListModel> create() { return vexa::makeRef<SearchArtistListModel>(); }
     virtual bool init();
@@ -19,15 +18,8 @@ public:
     /// loadDataByKeyword with no keyword: every artist.
     void loadAll() { loadDataByKeyword(""); }
 
-    virtual vexa::RefArray<ArtistModel>* getList() const { return list_.get(); }
-    virtual void setList(vexa::RefArray<ArtistModel>* list) {
-        if (list_.get() != list) list_ = list;
-    }
     /// The row at `index`, or null past the end.
-    ArtistModel* getArtistModelAtIndex(int index) const;
-
-private:
-    vexa::RefPtr<vexa::RefArray<ArtistModel>> list_;
+    ArtistModel* getArtistModelAtIndex(int index) const { return rowAt(index); }
 };
 
 }  // namespace vexatune

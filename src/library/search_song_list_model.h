@@ -4,13 +4,12 @@
 
 #include <string>
 
-#include "engine/core/ref.h"
-#include "engine/core/ref_array.h"
+#include "library/row_list_model.h"
 #include "library/song_model.h"
 
 namespace vexatune {
 
-class SearchSongListModel : public vexa::Ref {
+class SearchSongListModel : public RowListModel<SongModel> {
 public:
     static vexa::RefPtr<SearchSongListModel> create() { return vexa::makeRef<SearchSongListModel>(); }
     virtual bool init();
@@ -20,15 +19,8 @@ public:
     /// loadDataByKeyword with no keyword: every song.
     void loadAll() { loadDataByKeyword(""); }
 
-    virtual vexa::RefArray<SongModel>* getList() const { return list_.get(); }
-    virtual void setList(vexa::RefArray<SongModel>* list) {
-        if (list_.get() != list) list_ = list;
-    }
     /// The row at `index`, or null past the end.
-    SongModel* getSongModelAtIndex(int index) const;
-
-private:
-    vexa::RefPtr<vexa::RefArray<SongModel>> list_;
+    SongModel* getSongModelAtIndex(int index) const { return rowAt(index); }
 };
 
 }  // namespace vexatune

@@ -2,27 +2,19 @@
 // nothing has been played yet.
 #pragma once
 
-#include "engine/core/ref.h"
-#include "engine/core/ref_array.h"
+#include "library/row_list_model.h"
 #include "library/song_model.h"
 
 namespace vexatune {
 
-class SongListModel : public vexa::Ref {
+class SongListModel : public RowListModel<SongModel> {
 public:
     static vexa::RefPtr<SongListModel> create() { return vexa::makeRef<SongListModel>(); }
     /// Copies the recent-play list; an empty one gives the translated "noRecentPlay" row.
     virtual bool init();
 
-    virtual vexa::RefArray<SongModel>* getList() const { return list_.get(); }
-    virtual void setList(vexa::RefArray<SongModel>* list) {
-        if (list_.get() != list) list_ = list;
-    }
     /// The row at `index`, or null past the end.
-    SongModel* getSongModelAtIndex(int index) const;
-
-private:
-    vexa::RefPtr<vexa::RefArray<SongModel>> list_;
+    SongModel* getSongModelAtIndex(int index) const { return rowAt(index); }
 };
 
 }  // namespace vexatune

@@ -10,16 +10,6 @@
 
 namespace vexatune {
 
-namespace {
-
-template <class T>
-T* elementAt(vexa::RefArray<T>* list, int index) {
-    if (list == nullptr || index < 0) return nullptr;
-    return list->at(static_cast<std::size_t>(index));
-}
-
-}  // namespace
-
 // [SECTION] Recent plays
 
 bool SongListModel::init() {
@@ -35,8 +25,6 @@ bool SongListModel::init() {
     return true;
 }
 
-SongModel* SongListModel::getSongModelAtIndex(int index) const { return elementAt(list_.get(), index); }
-
 // [SECTION] Built-in piano songs
 
 bool PianoSongListModel::init() {
@@ -45,8 +33,6 @@ bool PianoSongListModel::init() {
         if (builtIn->getList()) list_->appendAll(*builtIn->getList());
     return true;
 }
-
-SongModel* PianoSongListModel::getSongModelAtIndex(int index) const { return elementAt(list_.get(), index); }
 
 // [SECTION] Device songs and artists
 
@@ -60,8 +46,6 @@ void SearchSongListModel::loadDataByKeyword(const std::string& keyword) {
     if (vexa::RefArray<SongModel>* songs = MusicLibManager::sharedInstance()->getList(keyword)) list_->appendAll(*songs);
 }
 
-SongModel* SearchSongListModel::getSongModelAtIndex(int index) const { return elementAt(list_.get(), index); }
-
 bool SearchArtistListModel::init() {
     list_ = vexa::RefArray<ArtistModel>::create();
     return true;
@@ -72,7 +56,5 @@ void SearchArtistListModel::loadDataByKeyword(const std::string& keyword) {
     if (vexa::RefArray<ArtistModel>* artists = MusicLibManager::sharedInstance()->getArtistList(keyword))
         list_->appendAll(*artists);
 }
-
-ArtistModel* SearchArtistListModel::getArtistModelAtIndex(int index) const { return elementAt(list_.get(), index); }
 
 }  // namespace vexatune

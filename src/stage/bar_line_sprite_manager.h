@@ -7,6 +7,7 @@
 #include "engine/core/ref.h"
 #include "engine/core/ref_array.h"
 #include "stage/bar_line_sprite.h"
+#include "stage/sprite_pool.h"
 
 namespace vexatune {
 
@@ -26,16 +27,14 @@ public:
     BarLineSprite* getAvailableBarLine();
     /// Takes the sprite off the in-use list.
     void removeFromUsingBarLineList(BarLineSprite* sprite);
-    vexa::RefArray<BarLineSprite>* getUsingBarLineList() { return usingList_.get(); }
-    std::int32_t getNextIndex() { return nextIndex_; }
+    vexa::RefArray<BarLineSprite>* getUsingBarLineList() { return pool_.inUse(); }
+    std::int32_t getNextIndex() { return pool_.nextIndex(); }
     /// Every pooled sprite parked off screen at (2000, 2000), nothing in use, next index 0.
     void reset();
-    std::size_t getPoolSize() const { return pool_->count(); }
+    std::size_t getPoolSize() const { return pool_.size(); }
 
 private:
-    vexa::RefPtr<vexa::RefArray<BarLineSprite>> pool_;
-    vexa::RefPtr<vexa::RefArray<BarLineSprite>> usingList_;
-    std::int32_t nextIndex_ = 0;
+    SpritePool<BarLineSprite> pool_;
 };
 
 }  // namespace vexatune

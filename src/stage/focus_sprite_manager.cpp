@@ -2,21 +2,13 @@
 
 #include <string>
 
+#include "stage/shared_manager.h"
+
 namespace vexatune {
 
-namespace {
-vexa::RefPtr<FocusSpriteManager>& instance() {
-    static vexa::RefPtr<FocusSpriteManager> shared;
-    return shared;
-}
-}  // namespace
+FocusSpriteManager* FocusSpriteManager::sharedInstance() { return SharedManager<FocusSpriteManager>::get(); }
 
-FocusSpriteManager* FocusSpriteManager::sharedInstance() {
-    if (!instance()) instance() = vexa::makeRef<FocusSpriteManager>();
-    return instance().get();
-}
-
-void FocusSpriteManager::purgeSharedInstance() { instance().reset(); }
+void FocusSpriteManager::purgeSharedInstance() { SharedManager<FocusSpriteManager>::purge(); }
 
 bool FocusSpriteManager::init() {
     sprites_ = vexa::StringDictionary<FocusSprite>::create();
