@@ -123,9 +123,9 @@ void AppVersionCheck::checkAppVersion() {
     if (user_.getForceUpdate()) {
         NativeAlert::showWithCallback(strings->getString("alert"), strings->getString("youShouldUpdate"), "",
                                       strings->getString("YES"), "", kForceUpdateDialogTag, callback);
-        vexa::Director::getInstance()->getScheduler()->schedule(
-            [self](float dt) { self->moveToForceUpdateScene(dt); }, &user_, 0.0f, vexa::Scheduler::kRepeatForever, 0.0f,
-            kForceUpdateTimerKey);
+        vexa::Director::getInstance()->getScheduler()->schedule([self](float dt) { self->moveToForceUpdateScene(dt); },
+                                                                &user_, 0.0f, vexa::Scheduler::kRepeatForever, 0.0f,
+                                                                kForceUpdateTimerKey);
     } else {
         NativeAlert::showWithCallback(strings->getString("alert"), strings->getString("willYouUpdate"),
                                       strings->getString("NO"), strings->getString("YES"), "",

@@ -17,13 +17,7 @@
 #include "engine/input/key_code.h"
 #include "game/game_types.h"
 #include "library/song_model.h"
-#include "persistence/app_version_check.h"
-
-namespace vexa {
-class HttpClient;
-struct HttpResponse;
-class Scene;
-}  // namespace vexa
+#include "persistence/app_version_check.h"  // with the web and scene types its face names
 
 namespace vexatune {
 
