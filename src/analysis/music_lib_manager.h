@@ -1,6 +1,6 @@
 // The analysis driver: turns the decoded audio of the selected song into spectral frames and runs
-// the onset detector that fills the chart list of the selected difficulty. The song-library side of
-// the manager (device songs and artists) joins this class in its own section.
+// the onset detector that fills the chart list of the selected difficulty. It is also the game's
+// face of the song library (SongLibrary, in library/) and plays the menu music.
 #pragma once
 
 #include <atomic>
@@ -23,6 +23,7 @@
 #include "game/game_types.h"
 #include "game/random_source.h"
 #include "library/artist_model.h"
+#include "library/song_library.h"
 #include "library/song_model.h"
 
 namespace vexatune {
@@ -173,36 +174,30 @@ public:
     /// Loops the selected song behind the menus, or the menu music for a piano song or no song.
     void playSelectedSong();
 
-    // [SECTION] Song library (music_lib_manager_library.cpp)
-    /// The host's songs matching `keyword` (all when empty) in the host's order; an empty keyword
-    /// adds a translated "touchToSearch" row after them, and a search without a match gives one
-    /// "noResult" row. A music folder the scan did not find puts a translated
-    /// "musicFolderNotFound" row with its path before them all. Stored with setSongs.
-    vexa::RefArray<SongModel>* getList(const std::string& keyword);
-    /// The host's artists likewise; no artist gives one "noResult" row (a keyword) or "noMP3" row.
-    /// Stored with setArtists.
-    vexa::RefArray<ArtistModel>* getArtistList(const std::string& keyword);
+    // [SECTION] Song library (a face of songLibrary())
+    /// SongLibrary::getList: the host's songs matching `keyword`, with the message rows the song
+    /// tab shows; stored as getSongs().
+    vexa::RefArray<SongModel>* getList(const std::string& keyword) { return songLibrary_.getList(keyword); }
+    /// SongLibrary::getArtistList: the host's artists likewise; stored as getArtists().
+    vexa::RefArray<ArtistModel>* getArtistList(const std::string& keyword) {
+        return songLibrary_.getArtistList(keyword);
+    }
     /// Opens the host's own music picker; a song picked there comes back as loadSongFromAndroid.
-    void search();
-    /// How far the desktop's scan of the music folder has come. A list that shows songs reloads
-    /// when the revision grows; without a scanning library (Android) the scan counts as done.
-    struct LibraryScanState {
-        int found = 0;    // audio files in the folder, once it has been walked
-        int scanned = 0;  // of those, looked at so far
-        bool done = true;
-        std::uint64_t revision = 0;
-        /// The music folder the last scan did not find (empty when it was there): the song lists
-        /// then open with a row that says so, and keep the songs the index held.
-        std::string missingMusicFolder;
-    };
-    LibraryScanState getLibraryScanState() const;
+    void search() { songLibrary_.search(); }
+    using LibraryScanState = SongLibrary::ScanState;
+    LibraryScanState getLibraryScanState() const { return songLibrary_.getScanState(); }
     /// Where the scan state comes from instead of the installed music library (tests); null: the library.
-    using LibraryScanSource = std::function<LibraryScanState()>;
-    void setLibraryScanSource(LibraryScanSource source) { libraryScanSource_ = std::move(source); }
-    VEXA_MANAGER_ARRAY_PROPERTY(SongModel, Songs, songs_)
-    VEXA_MANAGER_ARRAY_PROPERTY(ArtistModel, Artists, artists_)
+    using LibraryScanSource = SongLibrary::ScanSource;
+    void setLibraryScanSource(LibraryScanSource source) { songLibrary_.setScanSource(std::move(source)); }
+    virtual vexa::RefArray<SongModel>* getSongs() const { return songLibrary_.songs(); }
+    virtual void setSongs(vexa::RefArray<SongModel>* value) { songLibrary_.setSongs(value); }
+    virtual vexa::RefArray<ArtistModel>* getArtists() const { return songLibrary_.artists(); }
+    virtual void setArtists(vexa::RefArray<ArtistModel>* value) { songLibrary_.setArtists(value); }
     /// The song's picture as a sprite when its picture path names a readable file, else null.
-    vexa::RefPtr<vexa::Sprite> getAlbumImageSpriteBySongModel(SongModel* song);
+    vexa::RefPtr<vexa::Sprite> getAlbumImageSpriteBySongModel(SongModel* song) {
+        return SongLibrary::albumImageSprite(song);
+    }
+    SongLibrary& songLibrary() { return songLibrary_; }
 
     // [SECTION] Stream ingestion (the host's decoding thread)
     void onDecodeStarted(int channelCount, int sampleRateHz, float durationSec);
@@ -292,9 +287,7 @@ private:
     bool passesLoudnessGate(WaveData* m, WaveData* p) const;
     void placeNotes(WaveData* m, WaveData* p, ChartNoteList& chartList);
 
-    vexa::RefPtr<vexa::RefArray<SongModel>> songs_;
-    LibraryScanSource libraryScanSource_;
-    vexa::RefPtr<vexa::RefArray<ArtistModel>> artists_;
+    SongLibrary songLibrary_;
     vexa::RefPtr<vexa::RefArray<WaveData>> waveDataList_;
     vexa::RefPtr<vexa::RefArray<WaveData>> longNoteWaveformsForEasy_;
     vexa::RefPtr<vexa::RefArray<WaveData>> longNoteWaveformsForNormal_;

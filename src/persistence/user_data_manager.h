@@ -17,12 +17,7 @@
 #include "engine/input/key_code.h"
 #include "game/game_types.h"
 #include "library/song_model.h"
-
-namespace vexa {
-class HttpClient;
-struct HttpResponse;
-class Scene;
-}  // namespace vexa
+#include "persistence/app_version_check.h"  // with the web and scene types its face names
 
 namespace vexatune {
 
@@ -170,37 +165,41 @@ public:
     void loadResult();
     /// Path of the results file in the writable directory.
     static std::string resultFilePath();
-    // [SECTION] Home request and update check (services/user_data_manager_home.cpp)
-    static constexpr const char* kHomePath = "/api/home";
+    // [SECTION] Home request and update check (a face of AppVersionCheck)
+    static constexpr const char* kHomePath = AppVersionCheck::kHomePath;
     /// Seconds between two home requests after a successful answer.
-    static constexpr std::int64_t kHomeIntervalSec = 86400;
-    static constexpr int kForceUpdateDialogTag = 100;
-    static constexpr int kOptionalUpdateDialogTag = 101;
-    using TitleSceneFactory = std::function<vexa::RefPtr<vexa::Scene>()>;
+    static constexpr std::int64_t kHomeIntervalSec = AppVersionCheck::kHomeIntervalSec;
+    static constexpr int kForceUpdateDialogTag = AppVersionCheck::kForceUpdateDialogTag;
+    static constexpr int kOptionalUpdateDialogTag = AppVersionCheck::kOptionalUpdateDialogTag;
+    using TitleSceneFactory = AppVersionCheck::TitleSceneFactory;
 
     /// Asks the web service for the store version once a day; nothing is sent without an address.
-    void loadHome();
+    void loadHome() { versionCheck_.loadHome(); }
     /// loadHome() as if the time were `nowSec` seconds since the epoch.
-    void loadHomeAt(std::int64_t nowSec);
-    /// Stores a 200 answer's versions (null: no answer came). An answer whose "storeVersion" is no
-    /// version text (longer than kMaxStoreVersionLength, or not only digits, letters, '.', '-' and
-    /// '+') is handled as one that does not parse: the stored versions stay as they were.
-    void onLoadHome(vexa::HttpClient* client, const vexa::HttpResponse* response);
+    void loadHomeAt(std::int64_t nowSec) { versionCheck_.loadHomeAt(nowSec); }
+    /// Stores a 200 answer's versions (null: no answer came); see AppVersionCheck::onLoadHome.
+    void onLoadHome(vexa::HttpClient* client, const vexa::HttpResponse* response) {
+        versionCheck_.onLoadHome(client, response);
+    }
     /// The non-empty pieces of `text` between any of the `delimiters` characters.
-    static std::vector<std::string> split(const std::string& text, const std::string& delimiters);
-    /// Negative, 0 or positive as version `a` is before, equal to or after `b`: numerically part by
-    /// part from the left, the first difference deciding, a missing part counting as 0 and each
-    /// part read by its decimal prefix ("2b" is 2, "x" is 0).
-    static int compareVersions(const std::string& a, const std::string& b);
+    static std::vector<std::string> split(const std::string& text, const std::string& delimiters) {
+        return AppVersionCheck::split(text, delimiters);
+    }
+    /// See AppVersionCheck::compareVersions.
+    static int compareVersions(const std::string& a, const std::string& b) {
+        return AppVersionCheck::compareVersions(a, b);
+    }
     /// The store's version is after the installed one.
-    bool shouldUpdate();
+    bool shouldUpdate() { return versionCheck_.shouldUpdate(); }
     /// Offers (or, when forced, demands) the update when one is due.
-    void checkAppVersion();
-    void onUpdateButtonTouched(int tag, int buttonType);
+    void checkAppVersion() { versionCheck_.checkAppVersion(); }
+    void onUpdateButtonTouched(int tag, int buttonType) { versionCheck_.onUpdateButtonTouched(tag, buttonType); }
     /// Sends a player who must update back to the title scene.
-    void moveToForceUpdateScene(float dtSec);
+    void moveToForceUpdateScene(float dtSec) { versionCheck_.moveToForceUpdateScene(dtSec); }
     /// The title scene to go back to; set by the scene layer at start-up.
-    static void setTitleSceneFactory(TitleSceneFactory factory);
+    static void setTitleSceneFactory(TitleSceneFactory factory) {
+        AppVersionCheck::setTitleSceneFactory(std::move(factory));
+    }
     /// A new title scene from the installed factory; null when none is installed.
     static vexa::RefPtr<vexa::Scene> makeTitleScene();
 
@@ -216,6 +215,7 @@ private:
     vexa::RefPtr<vexa::RefArray<SongModel>> recentPlayList_;
     /// Song unique id to its best GameRank; null until loaded.
     std::unique_ptr<std::map<std::string, GameRank>> results_;
+    AppVersionCheck versionCheck_{*this};
 };
 
 }  // namespace vexatune

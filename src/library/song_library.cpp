@@ -4,9 +4,9 @@
 
 #include <climits>
 
-#include "analysis/music_lib_manager.h"
 #include "engine/core/decimal_prefix.h"
 #include "engine/core/json_parse.h"
+#include "library/song_library.h"
 #include "platform/host_activity.h"
 #include "platform/music_library/music_library.h"
 #include "services/strings_manager.h"
@@ -45,7 +45,7 @@ std::string folderNotFoundText(const std::string& folder) {
 
 }  // namespace
 
-vexa::RefArray<SongModel>* MusicLibManager::getList(const std::string& keyword) {
+vexa::RefArray<SongModel>* SongLibrary::getList(const std::string& keyword) {
     HostActivity* host = HostActivity::current();
     rapidjson::Document doc;
     auto songs = vexa::RefArray<SongModel>::create();
@@ -65,13 +65,13 @@ vexa::RefArray<SongModel>* MusicLibManager::getList(const std::string& keyword) 
     }
     if (keyword.empty()) songs->append(messageRow<SongModel>(StringsManager::sharedInstance()->getString("touchToSearch")));
     if (songs->count() == 0) songs->append(messageRow<SongModel>("noResult"));
-    const std::string missingFolder = getLibraryScanState().missingMusicFolder;
+    const std::string missingFolder = getScanState().missingMusicFolder;
     if (!missingFolder.empty()) songs->insert(0, messageRow<SongModel>(folderNotFoundText(missingFolder)).get());
     setSongs(songs.get());
-    return getSongs();
+    return this->songs();
 }
 
-vexa::RefArray<ArtistModel>* MusicLibManager::getArtistList(const std::string& keyword) {
+vexa::RefArray<ArtistModel>* SongLibrary::getArtistList(const std::string& keyword) {
     HostActivity* host = HostActivity::current();
     rapidjson::Document doc;
     auto artists = vexa::RefArray<ArtistModel>::create();
@@ -88,12 +88,12 @@ vexa::RefArray<ArtistModel>* MusicLibManager::getArtistList(const std::string& k
     }
     if (artists->count() == 0) artists->append(messageRow<ArtistModel>(keyword.empty() ? "noMP3" : "noResult"));
     setArtists(artists.get());
-    return getArtists();
+    return this->artists();
 }
 
-MusicLibManager::LibraryScanState MusicLibManager::getLibraryScanState() const {
-    if (libraryScanSource_) return libraryScanSource_();
-    LibraryScanState state;
+SongLibrary::ScanState SongLibrary::getScanState() const {
+    if (scanSource_) return scanSource_();
+    ScanState state;
     if (MusicLibrary* library = MusicLibrary::current()) {
         const MusicLibrary::Progress progress = library->progress();
         state.found = progress.found;
@@ -106,7 +106,7 @@ MusicLibManager::LibraryScanState MusicLibManager::getLibraryScanState() const {
     return state;
 }
 
-void MusicLibManager::search() {
+void SongLibrary::search() {
     if (HostActivity* host = HostActivity::current()) host->search();
 }
 

@@ -1,5 +1,7 @@
 // The home request (the store's newest version, whether it is mandatory, the newest strings table)
 // and the update check shown when the player enters the song selection.
+#include "persistence/app_version_check.h"
+
 #include <rapidjson/document.h>
 
 #include <climits>
@@ -26,8 +28,8 @@ namespace {
 constexpr const char* kForceUpdateTimerKey = "moveToForceUpdateScene";
 constexpr float kFadeSec = 0.5f;
 
-UserDataManager::TitleSceneFactory& titleSceneFactory() {
-    static UserDataManager::TitleSceneFactory factory;
+AppVersionCheck::TitleSceneFactory& titleSceneFactory() {
+    static AppVersionCheck::TitleSceneFactory factory;
     return factory;
 }
 
@@ -39,19 +41,19 @@ std::int64_t nowSeconds() { return static_cast<std::int64_t>(std::time(nullptr))
 
 // [SECTION] Home request
 
-void UserDataManager::loadHome() { loadHomeAt(nowSeconds()); }
+void AppVersionCheck::loadHome() { loadHomeAt(nowSeconds()); }
 
-void UserDataManager::loadHomeAt(std::int64_t nowSec) {
+void AppVersionCheck::loadHomeAt(std::int64_t nowSec) {
     const double last = store().getDoubleForKey(kKeyForLastLaunchTime, 0.0);
     if (static_cast<double>(nowSec) - last < static_cast<double>(kHomeIntervalSec)) return;
     const std::string url = ServiceAddress::urlFor(kHomePath);
     if (url.empty()) return;
     vexa::HttpClient* client = vexa::HttpClient::getInstance();
-    vexa::RefPtr<UserDataManager> self(this);  // the answer may come after a purge
+    vexa::RefPtr<UserDataManager> self(&user_);  // the answer may come after a purge
     client->get(url, [self, client](const vexa::HttpResponse& response) { self->onLoadHome(client, &response); });
 }
 
-void UserDataManager::onLoadHome(vexa::HttpClient*, const vexa::HttpResponse* response) {
+void AppVersionCheck::onLoadHome(vexa::HttpClient*, const vexa::HttpResponse* response) {
     if (!response || response->status != 200) return;
     store().setDoubleForKey(kKeyForLastLaunchTime, static_cast<double>(nowSeconds()));
     rapidjson::Document doc;
@@ -67,15 +69,15 @@ void UserDataManager::onLoadHome(vexa::HttpClient*, const vexa::HttpResponse* re
                                     : std::string();
     // The answer is outside text: one whose store version is no short version text is taken as
     // one that does not parse, and nothing of it goes into the settings store.
-    if (!isStorableVersion(version)) {
+    if (!UserDataManager::isStorableVersion(version)) {
         vexa::logWarning("home: the announced store version is not a version; the answer is ignored");
         return;
     }
-    setStoreVersion(version);
+    user_.setStoreVersion(version);
     const rapidjson::Value* stringsVersion = member("localizedStringsVersion");
-    setLocalizedStringsVersion(stringsVersion && stringsVersion->IsInt() ? stringsVersion->GetInt() : 0);
+    user_.setLocalizedStringsVersion(stringsVersion && stringsVersion->IsInt() ? stringsVersion->GetInt() : 0);
     const rapidjson::Value* force = member("forceUpdate");
-    setForceUpdate(force && force->IsTrue());
+    user_.setForceUpdate(force && force->IsTrue());
 
     if (StringsManager::sharedInstance()->getVersion() < store().getIntegerForKey(kKeyForLocalizedStringsVersion, 1))
         StringsManager::sharedInstance()->loadRemoteStrings();
@@ -83,7 +85,7 @@ void UserDataManager::onLoadHome(vexa::HttpClient*, const vexa::HttpResponse* re
 
 // [SECTION] Version order
 
-std::vector<std::string> UserDataManager::split(const std::string& text, const std::string& delimiters) {
+std::vector<std::string> AppVersionCheck::split(const std::string& text, const std::string& delimiters) {
     std::vector<std::string> pieces;
     std::size_t start = 0;
     while (start < text.size()) {
@@ -95,7 +97,7 @@ std::vector<std::string> UserDataManager::split(const std::string& text, const s
     return pieces;
 }
 
-int UserDataManager::compareVersions(const std::string& a, const std::string& b) {
+int AppVersionCheck::compareVersions(const std::string& a, const std::string& b) {
     const std::vector<std::string> left = split(a, "."), right = split(b, ".");
     // Only major, minor and patch take part, as a version has at most three numbers.
     for (std::size_t i = 0; i < 3; ++i) {
@@ -106,24 +108,24 @@ int UserDataManager::compareVersions(const std::string& a, const std::string& b)
     return 0;
 }
 
-bool UserDataManager::shouldUpdate() {
+bool AppVersionCheck::shouldUpdate() {
     const std::string installed = vexa::Director::getInstance()->getApplicationVersion();
-    return compareVersions(getStoreVersion(), installed) > 0;
+    return compareVersions(user_.getStoreVersion(), installed) > 0;
 }
 
 // [SECTION] Update dialogs
 
-void UserDataManager::checkAppVersion() {
+void AppVersionCheck::checkAppVersion() {
     if (!shouldUpdate()) return;
     StringsManager* strings = StringsManager::sharedInstance();
-    vexa::RefPtr<UserDataManager> self(this);
+    vexa::RefPtr<UserDataManager> self(&user_);
     auto callback = [self](int tag, int buttonType) { self->onUpdateButtonTouched(tag, buttonType); };
-    if (getForceUpdate()) {
+    if (user_.getForceUpdate()) {
         NativeAlert::showWithCallback(strings->getString("alert"), strings->getString("youShouldUpdate"), "",
                                       strings->getString("YES"), "", kForceUpdateDialogTag, callback);
-        vexa::Director::getInstance()->getScheduler()->schedule(
-            [self](float dt) { self->moveToForceUpdateScene(dt); }, this, 0.0f, vexa::Scheduler::kRepeatForever, 0.0f,
-            kForceUpdateTimerKey);
+        vexa::Director::getInstance()->getScheduler()->schedule([self](float dt) { self->moveToForceUpdateScene(dt); },
+                                                                &user_, 0.0f, vexa::Scheduler::kRepeatForever, 0.0f,
+                                                                kForceUpdateTimerKey);
     } else {
         NativeAlert::showWithCallback(strings->getString("alert"), strings->getString("willYouUpdate"),
                                       strings->getString("NO"), strings->getString("YES"), "",
@@ -131,26 +133,29 @@ void UserDataManager::checkAppVersion() {
     }
 }
 
-void UserDataManager::onUpdateButtonTouched(int tag, int buttonType) {
+void AppVersionCheck::onUpdateButtonTouched(int tag, int buttonType) {
     const bool open = tag == kForceUpdateDialogTag ||
                       (tag == kOptionalUpdateDialogTag && buttonType == NativeAlert::kButtonTypePositive);
     if (open) vexa::Director::getInstance()->openURL(PlatformManager::sharedInstance()->getMarketURLString());
 }
 
-void UserDataManager::moveToForceUpdateScene(float) {
+void AppVersionCheck::moveToForceUpdateScene(float) {
     vexa::Director* director = vexa::Director::getInstance();
-    director->getScheduler()->unschedule(kForceUpdateTimerKey, this);
+    director->getScheduler()->unschedule(kForceUpdateTimerKey, &user_);
     const TitleSceneFactory& factory = titleSceneFactory();
     if (!factory) return;
     vexa::RefPtr<vexa::Scene> title = factory();
     if (title) director->replaceScene(vexa::TransitionFade::create(kFadeSec, title.get()));
 }
 
-void UserDataManager::setTitleSceneFactory(TitleSceneFactory factory) { titleSceneFactory() = std::move(factory); }
+void AppVersionCheck::setTitleSceneFactory(TitleSceneFactory factory) { titleSceneFactory() = std::move(factory); }
 
-vexa::RefPtr<vexa::Scene> UserDataManager::makeTitleScene() {
+vexa::RefPtr<vexa::Scene> AppVersionCheck::makeTitleScene() {
     const TitleSceneFactory& factory = titleSceneFactory();
     return factory ? factory() : nullptr;
 }
+
+// Out of line, as a scene is a whole type only here.
+vexa::RefPtr<vexa::Scene> UserDataManager::makeTitleScene() { return AppVersionCheck::makeTitleScene(); }
 
 }  // namespace vexatune

@@ -1,6 +1,6 @@
 // The song's album picture for the song lists and the stage. A file of its own: programs that never
-// draw (the chart tool) then link no image or drawing code through MusicLibManager.
-#include "analysis/music_lib_manager.h"
+// draw (the chart tool) then link no image or drawing code through the song library.
+#include "library/song_library.h"
 
 #include "engine/core/file_utils.h"
 #include "engine/scene/sprite.h"
@@ -13,7 +13,7 @@ namespace {
 constexpr float kAlbumSidePoints = 84;
 }  // namespace
 
-vexa::RefPtr<vexa::Sprite> MusicLibManager::getAlbumImageSpriteBySongModel(SongModel* song) {
+vexa::RefPtr<vexa::Sprite> SongLibrary::albumImageSprite(SongModel* song) {
     if (song == nullptr) return nullptr;
     if (song->getIsRMC()) {
         if (song->getIsEndless()) return vexa::Sprite::createWithSpriteFrameName("icon-endless-mode.png");
