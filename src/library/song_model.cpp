@@ -11,6 +11,7 @@
 #include "engine/core/json_parse.h"
 #include "game/game_data_manager.h"
 #include "library/song_object_keys.h"
+#include "platform/fnv1a.h"
 #include "platform/song_file_id.h"
 
 namespace vexatune {
@@ -24,17 +25,7 @@ bool readString(const rapidjson::Value& object, const char* key, std::string& ou
     return true;
 }
 
-constexpr std::uint64_t kFnvOffsetBasis = 0xcbf29ce484222325ULL;
-
 bool isUnsafeFileNameByte(unsigned char c) { return c == '/' || c == '\\' || c < 0x20 || c == 0x7F; }
-
-std::uint64_t fnv1a64(std::uint64_t hash, const std::string& bytes) {
-    for (unsigned char c : bytes) {
-        hash ^= c;
-        hash *= 0x100000001b3ULL;
-    }
-    return hash;
-}
 
 }  // namespace
 
@@ -101,10 +92,10 @@ std::string SongModel::chartCacheFileName(const std::string& title, const std::s
     }
     if (changed) {
         // The title's length goes into the hash first so that ("a-b", "c") and ("a", "b-c") differ.
-        std::uint64_t hash = kFnvOffsetBasis;
-        hash = fnv1a64(hash, std::to_string(title.size()) + ":");
-        hash = fnv1a64(hash, title);
-        hash = fnv1a64(hash, artist);
+        std::uint64_t hash = kFnv1aOffsetBasis;
+        hash = fnv1a64(std::to_string(title.size()) + ":", hash);
+        hash = fnv1a64(title, hash);
+        hash = fnv1a64(artist, hash);
         char hex[20];
         std::snprintf(hex, sizeof hex, "~%016" PRIx64, hash);
         stem += hex;

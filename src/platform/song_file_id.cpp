@@ -1,6 +1,8 @@
 // Song ids from canonical file paths.
 #include "platform/song_file_id.h"
 
+#include "platform/fnv1a.h"
+
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
@@ -12,15 +14,6 @@ namespace vexatune {
 namespace {
 
 constexpr char kFileSongIdPrefix[] = "file:";
-
-std::uint64_t fnv1a64(const std::string& bytes) {
-    std::uint64_t hash = 0xcbf29ce484222325ULL;
-    for (unsigned char c : bytes) {
-        hash ^= c;
-        hash *= 0x100000001b3ULL;
-    }
-    return hash;
-}
 
 }  // namespace
 

@@ -18,6 +18,7 @@
 #include "engine/core/log.h"
 #include "platform/music_library/folder_walk.h"
 #include "platform/music_library/song_file_reader.h"
+#include "platform/fnv1a.h"
 #include "platform/search_key.h"
 #include "platform/song_file_id.h"
 #include "platform/tag_text.h"
@@ -130,13 +131,6 @@ std::string ftsPhrase(const std::string& keyword) {
         phrase += c;
     }
     return phrase + "\"";
-}
-
-/// 64-bit FNV-1a: a stable file name for a song's picture.
-std::uint64_t fnv1a(const std::string& text) {
-    std::uint64_t h = 1469598103934665603ull;
-    for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
-    return h;
 }
 
 struct FileStamp {
@@ -459,7 +453,7 @@ MusicLibrary::ScanStats MusicLibrary::lastScanStats() const {
 
 std::string MusicLibrary::picturePathFor(const std::string& audioPath, const std::string& mimeType) const {
     char name[32];
-    std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(fnv1a(audioPath)));
+    std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(fnv1a64(audioPath)));
     const char* ext = mimeType.find("png") != std::string::npos ? ".png" : ".jpg";
     return dataDir_ + kPictureFolder + "/" + name + ext;
 }
